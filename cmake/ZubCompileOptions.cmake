@@ -1,0 +1,12 @@
+# Shared compile settings for every zub target.
+add_library(zub_options INTERFACE)
+target_compile_options(zub_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+target_compile_definitions(zub_options INTERFACE
+  QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_FOREACH QT_USE_QSTRINGBUILDER
+  QT_NO_URL_CAST_FROM_STRING QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+
+if(ZUB_SANITIZE)
+  # halt_on_error makes any report fail the test that produced it.
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()

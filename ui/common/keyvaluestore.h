@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// The interface's small persistent store ("zub-hotkey", "zub-onboarded",
+// "zub-milestone-notes"). Values survive restarts.
+class KeyValueStore
+{
+public:
+    virtual ~KeyValueStore() = default;
+    [[nodiscard]] virtual std::optional<QString> value(const QString &key) const = 0;
+    virtual void setValue(const QString &key, const QString &value) = 0;
+    virtual void remove(const QString &key) = 0;
+};
