@@ -28,6 +28,9 @@ struct ApiRequest
     // None, a raw body (the caller sets its Content-Type), or a multipart form (the HTTP
     // layer supplies the content type and boundary).
     std::variant<std::monostate, QByteArray, MultipartForm> body;
+    // False for the account exchanges (token, sign-up): neither the bearer token nor any
+    // cookie is sent, and cookies set by the reply are not kept.
+    bool withCredentials = true;
 
     static ApiRequest json(const QByteArray &method, const QByteArray &jsonBody);
 };
