@@ -1,0 +1,35 @@
+#include "wireconversion.h"
+
+#include "datelabel.h"
+#include "modes.h"
+
+namespace ws {
+
+Note noteFromListEntry(const ::Note &entry, const QDateTime &now, const QLocale &locale)
+{
+    Note note;
+    note.id = entry.id;
+    note.title = entry.title;
+    note.date = relativeDateLabel(entry.createdAt, now, locale);
+    note.raw = entry.preview;
+    note.folderId = entry.folderId;
+    return note;
+}
+
+Mode modeFromWire(const ::Mode &mode)
+{
+    return {mode.id, mode.name, mode.prompt, modeIconForName(mode.name)};
+}
+
+NoteChanges fullNoteChanges(const ::Note &full)
+{
+    NoteChanges changes;
+    changes.raw = full.raw;
+    changes.clean = full.clean.isEmpty() ? full.raw : full.clean;
+    changes.modeOutput = full.modeOutput;
+    changes.segments = full.segments;
+    changes.relatedIds = full.relatedIds;
+    return changes;
+}
+
+} // namespace ws

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "clientrecords.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+// Client records from the service's records.
+namespace ws {
+
+// A note list entry: its date label is computed here, once; its preview stands in for the
+// transcript until the full note is fetched.
+[[nodiscard]] Note noteFromListEntry(const ::Note &entry, const QDateTime &now, const QLocale &locale);
+[[nodiscard]] Mode modeFromWire(const ::Mode &mode);
+// What a fetched full note contributes to the note in the list (title, date and folder
+// stay as the list has them).
+[[nodiscard]] NoteChanges fullNoteChanges(const ::Note &full);
+
+} // namespace ws

@@ -1,0 +1,35 @@
+// Statistics refresh and milestones.
+#include "workspace.h"
+
+#include "keyvaluestore.h"
+#include "serviceapi.h"
+#include "statsrules.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString MilestoneKey = u"zub-milestone-notes"_s;
+}
+
+void Workspace::refreshStats()
+{
+    m_service->getStats(this, [this](const Fetched<ws::Stats> &reply) {
+        if (!reply.ok())
+            return; // the statistics shown so far stay
+        adoptStatsReply(*reply.data);
+    });
+}
+
+void Workspace::adoptStatsReply(const ws::Stats &stats)
+{
+    // Read, decide and store in one go, so that overlapping refreshes cannot announce the
+    // same milestone twice.
+    const qint64 counter = StatsRules::parseCounter(m_store.value(MilestoneKey));
+    const StatsRules::MilestoneCheck check = StatsRules::checkMilestone(counter, stats.totalNotes);
+    if (check.newCounter)
+        m_store.setValue(MilestoneKey, QString::number(*check.newCounter));
+    if (check.announce)
+        showNotice(StatsRules::milestoneNotice(*check.announce));
+    m_stats = stats;
+    emit statsChanged();
+}
