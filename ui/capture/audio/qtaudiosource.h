@@ -1,0 +1,42 @@
+#pragma once
+
+#include "audiosource.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QPointer>
+#include <memory>
+#include <vector>
+
+class QAudioSource;
+class QIODevice;
+
+// The system default input through Qt Multimedia, as 48 kHz PCM where the device allows
+// (float or 16-bit, mono or stereo), converted to float for the rest of the chain.
+class QtAudioSource final : public AudioSource
+{
+public:
+    QtAudioSource();
+    ~QtAudioSource() override;
+
+    [[nodiscard]] std::optional<QString> open(AudioFramesHandler onFrames) override;
+    void close() override;
+    [[nodiscard]] AudioFormatInfo format() const override;
+    [[nodiscard]] QString deviceName() const override;
+
+private:
+    void readAvailable();
+
+    QAudioDevice m_device;
+    QAudioFormat m_format;
+    std::unique_ptr<QAudioSource> m_source;
+    QPointer<QIODevice> m_io;
+    AudioFramesHandler m_onFrames;
+    std::vector<float> m_converted;
+};
+
+class QtAudioSourceFactory final : public AudioSourceFactory
+{
+public:
+    [[nodiscard]] std::unique_ptr<AudioSource> create() override;
+};

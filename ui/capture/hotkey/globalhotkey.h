@@ -1,0 +1,58 @@
+#pragma once
+
+#include "gesturecallbacks.h"
+#include "hotkeyname.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ShellBridge;
+class Clock;
+class TimerFactory;
+
+// Undoes a registration: both subscriptions cancelled, then every global shortcut
+// unregistered; `done` (may be empty) runs once the shell has answered.
+using GlobalHotkeyCleanup = std::function<void(std::function<void()> done)>;
+
+struct GlobalHotkeyEnvironment
+{
+    ShellBridge &shell;
+    Clock &clock;
+    TimerFactory &timers;
+};
+
+// Registers the hotkey as the program's one system-wide shortcut and runs the gesture
+// rules on the shell's "hotkey-down" / "hotkey-up" events. Yields the clean-up, or
+// nothing when the shell refused the shortcut or a subscription. `abandoned` is asked
+// between the steps: once it says yes, the attempt stops, undoes what it made and yields
+// nothing.
+void registerGlobalHotkey(const GlobalHotkeyEnvironment &env, const HotkeyName &name,
+                          GestureCallbacks callbacks, std::function<bool()> abandoned,
+                          std::function<void(std::optional<GlobalHotkeyCleanup>)> done);
+
+// Keeps the system-wide shortcut in step with the current hotkey for one main screen:
+// a new registration for every change, the previous one undone first. Attempts run one
+// after another so that a late clean-up can never remove a newer shortcut.
+class GlobalHotkeyKeeper
+{
+public:
+    GlobalHotkeyKeeper(GlobalHotkeyEnvironment env, GestureCallbacks callbacks);
+    ~GlobalHotkeyKeeper();
+
+    void setHotkey(const HotkeyName &name);
+
+    [[nodiscard]] bool registered() const { return m_active.has_value(); }
+
+private:
+    void pump();
+    void cleanUp(const GlobalHotkeyCleanup &cleanup);
+
+    GlobalHotkeyEnvironment m_env;
+    GestureCallbacks m_callbacks;
+    std::optional<GlobalHotkeyCleanup> m_active;
+    std::shared_ptr<bool> m_pendingCancelled; // set while an attempt is in flight
+    bool m_cleaning = false;
+    std::optional<HotkeyName> m_next;
+    std::shared_ptr<bool> m_alive;
+};
