@@ -1,5 +1,7 @@
 #include "appservices.h"
 
+#include "servicebaseurl.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QQmlEngine>
@@ -36,4 +38,9 @@ AppServices *AppServices::create(QQmlEngine *qmlEngine, QJSEngine *)
     if (services)
         QQmlEngine::setObjectOwnership(services, QQmlEngine::CppOwnership);
     return services;
+}
+
+QUrl AppServices::serviceOrigin() const
+{
+    return m_parts.serviceOrigin.isEmpty() ? serviceBaseUrl() : m_parts.serviceOrigin;
 }

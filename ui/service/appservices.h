@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QUrl>
+#include <functional>
 #include <QtQml/qqmlregistration.h>
 
 class ApiClient;
@@ -31,6 +33,11 @@ public:
         Navigator *navigator = nullptr;
         Clock *clock = nullptr;
         TimerFactory *timers = nullptr;
+        // The service origin, for the few addresses a browser opens (Google sign-in). Empty:
+        // serviceBaseUrl().
+        QUrl serviceOrigin;
+        // Opens an address in the user's browser. Empty: the desktop's default handler.
+        std::function<bool(const QUrl &)> openExternalUrl;
     };
 
     explicit AppServices(const Parts &parts, QObject *parent = nullptr);
@@ -48,6 +55,8 @@ public:
     Navigator &navigator() const { return *m_parts.navigator; }
     Clock &clock() const { return *m_parts.clock; }
     TimerFactory &timers() const { return *m_parts.timers; }
+    [[nodiscard]] QUrl serviceOrigin() const;
+    [[nodiscard]] const std::function<bool(const QUrl &)> &openExternalUrl() const { return m_parts.openExternalUrl; }
 
 private:
     Parts m_parts;

@@ -1,0 +1,170 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
+
+// The layout both screens share: a card centred in the window with the title, the error box,
+// the form (given by the screen), the divider, "Continue with Google" and the footer line.
+Rectangle {
+    id: page
+    color: "#FDFAF7"
+
+    required property var controller
+    property string footerText
+    property string footerLinkText
+    property string footerRoute
+    default property alias form: formColumn.data
+
+    // The shadow: the card's outline one pixel smaller, one pixel to the left, blurred.
+    Rectangle {
+        id: shadowShape
+        x: card.x - 1 + 1
+        y: card.y + 1
+        width: card.width - 2
+        height: card.height - 2
+        radius: card.radius
+        color: Qt.rgba(0, 0, 0, 0.25)
+        visible: false
+    }
+    GaussianBlur {
+        x: shadowShape.x - 8
+        y: shadowShape.y - 8
+        width: shadowShape.width + 16
+        height: shadowShape.height + 16
+        source: ShaderEffectSource {
+            sourceItem: shadowShape
+            sourceRect: Qt.rect(-8, -8, shadowShape.width + 16, shadowShape.height + 16)
+            hideSource: true
+        }
+        radius: 6
+        samples: 13
+    }
+
+    Rectangle {
+        id: card
+        objectName: "card"
+        anchors.centerIn: parent
+        width: Math.min(400, page.width - 32)
+        height: content.implicitHeight + 80
+        radius: 21
+        color: "white"
+        border.width: 2
+        border.color: Qt.rgba(228 / 255, 229 / 255, 228 / 255, 0.93)
+
+        ColumnLayout {
+            id: content
+            anchors.fill: parent
+            anchors.topMargin: 40
+            anchors.bottomMargin: 40
+            anchors.leftMargin: 36
+            anchors.rightMargin: 36
+            spacing: 20
+
+            Text {
+                Layout.fillWidth: true
+                text: "zub."
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: 32
+                font.bold: true
+                color: "#1a1a1a"
+            }
+
+            Rectangle {
+                objectName: "errorBox"
+                Layout.fillWidth: true
+                visible: page.controller.error !== ""
+                implicitHeight: errorText.implicitHeight + 20
+                radius: 12
+                color: "#FEF2F2"
+                border.width: 1
+                border.color: "#FECACA"
+                Text {
+                    id: errorText
+                    objectName: "errorText"
+                    anchors.fill: parent
+                    anchors.margins: 10
+                    anchors.leftMargin: 14
+                    anchors.rightMargin: 14
+                    verticalAlignment: Text.AlignVCenter
+                    text: page.controller.error
+                    color: "#DC2626"
+                    font.pixelSize: 14
+                    wrapMode: Text.Wrap
+                }
+            }
+
+            ColumnLayout {
+                id: formColumn
+                Layout.fillWidth: true
+                spacing: 12
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+                Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: "#E4E5E4" }
+                Text { text: "or"; color: "#999999"; font.pixelSize: 13 }
+                Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: "#E4E5E4" }
+            }
+
+            Button {
+                id: googleButton
+                objectName: "googleButton"
+                Layout.fillWidth: true
+                implicitHeight: 44
+                hoverEnabled: true
+                onClicked: page.controller.continueWithGoogle()
+                background: Rectangle {
+                    radius: 12
+                    color: googleButton.hovered ? "#F7F7F7" : "white"
+                    border.width: 1
+                    border.color: "#E4E5E4"
+                }
+                contentItem: Item {
+                    implicitHeight: 20
+                    Row {
+                        anchors.centerIn: parent
+                        spacing: 10
+                        GoogleMark {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 18
+                            height: 18
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "Continue with Google"
+                            color: "#1a1a1a"
+                            font.pixelSize: 15
+                            font.weight: Font.Medium
+                        }
+                    }
+                }
+            }
+
+            Row {
+                Layout.alignment: Qt.AlignHCenter
+                spacing: 4
+                Text {
+                    text: page.footerText
+                    color: "#666666"
+                    font.pixelSize: 14
+                }
+                Text {
+                    objectName: "footerLink"
+                    text: page.footerLinkText
+                    color: "#1a1a1a"
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    font.underline: linkArea.containsMouse
+                    MouseArea {
+                        id: linkArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: page.controller.navigate(page.footerRoute)
+                    }
+                }
+            }
+        }
+    }
+}

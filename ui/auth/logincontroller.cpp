@@ -1,0 +1,76 @@
+#include "logincontroller.h"
+
+#include "appservices.h"
+#include "formrules.h"
+#include "navigator.h"
+#include "tokenlogin.h"
+
+LoginController::LoginController(QObject *parent)
+    : AuthForm(parent)
+{
+}
+
+void LoginController::setEmail(const QString &email)
+{
+    if (m_email == email)
+        return;
+    m_email = email;
+    emit emailChanged();
+    setEmailHint({});
+}
+
+void LoginController::setPassword(const QString &password)
+{
+    if (m_password == password)
+        return;
+    m_password = password;
+    emit passwordChanged();
+    setPasswordHint({});
+}
+
+void LoginController::submit()
+{
+    if (busy() || !services())
+        return;
+    // The fields' own checks come first and only the first failing field speaks, as a
+    // browser form does.
+    const QString emailProblem = emailFieldHint(m_email, true);
+    if (!emailProblem.isEmpty()) {
+        setEmailHint(emailProblem);
+        return;
+    }
+    const QString passwordProblem = requiredFieldHint(m_password);
+    if (!passwordProblem.isEmpty()) {
+        setPasswordHint(passwordProblem);
+        return;
+    }
+
+    setError({});
+    setBusy(true);
+    AppServices *app = services();
+    tokenLogin(app->api(), app->tokens(), m_email, m_password, this, [this, app](const LoginResult &result) {
+        if (!result.ok) {
+            setError(result.error);
+            setBusy(false);
+            return;
+        }
+        // Busy until the screen is gone.
+        app->navigator().navigate(QStringLiteral("/"));
+    });
+}
+
+void LoginController::setEmailHint(const QString &hint)
+{
+    if (m_emailHint == hint)
+        return;
+    m_emailHint = hint;
+    emit emailHintChanged();
+}
+
+void LoginController::setPasswordHint(const QString &hint)
+{
+    if (m_passwordHint == hint)
+        return;
+    m_passwordHint = hint;
+    emit passwordHintChanged();
+}

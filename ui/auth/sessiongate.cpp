@@ -1,0 +1,106 @@
+#include "sessiongate.h"
+
+#include "appservices.h"
+#include "keyvaluestore.h"
+#include "navigator.h"
+#include "serviceapi.h"
+#include "tokenlogin.h"
+
+namespace {
+const QString onboardedKey = QStringLiteral("zub-onboarded");
+const QString hotkeyKey = QStringLiteral("zub-hotkey");
+} // namespace
+
+SessionGate::SessionGate(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void SessionGate::setServices(AppServices *services)
+{
+    m_services = services;
+    if (m_services) {
+        const QString stored = m_services->store().value(hotkeyKey).value_or(QString());
+        if (stored != m_hotkey) {
+            m_hotkey = stored;
+            emit hotkeyChanged();
+        }
+    }
+}
+
+void SessionGate::setAutoCheck(bool autoCheck)
+{
+    if (m_autoCheck == autoCheck)
+        return;
+    m_autoCheck = autoCheck;
+    emit autoCheckChanged();
+}
+
+void SessionGate::componentComplete()
+{
+    if (!m_services)
+        setServices(AppServices::of(this));
+    if (!m_services) {
+        qWarning("SessionGate: no AppServices attached to this QML engine");
+        return;
+    }
+    if (m_autoCheck)
+        checkSession();
+}
+
+void SessionGate::checkSession()
+{
+    if (!m_services)
+        return;
+    const bool onboardedHere = m_services->store().value(onboardedKey).has_value();
+    ServiceApi(m_services->api()).getProfile(this, [this, onboardedHere](const Fetched<UserProfile> &reply) {
+        KeyValueStore &store = m_services->store();
+        if (reply.status == 401) {
+            m_services->navigator().navigate(QStringLiteral("/login"));
+            return;
+        }
+        if (reply.ok()) {
+            if (!reply.data->onboardedAt.isEmpty()) {
+                store.setValue(onboardedKey, QStringLiteral("1"));
+                const QString key = reply.data->hotkey;
+                if (!key.isEmpty()) {
+                    store.setValue(hotkeyKey, key);
+                    if (m_hotkey != key) {
+                        m_hotkey = key;
+                        emit hotkeyChanged();
+                    }
+                    emit hotkeyAdopted(key);
+                }
+            } else {
+                // The service knows better than this machine.
+                store.remove(onboardedKey);
+                setOnboarding(true);
+            }
+            return;
+        }
+        // No answer we can read: this machine's memory decides.
+        if (!onboardedHere)
+            setOnboarding(true);
+    });
+}
+
+void SessionGate::logOut()
+{
+    if (!m_services)
+        return;
+    clearToken(m_services->tokens());
+    m_services->navigator().navigate(QStringLiteral("/login"));
+}
+
+void SessionGate::endOnboarding()
+{
+    setOnboarding(false);
+}
+
+void SessionGate::setOnboarding(bool on)
+{
+    if (m_onboarding == on)
+        return;
+    m_onboarding = on;
+    emit onboardingChanged();
+}

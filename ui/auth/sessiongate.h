@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class AppServices;
+
+// The main screen's start-up check and log-out. Created by the main screen; checkSession()
+// runs once when the component is complete (each load of the main screen), unless
+// `autoCheck` is false.
+class SessionGate : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(bool onboarding READ onboarding NOTIFY onboardingChanged)
+    // The current recording key: "zub-hotkey" at load, replaced by an adopted profile key.
+    Q_PROPERTY(QString hotkey READ hotkey NOTIFY hotkeyChanged)
+    Q_PROPERTY(bool autoCheck READ autoCheck WRITE setAutoCheck NOTIFY autoCheckChanged)
+
+public:
+    explicit SessionGate(QObject *parent = nullptr);
+
+    void setServices(AppServices *services);
+
+    [[nodiscard]] bool onboarding() const { return m_onboarding; }
+    [[nodiscard]] QString hotkey() const { return m_hotkey; }
+    [[nodiscard]] bool autoCheck() const { return m_autoCheck; }
+    void setAutoCheck(bool autoCheck);
+
+    Q_INVOKABLE void checkSession();
+    Q_INVOKABLE void logOut();
+    // Called when the onboarding flow completes; only that turns the switch off.
+    Q_INVOKABLE void endOnboarding();
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+signals:
+    void onboardingChanged();
+    void hotkeyChanged();
+    // The profile's key became the recording key (stored already).
+    void hotkeyAdopted(const QString &hotkey);
+    void autoCheckChanged();
+
+private:
+    void setOnboarding(bool on);
+
+    AppServices *m_services = nullptr;
+    QString m_hotkey;
+    bool m_onboarding = false;
+    bool m_autoCheck = true;
+};
