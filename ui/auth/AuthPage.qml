@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 
 // The layout both screens share: a card centred in the window with the title, the error box,
 // the form (given by the screen), the divider, "Continue with Google" and the footer line.
@@ -15,29 +14,23 @@ Rectangle {
     property string footerRoute
     default property alias form: formColumn.data
 
-    // The shadow: the card's outline one pixel smaller, one pixel to the left, blurred.
-    Rectangle {
-        id: shadowShape
-        x: card.x - 1 + 1
-        y: card.y + 1
-        width: card.width - 2
-        height: card.height - 2
-        radius: card.radius
-        color: Qt.rgba(0, 0, 0, 0.25)
-        visible: false
-    }
-    GaussianBlur {
-        x: shadowShape.x - 8
-        y: shadowShape.y - 8
-        width: shadowShape.width + 16
-        height: shadowShape.height + 16
-        source: ShaderEffectSource {
-            sourceItem: shadowShape
-            sourceRect: Qt.rect(-8, -8, shadowShape.width + 16, shadowShape.height + 16)
-            hideSource: true
+    // The card's shadow (-1px 0 6.1px -1px, black at 25 %): rings of falling opacity around
+    // the card's outline shrunk by one pixel and moved one pixel left. Plain rectangles draw
+    // the same on every scene-graph backend.
+    Repeater {
+        model: 7
+        Rectangle {
+            required property int index
+            readonly property real grow: index - 1
+            x: card.x - 1 - grow
+            y: card.y - grow
+            width: card.width + 2 * grow
+            height: card.height + 2 * grow
+            radius: card.radius + grow
+            color: "transparent"
+            border.width: 1
+            border.color: Qt.rgba(0, 0, 0, 0.25 * Math.pow(1 - index / 7, 2) * 0.45)
         }
-        radius: 6
-        samples: 13
     }
 
     Rectangle {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Zub.Auth
 
 // The sign-up screen, "/signup".
 Item {

@@ -57,6 +57,7 @@ void SessionGate::checkSession()
         KeyValueStore &store = m_services->store();
         if (reply.status == 401) {
             m_services->navigator().navigate(QStringLiteral("/login"));
+            emit checked();
             return;
         }
         if (reply.ok()) {
@@ -76,11 +77,13 @@ void SessionGate::checkSession()
                 store.remove(onboardedKey);
                 setOnboarding(true);
             }
+            emit checked();
             return;
         }
         // No answer we can read: this machine's memory decides.
         if (!onboardedHere)
             setOnboarding(true);
+        emit checked();
     });
 }
 

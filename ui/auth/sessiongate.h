@@ -44,6 +44,8 @@ signals:
     // The profile's key became the recording key (stored already).
     void hotkeyAdopted(const QString &hotkey);
     void autoCheckChanged();
+    // checkSession() reached its outcome (after any navigation, flag and switch changes).
+    void checked();
 
 private:
     void setOnboarding(bool on);

@@ -1,0 +1,137 @@
+#include "appservices.h"
+#include "fakeservice.h"
+#include "fakestores.h"
+#include "faketime.h"
+#include "networkapiclient.h"
+#include "sessiongate.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int noReply = 0;
+
+struct Harness
+{
+    FakeService fake;
+    MemoryTokenStore tokens;
+    MemoryKeyValueStore store;
+    RecordingNavigator navigator;
+    FakeTime time;
+    NetworkApiClient api{fake.baseUrl(), tokens, QString()};
+    AppServices services{AppServices::Parts{&api, &tokens, &store, nullptr, &navigator, &time, &time}};
+};
+} // namespace
+
+class SessionGateTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void checkSession_data();
+    void checkSession();
+    void unreadableSuccessCountsAsNoAnswer();
+    void logOutKeepsEverythingButTheToken();
+};
+
+void SessionGateTest::checkSession_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("flagBefore");
+    QTest::addColumn<QString>("route");        // "" : stays on the main screen
+    QTest::addColumn<bool>("onboarding");
+    QTest::addColumn<bool>("flagAfter");
+    QTest::addColumn<QString>("hotkeyAfter");  // stored and current
+
+    const QByteArray onboarded = R"({"data":{"onboardedAt":"2024-05-01T10:00:00Z","hotkey":"F5"}})";
+    const QByteArray onboardedNoKey = R"({"data":{"onboardedAt":"2024-05-01T10:00:00Z","hotkey":""}})";
+    const QByteArray notOnboarded = R"({"data":{"onboardedAt":null,"hotkey":"F5"}})";
+
+    QTest::newRow("401") << 401 << QByteArray(R"({"error":"Unauthorized"})") << true << u"/login"_s << false << true << u"Meta"_s;
+    QTest::newRow("onboarded, key F5") << 200 << onboarded << false << QString() << false << true << u"F5"_s;
+    QTest::newRow("onboarded, empty key keeps stored") << 200 << onboardedNoKey << false << QString() << false << true << u"Meta"_s;
+    QTest::newRow("not onboarded wins over flag") << 200 << notOnboarded << true << QString() << true << false << u"Meta"_s;
+    QTest::newRow("500 with flag") << 500 << QByteArray("{}") << true << QString() << false << true << u"Meta"_s;
+    QTest::newRow("500 without flag") << 500 << QByteArray("{}") << false << QString() << true << false << u"Meta"_s;
+    QTest::newRow("no reply with flag") << noReply << QByteArray() << true << QString() << false << true << u"Meta"_s;
+    QTest::newRow("no reply without flag") << noReply << QByteArray() << false << QString() << true << false << u"Meta"_s;
+    QTest::newRow("html with flag") << 200 << QByteArray("<html></html>") << true << QString() << false << true << u"Meta"_s;
+    QTest::newRow("html without flag") << 200 << QByteArray("<html></html>") << false << QString() << true << false << u"Meta"_s;
+}
+
+void SessionGateTest::checkSession()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, flagBefore);
+    QFETCH(QString, route);
+    QFETCH(bool, onboarding);
+    QFETCH(bool, flagAfter);
+    QFETCH(QString, hotkeyAfter);
+
+    Harness h;
+    if (status == noReply)
+        h.fake.on("GET", u"/api/me"_s).noReply();
+    else
+        h.fake.on("GET", u"/api/me"_s).reply(status, body, body.startsWith('{') ? "application/json" : "text/html");
+    QVERIFY(h.tokens.setToken(u"tok"_s));
+    h.store.setValue(u"zub-hotkey"_s, u"Meta"_s);
+    if (flagBefore)
+        h.store.setValue(u"zub-onboarded"_s, u"1"_s);
+
+    SessionGate gate;
+    gate.setServices(&h.services);
+    QCOMPARE(gate.hotkey(), u"Meta"_s);
+    QSignalSpy adopted(&gate, &SessionGate::hotkeyAdopted);
+    QSignalSpy checked(&gate, &SessionGate::checked);
+    gate.checkSession();
+    QVERIFY(checked.wait(5000));
+
+    QCOMPARE(h.navigator.routes, route.isEmpty() ? QStringList() : QStringList{route});
+    QCOMPARE(gate.onboarding(), onboarding);
+    QCOMPARE(h.store.value(u"zub-onboarded"_s), flagAfter ? std::optional<QString>(u"1"_s) : std::nullopt);
+    QCOMPARE(h.store.value(u"zub-hotkey"_s), std::optional<QString>(hotkeyAfter));
+    QCOMPARE(gate.hotkey(), hotkeyAfter);
+    QCOMPARE(adopted.count(), hotkeyAfter == u"Meta"_s ? 0 : 1);
+    QCOMPARE(h.tokens.token(), std::optional<QString>(u"tok"_s)); // a 401 never removes the token
+    QCOMPARE(h.fake.requests().first().header("Authorization"), QByteArray("Bearer tok"));
+}
+
+void SessionGateTest::unreadableSuccessCountsAsNoAnswer()
+{
+    Harness h;
+    h.fake.on("GET", u"/api/me"_s).reply(200, QJsonObject{{u"data"_s, u"not a record"_s}});
+    SessionGate gate;
+    gate.setServices(&h.services);
+    QSignalSpy checked(&gate, &SessionGate::checked);
+    gate.checkSession();
+    QVERIFY(checked.wait(5000));
+    QVERIFY(gate.onboarding()); // no local flag
+    QVERIFY(h.navigator.routes.isEmpty());
+}
+
+void SessionGateTest::logOutKeepsEverythingButTheToken()
+{
+    Harness h;
+    QVERIFY(h.tokens.setToken(u"tok"_s));
+    h.store.setValue(u"zub-hotkey"_s, u"F5"_s);
+    h.store.setValue(u"zub-onboarded"_s, u"1"_s);
+    h.store.setValue(u"zub-milestone-notes"_s, u"10"_s);
+
+    SessionGate gate;
+    gate.setServices(&h.services);
+    gate.logOut();
+
+    QVERIFY(!h.tokens.token());
+    QCOMPARE(h.navigator.routes, QStringList{u"/login"_s});
+    QCOMPARE(h.store.value(u"zub-hotkey"_s), std::optional<QString>(u"F5"_s));
+    QCOMPARE(h.store.value(u"zub-onboarded"_s), std::optional<QString>(u"1"_s));
+    QCOMPARE(h.store.value(u"zub-milestone-notes"_s), std::optional<QString>(u"10"_s));
+    QVERIFY(h.fake.requests().isEmpty()); // nothing sent to the service
+}
+
+QTEST_GUILESS_MAIN(SessionGateTest)
+#include "tst_sessiongate.moc"
