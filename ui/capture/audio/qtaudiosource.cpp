@@ -99,3 +99,8 @@ void QtAudioSource::readAvailable()
         m_converted[size_t(i)] = m_format.normalizedSampleValue(bytes.constData() + i * m_format.bytesPerSample());
     m_onFrames(m_converted.data(), frames);
 }
+
+std::unique_ptr<AudioSource> QtAudioSourceFactory::create()
+{
+    return std::make_unique<QtAudioSource>();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "audiosource.h"
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+// A microphone the test feeds by hand.
+class FakeMicrophone final : public AudioSource
+{
+public:
+    std::optional<QString> open(AudioFramesHandler onFrames) override
+    {
+        ++opens;
+        if (refuse)
+            return QStringLiteral("permission refused");
+        m_handler = std::move(onFrames);
+        isOpen = true;
+        return std::nullopt;
+    }
+    void close() override
+    {
+        isOpen = false;
+        m_handler = nullptr;
+    }
+    AudioFormatInfo format() const override { return {48000, 1}; }
+    QString deviceName() const override { return QStringLiteral("Fake microphone"); }
+
+    // `ms` of a tone (or silence), in 10 ms periods; nothing when closed.
+    void speak(int ms, double amplitude = 0.3)
+    {
+        std::vector<float> period(480);
+        for (int p = 0; p < ms / 10; ++p) {
+            for (int i = 0; i < 480; ++i) {
+                const double t = double(m_frame++) / 48000;
+                period[size_t(i)] = float(amplitude * std::sin(2 * std::numbers::pi * 220 * t));
+            }
+            if (m_handler)
+                m_handler(period.data(), 480);
+        }
+    }
+
+    bool refuse = false;
+    bool isOpen = false;
+    int opens = 0;
+
+private:
+    AudioFramesHandler m_handler;
+    long long m_frame = 0;
+};
+
+class FakeMicrophones final : public AudioSourceFactory
+{
+public:
+    std::unique_ptr<AudioSource> create() override
+    {
+        auto mic = std::make_unique<FakeMicrophone>();
+        mic->refuse = refuse;
+        last = mic.get();
+        return mic;
+    }
+    bool refuse = false;
+    FakeMicrophone *last = nullptr; // owned by the recording while it runs
+};

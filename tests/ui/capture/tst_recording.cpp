@@ -1,0 +1,478 @@
+// The recording and its pipeline against the loopback FakeService, with a microphone fed by
+// the test and the real Opus/WebM recorder: the note under its temporary identifier, the
+// upload, the follow-up requests, every failure the user is told about, and recordings that
+// overlap.
+#include "fakemicrophone.h"
+#include "fakeservice.h"
+#include "fakestores.h"
+#include "faketime.h"
+#include "ffprobe.h"
+#include "networkapiclient.h"
+#include "recordingcontroller.h"
+#include "tempid.h"
+#include "transcriptionpipeline.h"
+#include "workspace.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QJsonObject dataOf(const QJsonValue &value)
+{
+    return {{u"data"_s, value}};
+}
+
+QJsonObject noteRecord(const QString &id)
+{
+    return {{u"id"_s, id}, {u"title"_s, u"Untitled"_s}, {u"createdAt"_s, u"2024-03-13T15:00:00Z"_s}};
+}
+
+QStringList g_messages;
+QtMessageHandler g_previous = nullptr;
+
+void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    g_messages << message;
+    g_previous(type, context, message);
+}
+
+} // namespace
+
+class TestRecording : public QObject
+{
+    Q_OBJECT
+
+private:
+    FakeService *fake = nullptr;
+    std::unique_ptr<MemoryTokenStore> tokens;
+    std::unique_ptr<MemoryKeyValueStore> store;
+    std::unique_ptr<FakeTime> time;
+    std::unique_ptr<NetworkApiClient> api;
+    std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<FakeMicrophones> microphones;
+    std::unique_ptr<TranscriptionPipeline> pipeline;
+    std::unique_ptr<RecordingController> recorder;
+    int handedOver = 0;
+
+    // Speaks for `ms` while the clock moves, so the recorder's one-second slices fall due.
+    void speak(int ms, double amplitude = 0.3)
+    {
+        for (int done = 0; done < ms; done += 100) {
+            if (microphones->last)
+                microphones->last->speak(100, amplitude);
+            time->advance(100);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    std::optional<RecordedRequest> waitFor(const QByteArray &method, const QString &path, int count = 1)
+    {
+        if (!QTest::qWaitFor([&] { return fake->requestsTo(method, path).size() >= count; }, 10000))
+            return std::nullopt;
+        return fake->requestsTo(method, path).at(count - 1);
+    }
+
+    [[nodiscard]] std::optional<ws::Note> note(const QString &id) const { return workspace->notes()->find(id); }
+
+private slots:
+    void initTestCase()
+    {
+        g_previous = qInstallMessageHandler(collect);
+    }
+
+    void init()
+    {
+        g_messages.clear();
+        fake = new FakeService(this);
+        tokens = std::make_unique<MemoryTokenStore>();
+        (void)tokens->setToken(u"secret"_s);
+        store = std::make_unique<MemoryKeyValueStore>();
+        time = std::make_unique<FakeTime>();
+        api = std::make_unique<NetworkApiClient>(fake->baseUrl(), *tokens, QString());
+        workspace = std::make_unique<Workspace>(Workspace::Dependencies{*api, *store, *time, *time});
+        microphones = std::make_unique<FakeMicrophones>();
+        pipeline = std::make_unique<TranscriptionPipeline>(*workspace);
+        handedOver = 0;
+        recorder = std::make_unique<RecordingController>(
+            RecordingController::Dependencies{*workspace, *microphones, *time, *time},
+            [this](std::shared_ptr<RecordingContext> context) {
+                ++handedOver;
+                pipeline->transcribeRecording(context);
+            });
+
+        fake->on("POST", u"/api/notes"_s).reply(200, dataOf(noteRecord(u"note1"_s)));
+        fake->on("POST", u"/api/transcribe"_s)
+            .reply(200, QJsonObject{{u"transcript"_s, u"  buy milk and call   Ana about the launch "_s},
+                                    {u"segments"_s, QJsonArray{QJsonObject{{u"text"_s, u"buy milk"_s},
+                                                                           {u"speaker"_s, u"SPEAKER_1"_s}}}}});
+        fake->on("POST", u"/api/process"_s).handle([](const RecordedRequest &request) {
+            const bool clean = request.json().value(u"mode"_s).toString() == u"clean";
+            return FakeReply::json(200, QJsonObject{{u"result"_s, clean ? u"Buy milk."_s : u"- milk"_s}});
+        });
+        fake->on("POST", u"/api/notes/note1/enrich"_s)
+            .reply(200, dataOf(QJsonObject{{u"todos"_s, QJsonArray{QJsonObject{{u"id"_s, u"t9"_s}}}}}));
+        fake->on("GET", u"/api/todos"_s)
+            .reply(200, dataOf(QJsonArray{QJsonObject{{u"id"_s, u"t9"_s}, {u"text"_s, u"Buy milk"_s}, {u"done"_s, false}}}));
+        fake->on("GET", u"/api/stats"_s)
+            .reply(200, dataOf(QJsonObject{{u"totalNotes"_s, 1}, {u"totalSeconds"_s, 2}, {u"todosDone"_s, 0},
+                                           {u"throwbacks"_s, QJsonArray{}}}));
+    }
+
+    void cleanup()
+    {
+        recorder.reset();
+        pipeline.reset();
+        workspace.reset();
+        api.reset();
+        delete fake;
+        fake = nullptr;
+    }
+
+    void startShowsTheNoteAndOpensTheMicrophoneAtOnce()
+    {
+        fake->on("POST", u"/api/notes"_s).delay(300).reply(200, dataOf(noteRecord(u"note1"_s)));
+        workspace->setNoteDetailOpen(true);
+        recorder->startRecording();
+
+        const QString tempId = makeTempId(time->nowMs());
+        QVERIFY(recorder->recording());
+        QVERIFY(workspace->recording());
+        QCOMPARE(workspace->notes()->items().first().id, tempId);
+        QCOMPARE(workspace->notes()->items().first().date, u"Just now"_s);
+        QCOMPARE(workspace->selectedNoteId(), tempId);
+        QCOMPARE(workspace->noteTab(), u"clean"_s);
+        QVERIFY(!workspace->noteDetailOpen());
+        QVERIFY2(microphones->last && microphones->last->isOpen, "the microphone does not wait for the service");
+
+        // A second start while one runs changes nothing.
+        recorder->startRecording();
+        QCOMPARE(workspace->notes()->count(), 1);
+        QCOMPARE(microphones->last->opens, 1);
+
+        QTRY_COMPARE(workspace->selectedNoteId(), u"note1"_s);
+        QCOMPARE(workspace->notes()->items().first().id, u"note1"_s);
+        QCOMPARE(recorder->currentContext()->noteId, u"note1"_s);
+        QCOMPARE(fake->last("POST", u"/api/notes"_s)->json().value(u"title"_s).toString(), u"Untitled"_s);
+    }
+
+    void fullPipeline()
+    {
+        workspace->modes()->replaceAll({ws::Mode{u"m1"_s, u"Meeting"_s, u"List the items"_s, u"📋"_s}});
+        workspace->setActiveModeId(u"m1"_s);
+        recorder->startRecording();
+        QTRY_COMPARE(workspace->selectedNoteId(), u"note1"_s);
+        speak(2500);
+        QCOMPARE(recorder->elapsedSeconds(), 2);
+        QVERIFY(recorder->level() > 0);
+        // Follow-up requests are held back so that all four are seen in flight together.
+        for (const auto &[method, path] : {std::pair{QByteArray("PATCH"), u"/api/notes/note1"_s},
+                                           std::pair{QByteArray("POST"), u"/api/notes/note1/enrich"_s}})
+            fake->on(method, path).delay(1500);
+        recorder->stopRecording();
+        QVERIFY(!recorder->recording());
+        QVERIFY(workspace->noteDetailOpen());
+        QVERIFY(!microphones->last->isOpen);
+
+        const auto upload = waitFor("POST", u"/api/transcribe"_s);
+        QVERIFY(upload);
+        QVERIFY(pipeline->transcribing());
+        QCOMPARE(upload->parts.size(), 1);
+        const RecordedPart &audio = upload->parts.first();
+        QCOMPARE(audio.name, QByteArray("audio"));
+        QCOMPARE(audio.fileName, QByteArray("recording.webm"));
+        QCOMPARE(audio.contentType, QByteArray("audio/webm;codecs=opus"));
+        QString error;
+        const auto probed = probeAudio(audio.data, &error);
+        QVERIFY2(probed, qPrintable(error));
+        QCOMPARE(probed->codecName, u"opus"_s);
+        QVERIFY2(std::abs(probed->seconds - 2.5) < 0.1, qPrintable(QString::number(probed->seconds)));
+
+        const auto patch = waitFor("PATCH", u"/api/notes/note1"_s);
+        QVERIFY(patch);
+        QTRY_COMPARE(fake->requestsTo("POST", u"/api/process"_s).size(), 2);
+        QTRY_COMPARE(fake->requestsTo("POST", u"/api/notes/note1/enrich"_s).size(), 1);
+        QVERIFY2(fake->requestsTo("GET", u"/api/todos"_s).isEmpty(), "the enrichment has not answered yet");
+        QVERIFY(!pipeline->transcribing());
+
+        const QJsonObject fields = patch->json();
+        QCOMPARE(fields.value(u"raw"_s).toString(), u"  buy milk and call   Ana about the launch "_s);
+        QCOMPARE(fields.value(u"title"_s).toString(), u"buy milk and call Ana..."_s);
+        QCOMPARE(fields.value(u"durationSec"_s).toInt(), 2);
+        QCOMPARE(fields.value(u"segments"_s).toArray().size(), 1);
+
+        QTRY_COMPARE(note(u"note1"_s)->clean, u"Buy milk."_s);
+        QTRY_COMPARE(note(u"note1"_s)->modeOutput, u"- milk"_s);
+        QCOMPARE(note(u"note1"_s)->title, u"buy milk and call Ana..."_s);
+        QCOMPARE(note(u"note1"_s)->segments->first().speaker, std::optional(u"SPEAKER_1"_s));
+        QTRY_COMPARE(workspace->todos()->count(), 1);
+
+        QJsonObject modeRequest;
+        for (const RecordedRequest &r : fake->requestsTo("POST", u"/api/process"_s)) {
+            if (r.json().value(u"mode"_s) == u"mode"_s)
+                modeRequest = r.json();
+        }
+        QCOMPARE(modeRequest.value(u"modePrompt"_s).toString(), u"List the items"_s);
+        QTRY_COMPARE(fake->requestsTo("PATCH", u"/api/notes/note1"_s).size(), 3);
+        bool sawModePatch = false;
+        for (const RecordedRequest &r : fake->requestsTo("PATCH", u"/api/notes/note1"_s))
+            sawModePatch |= r.json().value(u"activeMode"_s).toString() == u"Meeting"_s;
+        QVERIFY(sawModePatch);
+
+        QVERIFY(fake->requestsTo("GET", u"/api/stats"_s).isEmpty());
+        time->advance(1500);
+        QVERIFY(waitFor("GET", u"/api/stats"_s));
+    }
+
+    void creationFailureKeepsTheTempId()
+    {
+        fake->on("POST", u"/api/notes"_s).reply(500, QJsonObject{{u"error"_s, u"down"_s}});
+        recorder->startRecording();
+        const QString tempId = workspace->selectedNoteId();
+        QVERIFY(waitFor("POST", u"/api/notes"_s));
+        speak(1500);
+        recorder->stopRecording();
+        QVERIFY(waitFor("PATCH", u"/api/notes/"_s + tempId));
+        QTRY_COMPARE(note(tempId)->clean, u"Buy milk."_s);
+        QCOMPARE(note(tempId)->raw, u"  buy milk and call   Ana about the launch "_s);
+        QTest::qWait(100);
+        for (const RecordedRequest &r : fake->requests())
+            QVERIFY2(!r.path.endsWith(u"/enrich"), qPrintable(r.path));
+    }
+
+    void nothingCaptured_data()
+    {
+        QTest::addColumn<int>("speakMs");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("noteKept");
+        QTest::addColumn<bool>("uploaded");
+
+        QTest::newRow("too short") << 0 << QByteArray() << u"Recording was too short — nothing captured"_s << false << false;
+        QTest::newRow("no transcript") << 1500 << QByteArray(R"({"error":"no speech"})")
+                                       << u"No speech detected in the recording"_s << false << true;
+        QTest::newRow("empty transcript") << 1500 << QByteArray(R"({"transcript":""})")
+                                          << u"No speech detected in the recording"_s << false << true;
+        QTest::newRow("not JSON") << 1500 << QByteArray("<html>Bad gateway</html>")
+                                  << u"Transcription failed — check your connection and try again"_s << true << true;
+    }
+
+    void nothingCaptured()
+    {
+        QFETCH(int, speakMs);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, notice);
+        QFETCH(bool, noteKept);
+        QFETCH(bool, uploaded);
+        fake->on("POST", u"/api/transcribe"_s).reply(502, reply, "application/json");
+        recorder->startRecording();
+        QTRY_COMPARE(workspace->selectedNoteId(), u"note1"_s);
+        speak(speakMs);
+        recorder->stopRecording();
+
+        QTRY_COMPARE(workspace->notice()->text(), notice);
+        QCOMPARE(note(u"note1"_s).has_value(), noteKept);
+        QCOMPARE(fake->requestsTo("POST", u"/api/transcribe"_s).size(), uploaded ? 1 : 0);
+        if (!noteKept) {
+            QVERIFY(waitFor("DELETE", u"/api/notes/note1"_s));
+            QVERIFY(workspace->selectedNoteId().isEmpty());
+            QVERIFY(!workspace->noteDetailOpen());
+        } else {
+            QVERIFY(g_messages.filter(u"Transcription failed:"_s).size() == 1);
+            QCOMPARE(note(u"note1"_s)->raw, QString());
+        }
+        QVERIFY(!pipeline->transcribing());
+        QTest::qWait(50);
+        QVERIFY(fake->requestsTo("PATCH", u"/api/notes/note1"_s).isEmpty());
+    }
+
+    void cleanFailureShowsTheRawText_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("error status") << 500 << QByteArray(R"({"error":"model down"})") << false;
+        QTest::newRow("empty result") << 200 << QByteArray(R"({"result":""})") << false;
+        QTest::newRow("not JSON") << 200 << QByteArray("oops") << true;
+    }
+
+    void cleanFailureShowsTheRawText()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, logged);
+        fake->on("POST", u"/api/process"_s).reply(status, reply, "application/json");
+        recorder->startRecording();
+        QTRY_COMPARE(workspace->selectedNoteId(), u"note1"_s);
+        speak(1500);
+        recorder->stopRecording();
+        QTRY_COMPARE(workspace->notice()->text(), u"Cleanup failed — showing raw transcript"_s);
+        QCOMPARE(note(u"note1"_s)->clean, u"  buy milk and call   Ana about the launch "_s);
+        QCOMPARE(g_messages.filter(u"Clean processing failed:"_s).size(), logged ? 1 : 0);
+        QTest::qWait(100);
+        for (const RecordedRequest &r : fake->requestsTo("PATCH", u"/api/notes/note1"_s))
+            QVERIFY(!r.json().contains(u"clean"_s));
+    }
+
+    void modeNeedsAPrompt_data()
+    {
+        QTest::addColumn<QString>("activeModeId");
+        QTest::newRow("just capture") << QString();
+        QTest::newRow("empty prompt") << u"m1"_s;
+        QTest::newRow("unknown mode") << u"gone"_s;
+    }
+
+    void modeNeedsAPrompt()
+    {
+        QFETCH(QString, activeModeId);
+        workspace->modes()->replaceAll({ws::Mode{u"m1"_s, u"Blank"_s, QString(), u"✨"_s}});
+        workspace->setActiveModeId(activeModeId);
+        recorder->startRecording();
+        QTRY_COMPARE(workspace->selectedNoteId(), u"note1"_s);
+        speak(1500);
+        recorder->stopRecording();
+        QTRY_COMPARE(note(u"note1"_s)->clean, u"Buy milk."_s);
+        QTest::qWait(100);
+        const auto processed = fake->requestsTo("POST", u"/api/process"_s);
+        QCOMPARE(processed.size(), 1);
+        QCOMPARE(processed.first().json().value(u"mode"_s).toString(), u"clean"_s);
+        QCOMPARE(note(u"note1"_s)->modeOutput, QString());
+    }
+
+    void overlappingRecordingsKeepTheirNotes()
+    {
+        int created = 0;
+        fake->on("POST", u"/api/notes"_s).handle([&created](const RecordedRequest &) {
+            return FakeReply::json(200, dataOf(noteRecord(u"note"_s + QString::number(++created))));
+        });
+        int uploads = 0;
+        fake->on("POST", u"/api/transcribe"_s).handle([&uploads](const RecordedRequest &) {
+            ++uploads;
+            // The first upload answers long after the second.
+            FakeReply reply = FakeReply::json(200, QJsonObject{{u"transcript"_s, uploads == 1 ? u"first thought"_s
+                                                                                             : u"second thought"_s}});
+            reply.delayMs = uploads == 1 ? 1500 : 0;
+            return reply;
+        });
+        fake->on("POST", u"/api/notes/note2/enrich"_s).reply(200, dataOf(QJsonObject{{u"todos"_s, QJsonArray{}}}));
+
+        recorder->startRecording();
+        QTRY_COMPARE(workspace->selectedNoteId(), u"note1"_s);
+        speak(1500);
+        recorder->stopRecording();
+        QVERIFY(waitFor("POST", u"/api/transcribe"_s));
+
+        time->advance(5);
+        recorder->startRecording();
+        QTRY_COMPARE(workspace->selectedNoteId(), u"note2"_s);
+        speak(1500);
+        recorder->stopRecording();
+
+        QTRY_COMPARE(note(u"note2"_s)->raw, u"second thought"_s);
+        QTRY_COMPARE(note(u"note1"_s)->raw, u"first thought"_s);
+        QCOMPARE(note(u"note2"_s)->raw, u"second thought"_s);
+        QCOMPARE(workspace->notes()->items().first().id, u"note2"_s);
+        QStringList rawSent;
+        for (const RecordedRequest &r : fake->requestsTo("PATCH", u"/api/notes/note1"_s)) {
+            if (r.json().contains(u"raw"_s))
+                rawSent << r.json().value(u"raw"_s).toString();
+        }
+        QCOMPARE(rawSent, QStringList{u"first thought"_s});
+        // An enrichment without todos does not reload them.
+        QTest::qWait(100);
+        QVERIFY(fake->requestsTo("GET", u"/api/todos"_s).size() == 1);
+    }
+
+    void stopWhileTheCreationIsPendingReleasesEverything()
+    {
+        fake->on("POST", u"/api/notes"_s).delay(800).reply(200, dataOf(noteRecord(u"late1"_s)));
+        recorder->startRecording();
+        const QString tempId = workspace->selectedNoteId();
+        FakeMicrophone *mic = microphones->last;
+        QVERIFY(mic->isOpen);
+        time->advance(120);
+        recorder->stopRecording();
+        QVERIFY(!mic->isOpen);
+        QVERIFY(!recorder->recording());
+        QSignalSpy levels(recorder.get(), &RecordingController::levelChanged);
+        time->advance(1000);
+        QCOMPARE(levels.size(), 0); // the meter polling has stopped
+
+        // Nothing was said: the note goes, and the late creation is undone on the service.
+        QTRY_COMPARE(workspace->notice()->text(), u"Recording was too short — nothing captured"_s);
+        QVERIFY(!note(tempId));
+        QVERIFY(waitFor("DELETE", u"/api/notes/late1"_s));
+        QVERIFY(!note(u"late1"_s));
+        QCOMPARE(handedOver, 1);
+    }
+
+    void microphoneRefused()
+    {
+        microphones->refuse = true;
+        recorder->startRecording();
+        const QString tempId = makeTempId(time->nowMs());
+        QVERIFY(!recorder->recording());
+        QVERIFY(!workspace->recording());
+        QVERIFY(!workspace->noteDetailOpen());
+        QCOMPARE(g_messages.filter(u"Mic access denied"_s).size(), 1);
+        QVERIFY(note(tempId) || note(u"note1"_s));
+        QSignalSpy ticks(recorder.get(), &RecordingController::elapsedSecondsChanged);
+        time->advance(3000);
+        QCOMPARE(ticks.size(), 0);
+        // Gestures work again at once.
+        microphones->refuse = false;
+        time->advance(1);
+        recorder->startRecording();
+        QVERIFY(recorder->recording());
+    }
+
+    void pauseFreezesTheTimerAndDropsTheAudio()
+    {
+        recorder->startRecording();
+        QTRY_COMPARE(workspace->selectedNoteId(), u"note1"_s);
+        speak(2500);
+        QCOMPARE(recorder->elapsedSeconds(), 2);
+        recorder->pauseRecording();
+        QVERIFY(recorder->paused());
+        QCOMPARE(recorder->level(), 0.0);
+        for (const QVariant &h : recorder->barHeights())
+            QCOMPARE(h.toDouble(), 3.0);
+        speak(3000); // not recorded
+        QCOMPARE(recorder->elapsedSeconds(), 2);
+        QVERIFY2(recorder->level() > 0, "the level follows the microphone while paused");
+        for (const QVariant &h : recorder->barHeights())
+            QCOMPARE(h.toDouble(), 3.0);
+        recorder->resumeRecording();
+        speak(900);
+        QCOMPARE(recorder->elapsedSeconds(), 2);
+        speak(100);
+        QCOMPARE(recorder->elapsedSeconds(), 3);
+        recorder->stopRecording();
+        QCOMPARE(recorder->elapsedSeconds(), 0);
+
+        const auto upload = waitFor("POST", u"/api/transcribe"_s);
+        QVERIFY(upload);
+        const auto probed = probeAudio(upload->parts.first().data);
+        QVERIFY(probed);
+        QVERIFY2(std::abs(probed->seconds - 3.5) < 0.1, qPrintable(QString::number(probed->seconds)));
+        QCOMPARE(waitFor("PATCH", u"/api/notes/note1"_s)->json().value(u"durationSec"_s).toInt(), 3);
+    }
+
+    void stopBeforeTheFirstTickHasNoDuration()
+    {
+        recorder->startRecording();
+        QTRY_COMPARE(workspace->selectedNoteId(), u"note1"_s);
+        microphones->last->speak(900);
+        time->advance(900);
+        recorder->stopRecording();
+        const auto patch = waitFor("PATCH", u"/api/notes/note1"_s);
+        QVERIFY(patch);
+        QCOMPARE(patch->json().value(u"durationSec"_s).toInt(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecording)
+#include "tst_recording.moc"

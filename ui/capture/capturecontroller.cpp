@@ -1,0 +1,271 @@
+#include "capturecontroller.h"
+
+#include "appservices.h"
+#include "globalhotkey.h"
+#include "keycodes.h"
+#include "qtaudiosource.h"
+#include "recordingcontroller.h"
+#include "serviceapi.h"
+#include "transcriptionpipeline.h"
+#include "windowhotkeysource.h"
+#include "workspace.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQuickWindow>
+
+using namespace Qt::StringLiterals;
+
+CaptureController::CaptureController(QQuickItem *parent)
+    : QQuickItem(parent)
+{
+    setFlag(ItemHasContents, false);
+}
+
+CaptureController::~CaptureController()
+{
+    if (m_window)
+        m_window->removeEventFilter(this);
+    // The system-wide shortcut goes first: no gesture may reach a half-destroyed recorder.
+    m_globalHotkey.reset();
+    m_windowSource.reset();
+    m_recorder.reset();
+    m_pipeline.reset();
+}
+
+void CaptureController::setWorkspace(Workspace *workspace)
+{
+    if (m_workspace == workspace)
+        return;
+    if (m_recorder) {
+        qWarning("CaptureController: the workspace can only be set once");
+        return;
+    }
+    m_workspace = workspace;
+    emit workspaceChanged();
+    build();
+}
+
+void CaptureController::componentComplete()
+{
+    QQuickItem::componentComplete();
+    m_complete = true;
+    m_services = AppServices::of(this);
+    if (!m_services)
+        qWarning("CaptureController: no AppServices attached to this engine; capture is off");
+    build();
+    watchWindow(window());
+}
+
+void CaptureController::build()
+{
+    if (!m_complete || !m_services || !m_workspace || m_recorder)
+        return;
+    AppServices &services = *m_services;
+    Workspace &workspace = *m_workspace;
+
+    AudioSourceFactory *microphones = m_injectedMicrophones;
+    if (!microphones) {
+        m_systemMicrophones = std::make_unique<QtAudioSourceFactory>();
+        microphones = m_systemMicrophones.get();
+    }
+
+    m_pipeline = std::make_unique<TranscriptionPipeline>(workspace);
+    connect(m_pipeline.get(), &TranscriptionPipeline::transcribingChanged, this,
+            &CaptureController::transcribingChanged);
+    m_recorder = std::make_unique<RecordingController>(
+        RecordingController::Dependencies{workspace, *microphones, services.clock(), services.timers()},
+        [pipeline = m_pipeline.get()](std::shared_ptr<RecordingContext> context) {
+            pipeline->transcribeRecording(context);
+        });
+    connect(m_recorder.get(), &RecordingController::recordingChanged, this, &CaptureController::recordingChanged);
+
+    // Both sources reach the current recording and flags through these, never copies.
+    const GestureCallbacks callbacks{
+        [this] { setPushToTalk(true); m_recorder->startRecording(); },
+        [this] { setPushToTalk(false); m_recorder->stopRecording(); },
+        [this] { setPushToTalk(false); m_recorder->startRecording(); },
+        [this] { m_recorder->stopRecording(); },
+        [this] { return m_recorder->recording(); },
+        [this] { return m_pushToTalk; },
+    };
+
+    m_windowSource = std::make_unique<WindowHotkeySource>(
+        services.clock(), services.timers(), callbacks,
+        WindowHotkeySource::Hooks{
+            [this] { return m_hotkey; },
+            [this] { return m_hotkeyCapture; },
+            [this] { setHotkeyCapture(false); },
+            [this](const QString &name) { setHotkey(name); },
+            [this] {
+                if (m_workspace)
+                    m_workspace->handleEscape();
+            },
+        });
+    workspace.setHotkeyCaptureEscape([this] {
+        if (!m_hotkeyCapture)
+            return false;
+        setHotkeyCapture(false);
+        return true;
+    });
+
+    m_globalHotkey = std::make_unique<GlobalHotkeyKeeper>(
+        GlobalHotkeyEnvironment{services.shell(), services.clock(), services.timers()}, callbacks);
+
+    // The stored key, registered system-wide once at load.
+    m_hotkey = loadHotkey(services.store());
+    emit hotkeyChanged();
+    m_globalHotkey->setHotkey(m_hotkey);
+    emit readyChanged();
+}
+
+QString CaptureController::hotkeyGlyph() const
+{
+    return ::hotkeyGlyph(m_hotkey);
+}
+
+void CaptureController::setHotkeyCapture(bool on)
+{
+    if (m_hotkeyCapture == on)
+        return;
+    m_hotkeyCapture = on;
+    emit hotkeyCaptureChanged();
+}
+
+void CaptureController::useHotkey(const QString &name)
+{
+    const bool changed = m_hotkey != name;
+    m_hotkey = name;
+    if (changed)
+        emit hotkeyChanged();
+    if (m_globalHotkey)
+        m_globalHotkey->setHotkey(name);
+}
+
+void CaptureController::setHotkey(const QString &name)
+{
+    if (!m_services || !m_workspace)
+        return;
+    saveHotkey(m_services->store(), name);
+    useHotkey(name);
+    setHotkeyCapture(false);
+    m_workspace->service().setHotkey(name, this);
+}
+
+void CaptureController::adoptProfileHotkey(const QString &name)
+{
+    if (!m_services || name.isEmpty())
+        return;
+    saveHotkey(m_services->store(), name);
+    useHotkey(name);
+}
+
+void CaptureController::reloadHotkey()
+{
+    if (m_services)
+        useHotkey(loadHotkey(m_services->store()));
+}
+
+void CaptureController::setPushToTalk(bool on)
+{
+    if (m_pushToTalk == on)
+        return;
+    m_pushToTalk = on;
+    emit pushToTalkChanged();
+}
+
+bool CaptureController::recording() const
+{
+    return m_recorder && m_recorder->recording();
+}
+
+bool CaptureController::transcribing() const
+{
+    return m_pipeline && m_pipeline->transcribing();
+}
+
+void CaptureController::startRecording()
+{
+    if (m_recorder)
+        m_recorder->startRecording();
+}
+
+void CaptureController::stopRecording()
+{
+    if (m_recorder)
+        m_recorder->stopRecording();
+}
+
+void CaptureController::pauseRecording()
+{
+    if (m_recorder)
+        m_recorder->pauseRecording();
+}
+
+void CaptureController::resumeRecording()
+{
+    if (m_recorder)
+        m_recorder->resumeRecording();
+}
+
+void CaptureController::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    if (change == ItemSceneChange)
+        watchWindow(value.window);
+    QQuickItem::itemChange(change, value);
+}
+
+void CaptureController::watchWindow(QQuickWindow *window)
+{
+    if (m_window == window)
+        return;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window;
+    if (m_window)
+        m_window->installEventFilter(this);
+}
+
+bool CaptureController::hotkeyModifierDown() const
+{
+    const Qt::KeyboardModifiers down = QGuiApplication::queryKeyboardModifiers();
+    if (m_hotkey == u"Meta")
+        return down.testFlag(Qt::MetaModifier);
+    if (m_hotkey == u"Control")
+        return down.testFlag(Qt::ControlModifier);
+    if (m_hotkey == u"Alt")
+        return down.testFlag(Qt::AltModifier);
+    if (m_hotkey == u"Shift")
+        return down.testFlag(Qt::ShiftModifier);
+    return true; // other keys can't be asked: trust what the window saw
+}
+
+bool CaptureController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_window || !m_windowSource)
+        return QQuickItem::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (m_windowSource->keyPress({codeFromNativeScanCode(key->nativeScanCode()), key->isAutoRepeat()}))
+            return true;
+        break;
+    }
+    case QEvent::KeyRelease: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        m_windowSource->keyRelease({codeFromNativeScanCode(key->nativeScanCode()), key->isAutoRepeat()});
+        break;
+    }
+    case QEvent::FocusOut:
+        // A release while another window has the keyboard never reaches us.
+        m_windowSource->focusLost();
+        break;
+    case QEvent::FocusIn:
+        if (isModifierHotkey(m_hotkey))
+            m_windowSource->focusRegained(hotkeyModifierDown());
+        break;
+    default:
+        break;
+    }
+    return QQuickItem::eventFilter(watched, event);
+}

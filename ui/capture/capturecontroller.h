@@ -1,0 +1,105 @@
+#pragma once
+
+#include "hotkeyname.h"
+#include "recordingcontroller.h"
+#include "workspace.h"
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+class AppServices;
+class AudioSourceFactory;
+class GlobalHotkeyKeeper;
+class QQuickWindow;
+class TranscriptionPipeline;
+class WindowHotkeySource;
+
+// Voice capture for one main screen: the recording key (stored copy, capture of a new key,
+// in-window gestures through a window-wide key filter, the system-wide shortcut), the
+// recording and its pipeline. Placed as an invisible item inside the main screen; it lives
+// and dies with it.
+class CaptureController : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(Workspace *workspace READ workspace WRITE setWorkspace NOTIFY workspaceChanged)
+    Q_PROPERTY(QString hotkey READ hotkey NOTIFY hotkeyChanged)
+    Q_PROPERTY(QString hotkeyGlyph READ hotkeyGlyph NOTIFY hotkeyChanged)
+    Q_PROPERTY(bool hotkeyCapture READ hotkeyCapture WRITE setHotkeyCapture NOTIFY hotkeyCaptureChanged)
+    Q_PROPERTY(bool pushToTalk READ pushToTalk NOTIFY pushToTalkChanged)
+    Q_PROPERTY(RecordingController *recorder READ recorder NOTIFY readyChanged)
+    Q_PROPERTY(bool recording READ recording NOTIFY recordingChanged)
+    Q_PROPERTY(bool transcribing READ transcribing NOTIFY transcribingChanged)
+    // Distance of the notice from the bottom edge: it moves above the recording pill.
+    Q_PROPERTY(int noticeBottomMargin READ noticeBottomMargin NOTIFY recordingChanged)
+
+public:
+    explicit CaptureController(QQuickItem *parent = nullptr);
+    ~CaptureController() override;
+
+    // Replaces the system default microphone (before the controller is complete).
+    void setAudioSourceFactory(AudioSourceFactory *factory) { m_injectedMicrophones = factory; }
+
+    [[nodiscard]] Workspace *workspace() const { return m_workspace; }
+    void setWorkspace(Workspace *workspace);
+    [[nodiscard]] QString hotkey() const { return m_hotkey; }
+    [[nodiscard]] QString hotkeyGlyph() const;
+    [[nodiscard]] bool hotkeyCapture() const { return m_hotkeyCapture; }
+    void setHotkeyCapture(bool on);
+    [[nodiscard]] bool pushToTalk() const { return m_pushToTalk; }
+    [[nodiscard]] RecordingController *recorder() const { return m_recorder.get(); }
+    [[nodiscard]] bool recording() const;
+    [[nodiscard]] bool transcribing() const;
+    [[nodiscard]] int noticeBottomMargin() const { return recording() ? 88 : 32; }
+
+    // Adopts a key chosen by the user: stored, current, capture off, sent to the profile.
+    Q_INVOKABLE void setHotkey(const QString &name);
+    // Adopts the profile's key at start (stored and current; not sent back).
+    Q_INVOKABLE void adoptProfileHotkey(const QString &name);
+    // Re-reads the stored key (after onboarding has saved one).
+    Q_INVOKABLE void reloadHotkey();
+
+    Q_INVOKABLE void startRecording();
+    Q_INVOKABLE void stopRecording();
+    Q_INVOKABLE void pauseRecording();
+    Q_INVOKABLE void resumeRecording();
+
+signals:
+    void workspaceChanged();
+    void hotkeyChanged();
+    void hotkeyCaptureChanged();
+    void pushToTalkChanged();
+    void readyChanged();
+    void recordingChanged();
+    void transcribingChanged();
+
+protected:
+    void componentComplete() override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void build();
+    void useHotkey(const QString &name);
+    void setPushToTalk(bool on);
+    void watchWindow(QQuickWindow *window);
+    [[nodiscard]] bool hotkeyModifierDown() const;
+
+    QPointer<Workspace> m_workspace;
+    AppServices *m_services = nullptr;
+    AudioSourceFactory *m_injectedMicrophones = nullptr;
+    std::unique_ptr<AudioSourceFactory> m_systemMicrophones;
+    bool m_complete = false;
+
+    QString m_hotkey = QString::fromLatin1(DefaultHotkey);
+    bool m_hotkeyCapture = false;
+    bool m_pushToTalk = false;
+
+    std::unique_ptr<TranscriptionPipeline> m_pipeline;
+    std::unique_ptr<RecordingController> m_recorder;
+    std::unique_ptr<WindowHotkeySource> m_windowSource;
+    std::unique_ptr<GlobalHotkeyKeeper> m_globalHotkey;
+    QPointer<QQuickWindow> m_window;
+};

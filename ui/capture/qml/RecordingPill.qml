@@ -1,0 +1,150 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Shapes
+
+// The floating recording control: timer, level bars, pause/resume and stop. All state is
+// the recorder's; this file only draws it.
+Rectangle {
+    id: pill
+
+    required property RecordingController recorder
+    // The narrow layout sits lower and packs its items closer.
+    property bool narrow: false
+    property real safeAreaBottom: 0
+
+    readonly property color accent: Qt.rgba(232 / 255, 80 / 255, 58 / 255, 1)
+    readonly property real bottomMargin: narrow ? 20 + safeAreaBottom : 32
+
+    objectName: "recordingPill"
+    visible: recorder.recording
+    anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
+    anchors.bottom: parent ? parent.bottom : undefined
+    anchors.bottomMargin: bottomMargin
+    z: 1000
+    width: content.implicitWidth + 2 * 14
+    height: 48
+    radius: height / 2
+    color: Qt.rgba(1, 1, 1, 0.86)
+    border.color: Qt.rgba(0, 0, 0, 0.08)
+    border.width: 1
+
+    // "pillUp": rises into place when it appears.
+    transform: Translate { id: rise }
+    onVisibleChanged: if (visible) pillUp.restart()
+    ParallelAnimation {
+        id: pillUp
+        NumberAnimation { target: rise; property: "y"; from: 16; to: 0; duration: 400; easing.type: Easing.OutCubic }
+        NumberAnimation { target: pill; property: "opacity"; from: 0; to: 1; duration: 400; easing.type: Easing.OutCubic }
+    }
+
+    Row {
+        id: content
+        anchors.centerIn: parent
+        spacing: pill.narrow ? 10 : 12
+
+        // Tabular digits: every digit gets the width of the widest one.
+        Row {
+            id: timer
+            objectName: "recordingTimer"
+            readonly property string text: pill.recorder.timerText
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(38, implicitWidth)
+            TextMetrics { id: digit; font: timerFont.font; text: "0" }
+            Text { id: timerFont; visible: false; font.pixelSize: 14; font.weight: Font.DemiBold; text: "" }
+            Repeater {
+                model: timer.text.length
+                Text {
+                    required property int index
+                    readonly property string glyph: timer.text.charAt(index)
+                    width: glyph === ":" ? implicitWidth : digit.advanceWidth
+                    horizontalAlignment: Text.AlignHCenter
+                    font: timerFont.font
+                    color: pill.recorder.paused ? "#bbb" : pill.accent
+                    text: glyph
+                }
+            }
+        }
+
+        Row {
+            objectName: "levelBars"
+            anchors.verticalCenter: parent.verticalCenter
+            height: 24
+            spacing: 2
+            Repeater {
+                model: 16
+                Rectangle {
+                    required property int index
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 2.5
+                    height: pill.recorder.barHeights[index] ?? 3
+                    radius: width / 2
+                    color: pill.accent
+                    opacity: pill.recorder.barOpacity
+                    Behavior on height { NumberAnimation { duration: 80; easing.type: Easing.OutQuad } }
+                    Behavior on opacity { NumberAnimation { duration: 150 } }
+                }
+            }
+        }
+
+        AbstractButton {
+            id: pauseButton
+            objectName: "pauseButton"
+            anchors.verticalCenter: parent.verticalCenter
+            width: 30
+            height: 30
+            text: pill.recorder.paused ? qsTr("Resume recording") : qsTr("Pause recording")
+            Accessible.name: text
+            onClicked: pill.recorder.paused ? pill.recorder.resumeRecording() : pill.recorder.pauseRecording()
+            background: Rectangle {
+                radius: width / 2
+                color: pauseButton.hovered ? Qt.rgba(0, 0, 0, 0.10) : Qt.rgba(0, 0, 0, 0.05)
+            }
+            contentItem: Item {
+                // Two bars, or a play triangle while paused.
+                Row {
+                    visible: !pill.recorder.paused
+                    anchors.centerIn: parent
+                    spacing: 3
+                    Repeater {
+                        model: 2
+                        Rectangle { width: 3; height: 11; radius: 1; color: "#444" }
+                    }
+                }
+                Shape {
+                    visible: pill.recorder.paused
+                    anchors.centerIn: parent
+                    width: 10
+                    height: 12
+                    preferredRendererType: Shape.CurveRenderer
+                    ShapePath {
+                        fillColor: "#444"
+                        strokeColor: "transparent"
+                        startX: 1; startY: 0
+                        PathLine { x: 10; y: 6 }
+                        PathLine { x: 1; y: 12 }
+                        PathLine { x: 1; y: 0 }
+                    }
+                }
+            }
+        }
+
+        AbstractButton {
+            id: stopButton
+            objectName: "stopButton"
+            anchors.verticalCenter: parent.verticalCenter
+            width: 30
+            height: 30
+            text: qsTr("Stop recording")
+            Accessible.name: text
+            onClicked: pill.recorder.stopRecording()
+            background: Rectangle {
+                radius: width / 2
+                color: stopButton.hovered ? Qt.darker(pill.accent, 1.1) : pill.accent
+            }
+            contentItem: Item {
+                Rectangle { anchors.centerIn: parent; width: 10; height: 10; radius: 2; color: "white" }
+            }
+        }
+    }
+}
