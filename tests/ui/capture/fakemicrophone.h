@@ -27,14 +27,18 @@ public:
     AudioFormatInfo format() const override { return {48000, 1}; }
     QString deviceName() const override { return QStringLiteral("Fake microphone"); }
 
-    // `ms` of a tone (or silence), in 10 ms periods; nothing when closed.
-    void speak(int ms, double amplitude = 0.3)
+    // `ms` of a tone (or, with `noisy`, broadband noise that fills every bin of the
+    // meter), in 10 ms periods; nothing when closed.
+    void speak(int ms, double amplitude = 0.3, bool noisy = false)
     {
         std::vector<float> period(480);
         for (int p = 0; p < ms / 10; ++p) {
             for (int i = 0; i < 480; ++i) {
                 const double t = double(m_frame++) / 48000;
-                period[size_t(i)] = float(amplitude * std::sin(2 * std::numbers::pi * 220 * t));
+                m_noise = m_noise * 1664525u + 1013904223u;
+                const double value = noisy ? double(m_noise) / 4294967296.0 * 2 - 1
+                                           : std::sin(2 * std::numbers::pi * 220 * t);
+                period[size_t(i)] = float(amplitude * value);
             }
             if (m_handler)
                 m_handler(period.data(), 480);
@@ -48,6 +52,7 @@ public:
 private:
     AudioFramesHandler m_handler;
     long long m_frame = 0;
+    quint32 m_noise = 1;
 };
 
 class FakeMicrophones final : public AudioSourceFactory

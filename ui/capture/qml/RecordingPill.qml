@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Shapes
+import Zub.Capture
 
 // The floating recording control: timer, level bars, pause/resume and stop. All state is
 // the recorder's; this file only draws it.
@@ -116,7 +117,7 @@ Rectangle {
                     anchors.centerIn: parent
                     width: 10
                     height: 12
-                    preferredRendererType: Shape.CurveRenderer
+                    antialiasing: true
                     ShapePath {
                         fillColor: "#444"
                         strokeColor: "transparent"

@@ -1,0 +1,14 @@
+import QtQuick
+import Zub.Capture
+
+Rectangle {
+    id: host
+    required property RecordingController recorder
+    width: 520
+    height: 140
+    color: "#f4f1ec"
+
+    RecordingPill {
+        recorder: host.recorder
+    }
+}
