@@ -1,0 +1,61 @@
+#include "app/server.h"
+#include "config/options.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <pthread.h>
+#include <thread>
+
+int main(int argc, char **argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const auto env = [](const std::string &name) -> std::optional<std::string> {
+        const char *v = std::getenv(name.c_str());
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    const auto options = zubd::parseOptions(args, env);
+    if (!options) {
+        std::cerr << "zubd: " << options.error << '\n';
+        return 2;
+    }
+    if (options.value->showHelp) {
+        std::cout << zubd::usageText();
+        return 0;
+    }
+
+    // Termination signals are taken by one thread so that shutdown runs outside a handler.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::unique_ptr<zubd::Server> server;
+    try {
+        server = std::make_unique<zubd::Server>(*options.value);
+    } catch (const std::exception &e) {
+        std::cerr << "zubd: " << e.what() << '\n';
+        return 1;
+    }
+    std::thread signalWaiter([&] {
+        int sig = 0;
+        sigwait(&stopSignals, &sig);
+        if (sig != SIGUSR2)
+            server->stop();
+    });
+
+    const auto &o = *options.value;
+    const bool served = server->run([&](int port) {
+        std::cout << "zubd listening on http://" << (o.host.find(':') != std::string::npos ? "[" + o.host + "]" : o.host)
+                  << ':' << port << " (database: " << (o.isPostgres() ? "PostgreSQL" : o.database)
+                  << ", transcriber: " << o.transcriber << ", processor: " << o.processor << ")" << std::endl;
+    });
+    if (!served)
+        std::cerr << "zubd: cannot listen on " << o.host << ':' << o.port << '\n';
+    // Wake the signal thread if the listener ended for another reason.
+    pthread_kill(signalWaiter.native_handle(), SIGTERM);
+    signalWaiter.join();
+    return served ? 0 : 1;
+}

@@ -1,0 +1,146 @@
+#include "auth/googlesignin.h"
+
+#include "auth/secrets.h"
+#include "net/url.h"
+
+#include <nlohmann/json.hpp>
+
+#include <iostream>
+
+namespace zubd {
+
+namespace {
+
+bool validVerifierChars(const std::string &s)
+{
+    for (char c : s)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_' || c == '~'))
+            return false;
+    return true;
+}
+
+std::string withQuery(const std::string &base, const std::string &query)
+{
+    return base + (base.find('?') == std::string::npos ? "?" : "&") + query;
+}
+
+} // namespace
+
+void GoogleSignIn::purge(std::int64_t now)
+{
+    for (auto it = m_pending.begin(); it != m_pending.end();)
+        it = it->second.expiresAt <= now ? m_pending.erase(it) : std::next(it);
+    for (auto it = m_codes.begin(); it != m_codes.end();)
+        it = it->second.expiresAt <= now ? m_codes.erase(it) : std::next(it);
+}
+
+Outcome<std::string> GoogleSignIn::start(const std::string &redirectUri, const std::string &state,
+                                         const std::string &challenge, const std::string &method)
+{
+    // Only loopback redirects: anything else would let a page elsewhere collect the code.
+    if (!isLoopbackHttpUrl(redirectUri))
+        return Outcome<std::string>::fail("redirect_uri must be a loopback http address");
+    if (state.empty() || state.size() > 512)
+        return Outcome<std::string>::fail("state is required");
+    if (method != "S256")
+        return Outcome<std::string>::fail("code_challenge_method must be S256");
+    if (challenge.size() != 43 || !validVerifierChars(challenge))
+        return Outcome<std::string>::fail("code_challenge must be a base64url SHA-256 digest");
+    const auto now = m_clock.nowMicros();
+    const std::string ours = newToken();
+    {
+        std::lock_guard lock(m_mutex);
+        purge(now);
+        if (m_pending.size() >= 10000)
+            return Outcome<std::string>::fail("Too many sign-ins in progress; try again in a few minutes");
+        m_pending[ours] = Pending{state, challenge, redirectUri, now + kFlowLifetimeMicros};
+    }
+    return Outcome<std::string>::ok(withQuery(
+        m_settings.authUrl, "response_type=code&client_id=" + urlEncode(m_settings.clientId) + "&redirect_uri="
+                                + urlEncode(m_settings.callbackUrl) + "&scope=" + urlEncode("openid email profile")
+                                + "&state=" + urlEncode(ours) + "&prompt=select_account"));
+}
+
+Outcome<GoogleSignIn::Pending> GoogleSignIn::takePending(const std::string &state)
+{
+    std::lock_guard lock(m_mutex);
+    purge(m_clock.nowMicros());
+    const auto it = m_pending.find(state);
+    if (it == m_pending.end())
+        return Outcome<Pending>::fail("This sign-in has expired or was already used; start again from zub.");
+    Pending p = it->second;
+    m_pending.erase(it);
+    return Outcome<Pending>::ok(p);
+}
+
+Outcome<GoogleSignIn::Identity> GoogleSignIn::identify(const std::string &code)
+{
+    using nlohmann::json;
+    const std::string form = "grant_type=authorization_code&code=" + urlEncode(code) + "&client_id="
+                             + urlEncode(m_settings.clientId) + "&client_secret="
+                             + urlEncode(m_settings.clientSecret) + "&redirect_uri="
+                             + urlEncode(m_settings.callbackUrl);
+    const auto tokenReply = m_fetch.post(m_settings.tokenUrl, {}, form, "application/x-www-form-urlencoded");
+    if (tokenReply.status < 200 || tokenReply.status > 299) {
+        std::cerr << "zubd: Google token exchange failed (status " << tokenReply.status << ")\n";
+        return Outcome<Identity>::fail("Google did not accept the sign-in.");
+    }
+    const auto tokens = json::parse(tokenReply.body, nullptr, false);
+    if (!tokens.is_object() || !tokens.contains("access_token") || !tokens["access_token"].is_string())
+        return Outcome<Identity>::fail("Google sent an answer this server cannot read.");
+    const auto userReply =
+        m_fetch.get(m_settings.userinfoUrl, {{"Authorization", "Bearer " + tokens["access_token"].get<std::string>()}});
+    if (userReply.status < 200 || userReply.status > 299) {
+        std::cerr << "zubd: Google userinfo failed (status " << userReply.status << ")\n";
+        return Outcome<Identity>::fail("Google did not share the account's details.");
+    }
+    const auto info = json::parse(userReply.body, nullptr, false);
+    if (!info.is_object() || !info.contains("sub") || !info["sub"].is_string() || info["sub"].get<std::string>().empty())
+        return Outcome<Identity>::fail("Google sent an answer this server cannot read.");
+    Identity id;
+    id.subject = info["sub"].get<std::string>();
+    if (info.contains("email") && info["email"].is_string())
+        id.email = info["email"].get<std::string>();
+    if (info.contains("email_verified"))
+        id.emailVerified = info["email_verified"].is_boolean() ? info["email_verified"].get<bool>()
+                                                               : info["email_verified"] == "true";
+    if (info.contains("name") && info["name"].is_string())
+        id.name = info["name"].get<std::string>();
+    return Outcome<Identity>::ok(id);
+}
+
+std::string GoogleSignIn::issueCode(const std::string &userId, const Pending &pending)
+{
+    const std::string code = newToken();
+    {
+        std::lock_guard lock(m_mutex);
+        m_codes[tokenHash(code)] =
+            Issued{userId, pending.challenge, pending.redirectUri, m_clock.nowMicros() + kCodeLifetimeMicros};
+    }
+    return withQuery(pending.redirectUri, "code=" + urlEncode(code) + "&state=" + urlEncode(pending.clientState));
+}
+
+Outcome<std::string> GoogleSignIn::redeem(const std::string &code, const std::string &verifier,
+                                          const std::string &redirectUri)
+{
+    if (verifier.size() < 43 || verifier.size() > 128 || !validVerifierChars(verifier))
+        return Outcome<std::string>::fail("code_verifier is not a valid PKCE verifier");
+    Issued issued;
+    {
+        std::lock_guard lock(m_mutex);
+        purge(m_clock.nowMicros());
+        const auto it = m_codes.find(tokenHash(code));
+        if (it == m_codes.end())
+            return Outcome<std::string>::fail("The sign-in code has expired or was already used");
+        issued = it->second;
+        // One attempt per code, right or wrong, so that a stolen code cannot be guessed at.
+        m_codes.erase(it);
+    }
+    if (!constantTimeEquals(pkceChallenge(verifier), issued.challenge))
+        return Outcome<std::string>::fail("code_verifier does not match the sign-in");
+    if (redirectUri != issued.redirectUri)
+        return Outcome<std::string>::fail("redirect_uri does not match the sign-in");
+    return Outcome<std::string>::ok(issued.userId);
+}
+
+} // namespace zubd

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zubd {
+
+// Must run once before any other function here (initialises libsodium).
+bool initSecrets();
+
+// A record identifier: lower-case letters and digits, always starting with a letter so that
+// it can never be all digits.
+std::string newId();
+
+// A bearer token (256 random bits, URL-safe base64) and the hash under which it is stored.
+std::string newToken();
+std::string tokenHash(std::string_view token);
+
+// argon2id in libsodium's self-describing string form. Hashing is expensive by design, so
+// at most a couple run at once; the rest wait their turn.
+std::string hashPassword(std::string_view password);
+bool verifyPassword(std::string_view password, const std::string &stored);
+
+// base64url(SHA-256(text)) without padding, as PKCE's S256 method defines it.
+std::string pkceChallenge(std::string_view verifier);
+
+bool constantTimeEquals(std::string_view a, std::string_view b);
+
+} // namespace zubd

@@ -1,0 +1,125 @@
+#include "handlers/accounthandler.h"
+
+#include "auth/secrets.h"
+#include "handlers/wire.h"
+#include "http/jsonfields.h"
+#include "processing/text.h"
+
+namespace zubd {
+
+namespace {
+
+using Need = JsonFields::Need;
+
+std::size_t codePoints(const std::string &s)
+{
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        n += (c & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+}
+
+bool plausibleEmail(const std::string &email)
+{
+    const auto at = email.find('@');
+    return at != std::string::npos && at > 0 && at + 1 < email.size() && email.find('@', at + 1) == std::string::npos
+           && email.size() <= 254 && email.find_first_of(" \t\r\n") == std::string::npos;
+}
+
+// Sign-up answers carry the text for the user in `message` (and `error` for tools).
+Reply signupRefusal(int status, const std::string &message)
+{
+    return Reply::members(nlohmann::json{{"message", message}, {"error", message}}, status);
+}
+
+} // namespace
+
+void AccountHandler::registerRoutes(Router &router)
+{
+    using A = Router::Access;
+    using B = Router::Body;
+    router.add("POST", "/api/auth/signup", A::Public, B::Json, [this](Call &c) { return signup(c); });
+    router.add("POST", "/api/auth/token", A::Public, B::Json, [this](Call &c) { return token(c); });
+    router.add("GET", "/api/me", A::User, B::None, [this](Call &c) { return me(c); });
+    router.add("PATCH", "/api/me", A::User, B::Json, [this](Call &c) { return patchMe(c); });
+}
+
+Reply AccountHandler::signup(Call &call)
+{
+    JsonFields f(call.json);
+    const auto name = f.text("name", Need::Required);
+    const auto email = f.text("email", Need::Required);
+    const auto password = f.text("password", Need::Required);
+    if (!f.ok())
+        return signupRefusal(400, f.error());
+    const auto address = lowerAscii(trim(*email));
+    if (!plausibleEmail(address))
+        return signupRefusal(400, "Enter a valid e-mail address.");
+    if (codePoints(*password) < 8)
+        return signupRefusal(400, "The password must be at least 8 characters long.");
+    if (password->size() > 1024)
+        return signupRefusal(400, "The password is too long.");
+    const auto displayName = shorten(trim(*name), 200);
+    if (m_s.users.credentials(address))
+        return signupRefusal(409, "An account with this e-mail already exists.");
+    const auto user = m_s.users.create(displayName, address, hashPassword(*password));
+    if (!user)
+        return signupRefusal(409, "An account with this e-mail already exists.");
+    return Reply::data(toJson(*user), 201);
+}
+
+Reply AccountHandler::token(Call &call)
+{
+    JsonFields f(call.json);
+    const auto email = f.text("email", Need::Required);
+    const auto password = f.text("password", Need::Required);
+    if (!f.ok())
+        return Reply::error(400, f.error());
+    const auto address = lowerAscii(trim(*email));
+    const std::string addressKey = "ip:" + call.remoteAddress;
+    const std::string emailKey = "email:" + address;
+    if (m_s.loginsByAddress.blocked(addressKey) || m_s.loginsByEmail.blocked(emailKey))
+        return Reply::error(429, "Too many sign-in attempts. Try again in a few minutes.");
+
+    const auto credentials = m_s.users.credentials(address);
+    // An unknown address costs the same hashing work as a wrong password, so response
+    // times do not reveal which addresses have accounts.
+    static const std::string decoy = hashPassword("decoy password that matches nothing");
+    const bool valid = password->size() <= 1024
+                       && verifyPassword(*password, credentials ? credentials->passwordHash : decoy) && credentials;
+    if (!valid) {
+        m_s.loginsByAddress.recordFailure(addressKey);
+        m_s.loginsByEmail.recordFailure(emailKey);
+        return Reply::error(401, "Wrong e-mail or password.");
+    }
+    m_s.loginsByEmail.reset(emailKey);
+    const auto token = newToken();
+    m_s.users.addSession(credentials->userId, tokenHash(token));
+    return Reply::members(nlohmann::json{{"token", token}});
+}
+
+Reply AccountHandler::me(Call &call)
+{
+    const auto user = m_s.users.get(call.userId);
+    if (!user)
+        return Reply::error(401, "Sign in first");
+    return Reply::data(toJson(*user));
+}
+
+Reply AccountHandler::patchMe(Call &call)
+{
+    JsonFields f(call.json);
+    const auto hotkey = f.text("hotkey");
+    const auto onboarded = f.boolean("onboarded");
+    if (!f.ok())
+        return Reply::error(400, f.error());
+    if (hotkey && hotkey->size() > 64)
+        return Reply::error(400, "`hotkey` is too long");
+    if (hotkey)
+        m_s.users.setHotkey(call.userId, *hotkey);
+    if (onboarded && *onboarded)
+        m_s.users.markOnboarded(call.userId);
+    return me(call);
+}
+
+} // namespace zubd

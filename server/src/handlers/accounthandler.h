@@ -1,0 +1,23 @@
+#pragma once
+
+#include "handlers/context.h"
+#include "http/router.h"
+
+namespace zubd {
+
+// Sign-up, the e-mail and password token exchange, and the profile.
+class AccountHandler {
+public:
+    explicit AccountHandler(Services &services) : m_s(services) {}
+    void registerRoutes(Router &router);
+
+    Reply signup(Call &call);
+    Reply token(Call &call);
+    Reply me(Call &call);
+    Reply patchMe(Call &call);
+
+private:
+    Services &m_s;
+};
+
+} // namespace zubd

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "handlers/context.h"
+#include "http/router.h"
+
+namespace zubd {
+
+class DictionaryHandler {
+public:
+    explicit DictionaryHandler(Services &services) : m_s(services) {}
+    void registerRoutes(Router &router);
+
+    Reply list(Call &call);
+    Reply create(Call &call);
+    Reply remove(Call &call);
+
+private:
+    Services &m_s;
+};
+
+} // namespace zubd

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "handlers/context.h"
+#include "http/router.h"
+
+namespace zubd {
+
+class ModesHandler {
+public:
+    explicit ModesHandler(Services &services) : m_s(services) {}
+    void registerRoutes(Router &router);
+
+    Reply list(Call &call);
+    Reply create(Call &call);
+    Reply patch(Call &call);
+    Reply remove(Call &call);
+
+private:
+    Services &m_s;
+};
+
+} // namespace zubd

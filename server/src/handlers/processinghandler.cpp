@@ -1,0 +1,134 @@
+#include "handlers/processinghandler.h"
+
+#include "handlers/wire.h"
+#include "http/jsonfields.h"
+#include "processing/bm25.h"
+#include "processing/dictionarycorrector.h"
+#include "processing/text.h"
+
+#include <ctime>
+
+namespace zubd {
+
+namespace {
+
+using nlohmann::json;
+using Need = JsonFields::Need;
+
+std::int64_t startOfLocalDay(std::int64_t nowMicros)
+{
+    const std::time_t now = static_cast<std::time_t>(nowMicros / 1000000);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    tm.tm_hour = 0;
+    tm.tm_min = 0;
+    tm.tm_sec = 0;
+    tm.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&tm)) * 1000000;
+}
+
+} // namespace
+
+void ProcessingHandler::registerRoutes(Router &router)
+{
+    using A = Router::Access;
+    using B = Router::Body;
+    router.add("POST", "/api/transcribe", A::User, B::Multipart, [this](Call &c) { return transcribe(c); });
+    router.add("POST", "/api/process", A::User, B::Json, [this](Call &c) { return process(c); });
+    router.add("POST", "/api/ask", A::User, B::Json, [this](Call &c) { return ask(c); });
+    router.add("POST", "/api/digest", A::User, B::None, [this](Call &c) { return digest(c); });
+}
+
+Reply ProcessingHandler::transcribe(Call &call)
+{
+    if (call.fileContent.empty())
+        return Reply::error(400, "The `audio` part is empty.");
+    const auto result = m_s.transcriber.transcribe(AudioUpload{call.fileContent, call.fileName, call.fileType});
+    if (!result)
+        return Reply::error(422, result.error);
+    const auto dictionary = m_s.dictionary.list(call.userId);
+    Transcript t = *result.value;
+    t.text = applyDictionary(t.text, dictionary);
+    for (auto &s : t.segments)
+        s.text = applyDictionary(s.text, dictionary);
+    return Reply::members(json{{"transcript", t.text}, {"segments", toJsonList(t.segments)}});
+}
+
+Reply ProcessingHandler::process(Call &call)
+{
+    JsonFields f(call.json);
+    const auto transcript = f.text("transcript", Need::Required);
+    const auto mode = f.text("mode", Need::Required);
+    const auto prompt = f.text("modePrompt", *mode == "mode" ? Need::Required : Need::Optional);
+    if (!f.ok())
+        return Reply::error(400, f.error());
+    if (*mode != "clean" && *mode != "mode")
+        return Reply::error(400, "`mode` must be \"clean\" or \"mode\"");
+    if (trim(*transcript).empty())
+        return Reply::error(400, "The transcript is empty.");
+    const auto text = applyDictionary(*transcript, m_s.dictionary.list(call.userId));
+    const auto result = *mode == "clean" ? m_s.processor.clean(text) : m_s.processor.applyMode(text, *prompt);
+    if (!result)
+        return Reply::error(502, result.error);
+    return Reply::members(json{{"result", *result.value}});
+}
+
+Reply ProcessingHandler::ask(Call &call)
+{
+    JsonFields f(call.json);
+    const auto question = f.nonEmptyText("question", Need::Required);
+    const auto history = f.array("history");
+    const auto noteId = f.text("noteId");
+    if (!f.ok())
+        return Reply::error(400, f.error());
+    std::vector<ChatTurn> turns;
+    for (const auto &m : history.value_or(json::array())) {
+        if (!m.is_object() || !m.contains("role") || !m["role"].is_string() || !m.contains("text")
+            || !m["text"].is_string())
+            return Reply::error(400, "every entry of `history` must have a `role` and a `text`");
+        const auto role = m["role"].get<std::string>();
+        if (role != "user" && role != "assistant")
+            return Reply::error(400, "a `role` in `history` must be \"user\" or \"assistant\"");
+        turns.push_back(ChatTurn{role, m["text"].get<std::string>()});
+    }
+
+    std::vector<NoteText> context;
+    if (noteId) {
+        const auto note = Router::plausibleId(*noteId) ? m_s.notes.get(call.userId, *noteId) : std::nullopt;
+        if (!note)
+            return Reply::error(404, "That note no longer exists.");
+        context.push_back(NoteText{note->id, note->title, !note->clean.empty() ? note->clean : note->raw,
+                                   note->createdAt});
+    } else {
+        const auto notes = m_s.notes.askable(call.userId);
+        std::vector<std::string> documents;
+        documents.reserve(notes.size());
+        for (const auto &n : notes)
+            documents.push_back(n.title + "\n" + n.text);
+        std::string query = *question;
+        // A follow-up question leans on the one before it.
+        for (auto it = turns.rbegin(); it != turns.rend(); ++it)
+            if (it->role == "user") {
+                query += " " + it->text;
+                break;
+            }
+        const Bm25 index(documents);
+        for (const auto &hit : index.search(query, kNotesPerAnswer))
+            context.push_back(notes[hit.index]);
+    }
+    const auto answer = m_s.processor.answer(*question, turns, context);
+    if (!answer)
+        return Reply::error(502, answer.error);
+    return Reply::members(json{{"answer", *answer.value}});
+}
+
+Reply ProcessingHandler::digest(Call &call)
+{
+    const auto today = m_s.notes.createdSince(call.userId, startOfLocalDay(m_s.clock.nowMicros()));
+    const auto result = m_s.processor.digest(today, m_s.todos.open(call.userId));
+    if (!result)
+        return Reply::error(502, result.error);
+    return Reply::members(json{{"digest", *result.value}});
+}
+
+} // namespace zubd

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "handlers/context.h"
+#include "http/router.h"
+
+namespace zubd {
+
+class StatsHandler {
+public:
+    explicit StatsHandler(Services &services) : m_s(services) {}
+    void registerRoutes(Router &router);
+
+    Reply stats(Call &call);
+
+private:
+    Services &m_s;
+};
+
+} // namespace zubd

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "processing/throwbacks.h"
+#include "processing/transcriber.h"
+#include "storage/records.h"
+
+#include <nlohmann/json.hpp>
+
+namespace zubd {
+
+// Records in the form they travel in.
+nlohmann::json toJson(const User &u);
+nlohmann::json toJson(const NoteSummary &n);
+nlohmann::json toJson(const Note &n);
+nlohmann::json toJson(const Folder &f);
+nlohmann::json toJson(const Mode &m);
+nlohmann::json toJson(const Todo &t);
+nlohmann::json toJson(const DictionaryEntry &d);
+nlohmann::json toJson(const Throwback &t);
+nlohmann::json toJson(const Segment &s);
+
+template <typename T> nlohmann::json toJsonList(const std::vector<T> &items)
+{
+    auto out = nlohmann::json::array();
+    for (const auto &item : items)
+        out.push_back(toJson(item));
+    return out;
+}
+
+} // namespace zubd

@@ -1,0 +1,117 @@
+#include "http/jsonfields.h"
+
+#include "processing/text.h"
+
+namespace zubd {
+
+const nlohmann::json *JsonFields::member(const char *name, Need need)
+{
+    if (!ok())
+        return nullptr;
+    const auto it = m_object.find(name);
+    if (it == m_object.end() || (it->is_null() && need == Need::Optional)) {
+        if (need == Need::Required)
+            fail(std::string("`") + name + "` is required");
+        return nullptr;
+    }
+    return &*it;
+}
+
+std::optional<std::string> JsonFields::text(const char *name, Need need)
+{
+    const auto *v = member(name, need);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_string()) {
+        fail(std::string("`") + name + "` must be a text");
+        return std::nullopt;
+    }
+    return v->get<std::string>();
+}
+
+std::optional<std::string> JsonFields::nonEmptyText(const char *name, Need need)
+{
+    auto v = text(name, need);
+    if (!v)
+        return std::nullopt;
+    auto trimmed = trim(*v);
+    if (trimmed.empty()) {
+        fail(std::string("`") + name + "` must not be empty");
+        return std::nullopt;
+    }
+    return trimmed;
+}
+
+std::optional<std::optional<std::string>> JsonFields::nullableText(const char *name)
+{
+    if (!ok())
+        return std::nullopt;
+    const auto it = m_object.find(name);
+    if (it == m_object.end())
+        return std::nullopt;
+    if (it->is_null())
+        return std::optional<std::string>{};
+    if (!it->is_string()) {
+        fail(std::string("`") + name + "` must be a text or null");
+        return std::nullopt;
+    }
+    return std::optional<std::string>{it->get<std::string>()};
+}
+
+std::optional<bool> JsonFields::boolean(const char *name, Need need)
+{
+    const auto *v = member(name, need);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_boolean()) {
+        fail(std::string("`") + name + "` must be true or false");
+        return std::nullopt;
+    }
+    return v->get<bool>();
+}
+
+std::optional<double> JsonFields::number(const char *name, Need need)
+{
+    const auto *v = member(name, need);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_number()) {
+        fail(std::string("`") + name + "` must be a number");
+        return std::nullopt;
+    }
+    return v->get<double>();
+}
+
+std::optional<std::vector<std::string>> JsonFields::textList(const char *name, Need need)
+{
+    const auto *v = member(name, need);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_array()) {
+        fail(std::string("`") + name + "` must be an array of texts");
+        return std::nullopt;
+    }
+    std::vector<std::string> out;
+    for (const auto &item : *v) {
+        if (!item.is_string()) {
+            fail(std::string("`") + name + "` must be an array of texts");
+            return std::nullopt;
+        }
+        out.push_back(item.get<std::string>());
+    }
+    return out;
+}
+
+std::optional<nlohmann::json> JsonFields::array(const char *name, Need need)
+{
+    const auto *v = member(name, need);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_array()) {
+        fail(std::string("`") + name + "` must be an array");
+        return std::nullopt;
+    }
+    return *v;
+}
+
+} // namespace zubd

@@ -1,0 +1,30 @@
+#include "http/reply.h"
+
+namespace zubd {
+
+Reply Reply::data(nlohmann::json value, int status)
+{
+    return Reply{status, nlohmann::json{{"data", std::move(value)}}, {}};
+}
+
+Reply Reply::members(nlohmann::json object, int status)
+{
+    return Reply{status, std::move(object), {}};
+}
+
+Reply Reply::error(int status, const std::string &message)
+{
+    return Reply{status, nlohmann::json{{"error", message}}, {}};
+}
+
+Reply Reply::notFound()
+{
+    return error(404, "Not found");
+}
+
+Reply Reply::redirect(const std::string &location)
+{
+    return Reply{302, nullptr, location};
+}
+
+} // namespace zubd

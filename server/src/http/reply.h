@@ -1,0 +1,39 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zubd {
+
+// What a handler answers; the router turns it into an HTTP response.
+struct Reply {
+    int status = 200;
+    nlohmann::json body;
+    std::string location; // for redirects
+
+    // Resource replies wrap their record or list in `data`.
+    static Reply data(nlohmann::json value, int status = 200);
+    // Processing replies carry their members at the top level.
+    static Reply members(nlohmann::json object, int status = 200);
+    static Reply error(int status, const std::string &message);
+    static Reply notFound();
+    static Reply redirect(const std::string &location);
+};
+
+// A request as the handlers see it: already authenticated, body already parsed.
+struct Call {
+    std::string userId; // empty for the account endpoints
+    std::string remoteAddress;
+    std::vector<std::string> params; // path captures in order
+    std::map<std::string, std::string> query;
+    nlohmann::json json; // the parsed body for JSON routes (always an object)
+    // The uploaded file for multipart routes.
+    std::string fileContent;
+    std::string fileName;
+    std::string fileType;
+};
+
+} // namespace zubd

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "net/httpfetch.h"
+#include "processing/transcriber.h"
+
+namespace zubd {
+
+struct TranscriptionSettings {
+    std::string baseUrl;
+    std::string apiKey;
+    std::string model;
+};
+
+// Sends the recording as it came to any OpenAI-compatible transcription endpoint and reads
+// its verbose JSON (text and timed segments).
+class OpenAiTranscriber final : public Transcriber {
+public:
+    OpenAiTranscriber(TranscriptionSettings settings, HttpFetch &fetch)
+        : m_settings(std::move(settings)), m_fetch(fetch)
+    {
+    }
+
+    Outcome<Transcript> transcribe(const AudioUpload &audio) override;
+
+private:
+    TranscriptionSettings m_settings;
+    HttpFetch &m_fetch;
+};
+
+} // namespace zubd

@@ -1,0 +1,166 @@
+#include "processing/text.h"
+
+#include <algorithm>
+#include <iterator>
+#include <cctype>
+
+namespace zubd {
+
+namespace {
+
+bool isWordByte(unsigned char c)
+{
+    return std::isalnum(c) || c == '\'' || c >= 0x80;
+}
+
+constexpr std::string_view kStopWords[] = {
+    "a",       "about",  "above", "after",  "again", "all",    "am",     "an",     "and",   "any",   "are",
+    "as",      "at",     "be",    "been",   "being", "but",    "by",     "can",    "could", "did",   "do",
+    "does",    "doing",  "don't", "down",   "for",   "from",   "had",    "has",    "have",  "having", "he",
+    "her",     "here",   "hers",  "him",    "his",   "how",    "i",      "i'm",    "if",    "in",    "into",
+    "is",      "it",     "it's",  "its",    "just",  "me",     "more",   "most",   "my",    "no",    "not",
+    "now",     "of",     "off",   "on",     "once",  "only",   "or",     "other",  "our",   "out",   "over",
+    "own",     "same",   "she",   "so",     "some",  "such",   "than",   "that",   "the",   "their", "them",
+    "then",    "there",  "these", "they",   "this",  "those",  "through", "to",    "too",   "under", "until",
+    "up",      "very",   "was",   "we",     "were",  "what",   "when",   "where",  "which", "while", "who",
+    "whom",    "why",    "will",  "with",   "would", "you",    "your",   "yours",  "um",    "uh",    "like",
+    "really",  "also",   "get",   "got",    "going", "gonna",  "let's",  "lets",   "should", "need", "want",
+    "think",   "know",   "yeah",  "okay",   "ok",    "well",   "s",      "t",      "re",    "ve"};
+
+
+} // namespace
+
+std::string lowerAscii(std::string_view text)
+{
+    std::string out(text);
+    for (auto &c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string trim(std::string_view text)
+{
+    const auto begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string_view::npos)
+        return {};
+    const auto end = text.find_last_not_of(" \t\r\n");
+    return std::string(text.substr(begin, end - begin + 1));
+}
+
+std::string squeezeSpaces(std::string_view text)
+{
+    std::string out;
+    bool space = false;
+    for (char c : text) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            space = true;
+            continue;
+        }
+        if (space && !out.empty())
+            out.push_back(' ');
+        space = false;
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::vector<std::string> words(std::string_view text)
+{
+    std::vector<std::string> out;
+    std::string current;
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (isWordByte(c)) {
+            current.push_back(static_cast<char>(std::tolower(c)));
+        } else if (!current.empty()) {
+            out.push_back(std::move(current));
+            current.clear();
+        }
+    }
+    if (!current.empty())
+        out.push_back(std::move(current));
+    for (auto &w : out) {
+        while (!w.empty() && w.front() == '\'')
+            w.erase(w.begin());
+        while (!w.empty() && w.back() == '\'')
+            w.pop_back();
+    }
+    out.erase(std::remove(out.begin(), out.end(), std::string()), out.end());
+    return out;
+}
+
+bool isStopWord(std::string_view lowerWord)
+{
+    return std::find(std::begin(kStopWords), std::end(kStopWords), lowerWord) != std::end(kStopWords);
+}
+
+std::vector<std::string> contentWords(std::string_view text)
+{
+    auto all = words(text);
+    all.erase(std::remove_if(all.begin(), all.end(), [](const std::string &w) { return isStopWord(w); }), all.end());
+    return all;
+}
+
+std::vector<std::string> sentences(std::string_view text)
+{
+    std::vector<std::string> out;
+    std::string current;
+    auto flush = [&] {
+        auto s = trim(current);
+        // Markdown list markers are not part of the sentence.
+        while (!s.empty() && (s.front() == '-' || s.front() == '*' || s.front() == '#'))
+            s = trim(std::string_view(s).substr(1));
+        if (!s.empty())
+            out.push_back(squeezeSpaces(s));
+        current.clear();
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            flush();
+            continue;
+        }
+        current.push_back(c);
+        if ((c == '.' || c == '!' || c == '?') && (i + 1 == text.size() || text[i + 1] == ' ' || text[i + 1] == '\n'))
+            flush();
+    }
+    flush();
+    return out;
+}
+
+std::string shorten(std::string_view text, std::size_t maxChars)
+{
+    if (text.size() <= maxChars)
+        return std::string(text);
+    std::size_t cut = maxChars;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    const auto space = text.substr(0, cut).find_last_of(' ');
+    if (space != std::string_view::npos && space > maxChars / 2)
+        cut = space;
+    return trim(text.substr(0, cut)) + "…";
+}
+
+std::string validUtf8(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool ok = len > 0 && i + len <= text.size();
+        for (std::size_t k = 1; ok && k < len; ++k)
+            ok = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (ok) {
+            out.append(text.substr(i, len));
+            i += len;
+        } else {
+            out.append("\xEF\xBF\xBD");
+            ++i;
+        }
+    }
+    return out;
+}
+
+} // namespace zubd

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "storage/records.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zubd {
+
+// A value or the text to show the user instead.
+template <typename T> struct Outcome {
+    std::optional<T> value;
+    std::string error;
+
+    static Outcome ok(T v) { return Outcome{std::move(v), {}}; }
+    static Outcome fail(std::string message) { return Outcome{std::nullopt, std::move(message)}; }
+    explicit operator bool() const { return value.has_value(); }
+};
+
+struct ChatTurn {
+    std::string role; // "user" or "assistant"
+    std::string text;
+};
+
+// Everything done to texts after transcription. Dictionary corrections are applied by the
+// callers before a text reaches here, so every processor sees the user's spellings.
+class TextProcessor {
+public:
+    virtual ~TextProcessor() = default;
+
+    virtual Outcome<std::string> clean(const std::string &transcript) = 0;
+    virtual Outcome<std::string> applyMode(const std::string &transcript, const std::string &modePrompt) = 0;
+    // `notes` are the notes retrieved for the question, most relevant first; answers cite
+    // them as [note:<id>].
+    virtual Outcome<std::string> answer(const std::string &question, const std::vector<ChatTurn> &history,
+                                        const std::vector<NoteText> &notes) = 0;
+    virtual Outcome<std::string> digest(const std::vector<NoteText> &todaysNotes, const std::vector<Todo> &openTodos) = 0;
+    virtual Outcome<std::vector<std::string>> extractTodos(const std::string &text) = 0;
+};
+
+} // namespace zubd

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "processing/textprocessor.h"
+
+#include <string>
+#include <vector>
+
+namespace zubd {
+
+struct Segment {
+    std::string text;
+    double start = 0; // seconds
+    double end = 0;
+    std::string speaker; // "SPEAKER_<n>" when known
+};
+
+struct Transcript {
+    std::string text; // empty: no speech found
+    std::vector<Segment> segments;
+};
+
+struct AudioUpload {
+    std::string bytes;
+    std::string filename;
+    std::string contentType;
+};
+
+class Transcriber {
+public:
+    virtual ~Transcriber() = default;
+    virtual Outcome<Transcript> transcribe(const AudioUpload &audio) = 0;
+};
+
+} // namespace zubd

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "storage/clock.h"
+#include "storage/database.h"
+#include "storage/records.h"
+
+#include <optional>
+#include <vector>
+
+namespace zubd {
+
+class ModeStore {
+public:
+    ModeStore(Database &db, StampSource &stamps) : m_db(db), m_stamps(stamps) {}
+
+    std::vector<Mode> list(const std::string &userId);
+    Mode create(const std::string &userId, const std::string &name, const std::string &prompt);
+    bool patch(const std::string &userId, const std::string &id, const std::optional<std::string> &name,
+               const std::optional<std::string> &prompt);
+    bool remove(const std::string &userId, const std::string &id);
+
+private:
+    Database &m_db;
+    StampSource &m_stamps;
+};
+
+} // namespace zubd

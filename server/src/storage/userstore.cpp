@@ -1,0 +1,122 @@
+#include "storage/userstore.h"
+
+#include "auth/secrets.h"
+
+namespace zubd {
+
+namespace {
+
+constexpr std::string_view kUserColumns = "id, name, COALESCE(email, ''), onboarded_at, hotkey";
+
+User userFrom(const SqlRow &row)
+{
+    User u;
+    u.id = row.text(0);
+    u.name = row.text(1);
+    u.email = row.text(2);
+    if (!row.isNull(3))
+        u.onboardedAt = row.integer(3);
+    u.hotkey = row.text(4);
+    return u;
+}
+
+} // namespace
+
+std::optional<User> UserStore::create(const std::string &name, const std::string &email,
+                                      const std::string &passwordHash)
+{
+    return m_db.writeValue([&](Connection &c) -> std::optional<User> {
+        const auto taken = c.query("SELECT 1 FROM users WHERE email = $1", {email});
+        if (!taken.empty())
+            return std::nullopt;
+        User u{newId(), name, email, std::nullopt, ""};
+        c.query("INSERT INTO users (id, name, email, password_hash, created_at) VALUES ($1, $2, $3, $4, $5) "
+                "ON CONFLICT DO NOTHING",
+                {u.id, name, email, passwordHash, m_stamps.next()});
+        // Another sign-up for the same address may have won between the check and here.
+        const auto mine = c.query("SELECT id FROM users WHERE email = $1", {email});
+        if (mine.empty() || mine.front().text(0) != u.id)
+            return std::nullopt;
+        return u;
+    });
+}
+
+std::optional<Credentials> UserStore::credentials(const std::string &email)
+{
+    return m_db.readValue([&](Connection &c) -> std::optional<Credentials> {
+        const auto rows = c.query("SELECT id, password_hash FROM users WHERE email = $1", {email});
+        if (rows.empty() || rows.front().isNull(1))
+            return std::nullopt;
+        return Credentials{rows.front().text(0), rows.front().text(1)};
+    });
+}
+
+std::optional<User> UserStore::get(const std::string &userId)
+{
+    return m_db.readValue([&](Connection &c) -> std::optional<User> {
+        const auto rows = c.query("SELECT " + std::string(kUserColumns) + " FROM users WHERE id = $1", {userId});
+        if (rows.empty())
+            return std::nullopt;
+        return userFrom(rows.front());
+    });
+}
+
+void UserStore::addSession(const std::string &userId, const std::string &tokenHash)
+{
+    m_db.write([&](Connection &c) {
+        c.query("INSERT INTO sessions (token_hash, user_id, created_at) VALUES ($1, $2, $3)",
+                {tokenHash, userId, m_stamps.next()});
+    });
+}
+
+std::optional<std::string> UserStore::userForToken(const std::string &tokenHash)
+{
+    return m_db.readValue([&](Connection &c) -> std::optional<std::string> {
+        const auto rows = c.query("SELECT user_id FROM sessions WHERE token_hash = $1", {tokenHash});
+        if (rows.empty())
+            return std::nullopt;
+        return rows.front().text(0);
+    });
+}
+
+void UserStore::setHotkey(const std::string &userId, const std::string &hotkey)
+{
+    m_db.write([&](Connection &c) { c.query("UPDATE users SET hotkey = $1 WHERE id = $2", {hotkey, userId}); });
+}
+
+void UserStore::markOnboarded(const std::string &userId)
+{
+    m_db.write([&](Connection &c) {
+        c.query("UPDATE users SET onboarded_at = $1 WHERE id = $2 AND onboarded_at IS NULL",
+                {m_stamps.next(), userId});
+    });
+}
+
+User UserStore::findOrCreateGoogle(const std::string &subject, const std::string &email, bool emailVerified,
+                                   const std::string &name)
+{
+    return m_db.writeValue([&](Connection &c) -> User {
+        const std::string select = "SELECT " + std::string(kUserColumns) + " FROM users WHERE ";
+        auto rows = c.query(select + "google_sub = $1", {subject});
+        if (!rows.empty())
+            return userFrom(rows.front());
+        // Linking by address only when Google vouches for it; otherwise anyone could claim
+        // an existing account by naming its address at Google.
+        if (emailVerified && !email.empty()) {
+            rows = c.query(select + "email = $1 AND google_sub IS NULL", {email});
+            if (!rows.empty()) {
+                User u = userFrom(rows.front());
+                c.query("UPDATE users SET google_sub = $1 WHERE id = $2", {subject, u.id});
+                return u;
+            }
+        }
+        const bool addressFree = emailVerified && !email.empty()
+                                 && c.query("SELECT 1 FROM users WHERE email = $1", {email}).empty();
+        User u{newId(), name, addressFree ? email : std::string(), std::nullopt, ""};
+        c.query("INSERT INTO users (id, name, email, google_sub, created_at) VALUES ($1, $2, $3, $4, $5)",
+                {u.id, name, addressFree ? SqlValue(email) : SqlValue(nullptr), subject, m_stamps.next()});
+        return u;
+    });
+}
+
+} // namespace zubd

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "storage/clock.h"
+#include "storage/database.h"
+#include "storage/records.h"
+
+#include <optional>
+
+namespace zubd {
+
+struct Credentials {
+    std::string userId;
+    std::string passwordHash;
+};
+
+class UserStore {
+public:
+    UserStore(Database &db, StampSource &stamps) : m_db(db), m_stamps(stamps) {}
+
+    // nullopt when the e-mail address is already taken.
+    std::optional<User> create(const std::string &name, const std::string &email, const std::string &passwordHash);
+    std::optional<Credentials> credentials(const std::string &email);
+    std::optional<User> get(const std::string &userId);
+
+    void addSession(const std::string &userId, const std::string &tokenHash);
+    std::optional<std::string> userForToken(const std::string &tokenHash);
+
+    void setHotkey(const std::string &userId, const std::string &hotkey);
+    void markOnboarded(const std::string &userId);
+
+    // The account signed in with this Google subject; an existing account with the same
+    // verified address is linked to it, otherwise a new one is made.
+    User findOrCreateGoogle(const std::string &subject, const std::string &email, bool emailVerified,
+                            const std::string &name);
+
+private:
+    Database &m_db;
+    StampSource &m_stamps;
+};
+
+} // namespace zubd
