@@ -335,6 +335,10 @@ void FakeService::onReadable(Connection *connection)
     QTcpSocket *socket = connection->socket;
     if (!socket)
         return;
+    // Answering may close the socket and drop the connection's entry; keep it alive meanwhile.
+    const std::shared_ptr<Connection> keep = m_connections.value(socket);
+    if (!keep)
+        return;
     connection->buffer += socket->readAll();
 
     for (;;) {
@@ -408,7 +412,7 @@ void FakeService::onReadable(Connection *connection)
             request.parts = parseMultipart(body, headerParameter(contentType, "boundary"));
 
         handleRequest(connection, std::move(request));
-        if (!connection->socket || connection->socket != socket)
+        if (!connection->socket || connection->socket->state() != QAbstractSocket::ConnectedState)
             return;
     }
 }
