@@ -34,6 +34,7 @@ KeychainTokenStore::KeychainTokenStore(const QString &keyringService, const QStr
     , m_service(keyringService)
     , m_fallbackPath(fallbackFilePath)
 {
+    load();
 }
 
 QString KeychainTokenStore::defaultFallbackFilePath()

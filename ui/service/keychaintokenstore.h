@@ -10,8 +10,10 @@
 // Credential Store through QtKeychain). Where no keyring service exists, the token is kept in
 // a file that only the user can read, with one console warning.
 //
-// Keyring access is asynchronous: load() reads the token once, and ready() follows. From then
-// on the copy in memory is the single source of truth and every change is written through.
+// Keyring access is asynchronous: construction starts the one read of the token and ready()
+// follows; the shell waits for it (waitUntilReady) before the first screen sends requests.
+// From then on the copy in memory is the single source of truth and every change is written
+// through.
 class KeychainTokenStore final : public QObject, public TokenStore
 {
     Q_OBJECT
@@ -23,7 +25,7 @@ public:
     // "token" in the app's data folder.
     static QString defaultFallbackFilePath();
 
-    // Starts the one read of the stored token.
+    // Starts the one read of the stored token (done by the constructor; repeated calls do nothing).
     void load();
     [[nodiscard]] bool isReady() const { return m_ready; }
     // Runs the event loop until the read has finished (true) or `timeoutMs` passed (false).
