@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+#include "workspace.h"
+
+// The main screen's own state around the workspace: which layout the window width calls
+// for, whether the drawer is out, and the frame's actions (navigation, recent notes, logo).
+// It creates the screen's Workspace from the engine's AppServices.
+class MainScreenController : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(Workspace *workspace READ workspace CONSTANT)
+    Q_PROPERTY(qreal windowWidth READ windowWidth WRITE setWindowWidth NOTIFY windowWidthChanged)
+    Q_PROPERTY(bool narrowLayout READ narrowLayout NOTIFY narrowLayoutChanged)
+    Q_PROPERTY(bool sidebarOpen READ sidebarOpen WRITE setSidebarOpen NOTIFY sidebarOpenChanged)
+
+public:
+    static constexpr qreal NarrowMaxWidth = 767;
+
+    explicit MainScreenController(QObject *parent = nullptr);
+    ~MainScreenController() override;
+
+    [[nodiscard]] Workspace *workspace() const { return m_workspace.get(); }
+    [[nodiscard]] qreal windowWidth() const { return m_windowWidth; }
+    void setWindowWidth(qreal width);
+    [[nodiscard]] bool narrowLayout() const { return m_narrow; }
+    [[nodiscard]] bool sidebarOpen() const { return m_sidebarOpen; }
+    void setSidebarOpen(bool open);
+
+    [[nodiscard]] static bool isNarrow(qreal windowWidth) { return windowWidth <= NarrowMaxWidth; }
+
+    // The requests of the screen's load: the five lists and the statistics.
+    Q_INVOKABLE void start();
+    // A sidebar navigation item: sets the view and closes the drawer.
+    Q_INVOKABLE void navigate(const QString &view);
+    // A note of the sidebar's Recent list.
+    Q_INVOKABLE void openRecent(const QString &noteId);
+    // The logo: home, without touching the drawer.
+    Q_INVOKABLE void goHome();
+
+    void classBegin() override;
+    void componentComplete() override {}
+
+signals:
+    void windowWidthChanged();
+    void narrowLayoutChanged();
+    void sidebarOpenChanged();
+
+private:
+    std::unique_ptr<Workspace> m_workspace;
+    qreal m_windowWidth = 1100;
+    bool m_narrow = false;
+    bool m_sidebarOpen = false;
+};
