@@ -1,0 +1,165 @@
+#include "run.h"
+
+#include "appservices.h"
+#include "builtincommands.h"
+#include "channelshellbridge.h"
+#include "clock.h"
+#include "globalshortcutservice.h"
+#include "materialise.h"
+#include "screenrouter.h"
+#include "settingsstore.h"
+#include "shellactions.h"
+#include "shellchannel.h"
+#include "shelltray.h"
+#include "singleinstance.h"
+#include "timer.h"
+#include "windowclosehandler.h"
+
+#include "zubqmlplugins.h"
+
+#ifdef ZUB_HAVE_SERVICE_CLIENT
+#include "keychaintokenstore.h"
+#include "networkapiclient.h"
+#include "servicebaseurl.h"
+#endif
+
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <cstdio>
+#include <ctime>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QUrl kMainWindowQml(u"qrc:/qt/qml/Zub/Shell/MainWindow.qml"_s);
+
+// Start-up tracing for the benchmark: when ZUB_STARTUP_TRACE is set, the moment of the
+// first frame (CLOCK_MONOTONIC, nanoseconds) goes to standard error. Nothing else reads it.
+void traceFirstFrame(QQuickWindow &window)
+{
+    if (!qEnvironmentVariableIsSet("ZUB_STARTUP_TRACE"))
+        return;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [connection] {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        std::fprintf(stderr, "zub: first frame at %lld\n", static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec);
+        std::fflush(stderr);
+        QObject::disconnect(*connection);
+    });
+}
+
+} // namespace
+
+int run()
+{
+    return runWithProbe(nullptr);
+}
+
+int runWithProbe(ShellProbe *probe)
+{
+    const ShellFoundation foundation = materialiseFoundation();
+    const ShellConfig &config = foundation.config;
+
+    // The program takes no command-line options.
+    static int argc = 1;
+    static char programName[] = "zub";
+    static char *argv[] = {programName, nullptr};
+    QApplication::setApplicationName(config.productName);
+    QApplication::setApplicationVersion(config.version);
+    QApplication::setOrganizationDomain(u"zub.app"_s);
+    QApplication::setDesktopFileName(u"zub"_s);
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QIcon appIcon(QPixmap::fromImage(config.defaultWindowIcon));
+    QApplication::setWindowIcon(appIcon);
+
+    SingleInstance instance(SingleInstance::defaultSocketPath());
+    if (instance.forwardToRunningInstance())
+        return 0;
+    ShellActions actions(config.productName, config.version, config.defaultWindowIcon);
+    if (!instance.listen([&actions] { actions.showAndFocus(); }) && instance.forwardToRunningInstance())
+        return 0;
+
+    ShellChannel channel(config.mainWindow.label, config.packagedOrigin);
+    addAppCommands(channel, config);
+    GlobalShortcutService shortcuts(createPlatformShortcutBackend(), [&channel](ShortcutBackend::State state) {
+        channel.broadcast(state == ShortcutBackend::State::Pressed ? u"hotkey-down"_s : u"hotkey-up"_s,
+                          QJsonValue(QJsonValue::Null));
+    });
+    shortcuts.addCommandsTo(channel);
+
+    if (QQuickStyle::name().isEmpty())
+        QQuickStyle::setStyle(u"Basic"_s);
+    QQmlApplicationEngine engine;
+    engine.addImportPath(u"qrc:/qt/qml"_s);
+
+    const WindowConfig &windowConfig = config.mainWindow;
+    engine.setInitialProperties({
+        {u"actions"_s, QVariant::fromValue(&actions)},
+        {u"title"_s, windowConfig.title},
+        {u"width"_s, windowConfig.innerSize.width()},
+        {u"height"_s, windowConfig.innerSize.height()},
+        {u"minimumWidth"_s, windowConfig.minimumInnerSize.width()},
+        {u"minimumHeight"_s, windowConfig.minimumInnerSize.height()},
+        {u"visible"_s, false},
+    });
+    engine.load(kMainWindowQml);
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    auto *host = window ? window->findChild<QQuickItem *>(u"screenHost"_s) : nullptr;
+    if (!window || !host)
+        qFatal("running the application failed: the main window could not be built");
+    actions.setWindow(window);
+    new WindowCloseHandler(*window);
+    addWindowCommands(channel, *window, config);
+
+    ChannelShellBridge bridge(channel, CallerContext{windowConfig.label, config.packagedOrigin});
+    ScreenRouter router(engine, *host, foundation.assets);
+    SettingsStore store(SettingsStore::defaultFilePath());
+    SystemClock clock;
+    QtTimerFactory timers;
+    AppServices::Parts parts;
+    parts.shell = &bridge;
+    parts.navigator = &router;
+    parts.store = &store;
+    parts.clock = &clock;
+    parts.timers = &timers;
+#ifdef ZUB_HAVE_SERVICE_CLIENT
+    KeychainTokenStore tokens;
+    NetworkApiClient api(serviceBaseUrl(), tokens, nullptr);
+    parts.api = &api;
+    parts.tokens = &tokens;
+#endif
+    // INTEGRATION POINT: without the service client in this build, screens that reach the
+    // service have no ApiClient/TokenStore (parts.api/tokens stay null).
+    AppServices services(parts);
+    AppServices::attach(&engine, &services);
+
+    router.show(windowConfig.url);
+    traceFirstFrame(*window);
+    if (windowConfig.visible) {
+        window->show();
+        if (windowConfig.focus)
+            window->requestActivate();
+    }
+
+    ShellTray tray;
+    if (const std::optional<QString> error = tray.setupTray(appIcon, [&actions](const QString &id) {
+            if (id == u"show"_s)
+                actions.showAndFocus();
+            else if (id == u"quit"_s)
+                QCoreApplication::exit(0);
+        })) {
+        qFatal("setting up the tray failed: %s", qPrintable(*error));
+    }
+
+    if (probe)
+        probe->attach(channel, *window);
+    return QApplication::exec();
+}
