@@ -3,6 +3,7 @@
 #include <QAudioSource>
 #include <QDebug>
 #include <QMediaDevices>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -49,7 +50,7 @@ std::optional<QString> QtAudioSource::open(AudioFramesHandler onFrames)
     m_onFrames = std::move(onFrames);
     m_source = std::make_unique<QAudioSource>(m_device, m_format);
     // Small periods keep the meter and the first captured frame close to real time.
-    m_source->setBufferSize(m_format.bytesForDuration(40'000));
+    m_source->setBufferSize(m_format.bytesForDuration(20000));
     m_io = m_source->start();
     if (!m_io || m_source->error() != QAudio::NoError) {
         const QString reason = u"the input could not be opened (error %1)"_s.arg(int(m_source->error()));
@@ -57,11 +58,17 @@ std::optional<QString> QtAudioSource::open(AudioFramesHandler onFrames)
         return reason;
     }
     QObject::connect(m_io, &QIODevice::readyRead, m_io, [this] { readAvailable(); });
+    // The sound server's data can be read before the device announces it; a short poll
+    // keeps the first frames (and the meter) close to real time.
+    m_poll.setInterval(10);
+    QObject::connect(&m_poll, &QTimer::timeout, m_io, [this] { readAvailable(); });
+    m_poll.start();
     return std::nullopt;
 }
 
 void QtAudioSource::close()
 {
+    m_poll.stop();
     if (m_source) {
         if (m_io)
             QObject::disconnect(m_io, nullptr, nullptr, nullptr);
@@ -70,6 +77,7 @@ void QtAudioSource::close()
     }
     m_io = nullptr;
     m_onFrames = nullptr;
+    m_partial.clear();
 }
 
 AudioFormatInfo QtAudioSource::format() const
@@ -86,21 +94,18 @@ void QtAudioSource::readAvailable()
 {
     if (!m_io || !m_onFrames)
         return;
-    const QByteArray bytes = m_io->readAll();
     const int frameBytes = m_format.bytesPerFrame();
     if (frameBytes <= 0)
         return;
-    const qsizetype frames = bytes.size() / frameBytes;
+    // A read may end inside a frame: the rest waits for the next one.
+    m_partial += m_io->readAll();
+    const qsizetype frames = m_partial.size() / frameBytes;
     if (frames == 0)
         return;
     const qsizetype samples = frames * m_format.channelCount();
     m_converted.resize(size_t(samples));
     for (qsizetype i = 0; i < samples; ++i)
-        m_converted[size_t(i)] = m_format.normalizedSampleValue(bytes.constData() + i * m_format.bytesPerSample());
+        m_converted[size_t(i)] = m_format.normalizedSampleValue(m_partial.constData() + i * m_format.bytesPerSample());
+    m_partial.remove(0, frames * frameBytes);
     m_onFrames(m_converted.data(), frames);
-}
-
-std::unique_ptr<AudioSource> QtAudioSourceFactory::create()
-{
-    return std::make_unique<QtAudioSource>();
 }

@@ -5,6 +5,7 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QPointer>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -32,7 +33,9 @@ private:
     std::unique_ptr<QAudioSource> m_source;
     QPointer<QIODevice> m_io;
     AudioFramesHandler m_onFrames;
+    QByteArray m_partial;
     std::vector<float> m_converted;
+    QTimer m_poll;
 };
 
 class QtAudioSourceFactory final : public AudioSourceFactory
