@@ -109,3 +109,8 @@ void QtAudioSource::readAvailable()
     m_partial.remove(0, frames * frameBytes);
     m_onFrames(m_converted.data(), frames);
 }
+
+std::unique_ptr<AudioSource> QtAudioSourceFactory::create()
+{
+    return std::make_unique<QtAudioSource>();
+}
