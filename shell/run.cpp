@@ -30,6 +30,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTimer>
 #include <cstdio>
 #include <ctime>
 
@@ -37,6 +38,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int kKeyringWaitMs = 3000;
 const QUrl kMainWindowQml(u"qrc:/qt/qml/Zub/Shell/MainWindow.qml"_s);
 
 // Start-up tracing for the benchmark: when ZUB_STARTUP_TRACE is set, the moment of the
@@ -141,7 +143,26 @@ int runWithProbe(ShellProbe *probe)
     AppServices services(parts);
     AppServices::attach(&engine, &services);
 
-    router.show(windowConfig.url);
+    // The first screen asks the service for the session at once, so it waits for the
+    // token store's one read of the keyring (bounded: a keyring that never answers must
+    // not keep the window empty). The window itself shows straight away.
+    bool firstScreenShown = false;
+    const auto showFirstScreen = [&router, &firstScreenShown, url = windowConfig.url] {
+        if (firstScreenShown)
+            return;
+        firstScreenShown = true;
+        router.show(url);
+    };
+#ifdef ZUB_HAVE_SERVICE_CLIENT
+    if (tokens.isReady()) {
+        showFirstScreen();
+    } else {
+        QObject::connect(&tokens, &KeychainTokenStore::ready, &router, showFirstScreen);
+        QTimer::singleShot(kKeyringWaitMs, &router, showFirstScreen);
+    }
+#else
+    showFirstScreen();
+#endif
     traceFirstFrame(*window);
     if (windowConfig.visible) {
         window->show();

@@ -1,0 +1,78 @@
+// The shell binary with a test probe: when ZUB_E2E_PROBE_SOCKET names a local socket the
+// test listens on, the probe connects to it and relays JSON lines between the test and the
+// shell channel. Built only with the tests; the product executable has no such hook.
+#include "run.h"
+#include "shellchannel.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QQuickWindow>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ChannelProbe final : public ShellProbe
+{
+public:
+    void attach(ShellChannel &channel, QQuickWindow &) override
+    {
+        const QString path = qEnvironmentVariable("ZUB_E2E_PROBE_SOCKET");
+        if (path.isEmpty())
+            return;
+        m_channel = &channel;
+        m_socket = new QLocalSocket(&channel);
+        QObject::connect(m_socket, &QLocalSocket::readyRead, m_socket, [this] {
+            while (m_socket->canReadLine())
+                handle(QJsonDocument::fromJson(m_socket->readLine()).object());
+        });
+        m_socket->connectToServer(path);
+        if (!m_socket->waitForConnected(5000))
+            qFatal("probe: cannot reach the test at %s", qPrintable(path));
+        send({{u"ready"_s, true}});
+    }
+
+private:
+    void send(const QJsonObject &message)
+    {
+        m_socket->write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
+        m_socket->flush();
+    }
+
+    void reply(const QJsonValue &id, const ShellResult &result)
+    {
+        if (const auto *error = std::get_if<ShellError>(&result))
+            send({{u"id"_s, id}, {u"error"_s, error->message}});
+        else
+            send({{u"id"_s, id}, {u"ok"_s, std::get<QJsonValue>(result)}});
+    }
+
+    void handle(const QJsonObject &request)
+    {
+        const QJsonValue id = request[u"id"_s];
+        const CallerContext caller{request[u"label"_s].toString(u"main"_s),
+                                   request[u"origin"_s].toString(u"zub://localhost"_s)};
+        if (request.contains(u"listen"_s)) {
+            const QString event = request[u"listen"_s].toString();
+            m_channel->listen(
+                caller, event,
+                [this, event](const QJsonValue &payload) { send({{u"event"_s, event}, {u"payload"_s, payload}}); },
+                [this, id](const ShellResult &result) { reply(id, result); });
+            return;
+        }
+        m_channel->invoke(caller, request[u"command"_s].toString(), request[u"args"_s],
+                          [this, id](const ShellResult &result) { reply(id, result); });
+    }
+
+    ShellChannel *m_channel = nullptr;
+    QLocalSocket *m_socket = nullptr;
+};
+
+} // namespace
+
+int main()
+{
+    ChannelProbe probe;
+    return runWithProbe(&probe);
+}
