@@ -16,8 +16,22 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The system default input, unless another microphone has been put in its place.
+class ChosenMicrophone final : public AudioSourceFactory
+{
+public:
+    std::unique_ptr<AudioSource> create() override { return chosen ? chosen->create() : system.create(); }
+    AudioSourceFactory *chosen = nullptr;
+    QtAudioSourceFactory system;
+};
+
+} // namespace
+
 CaptureController::CaptureController(QQuickItem *parent)
     : QQuickItem(parent)
+    , m_microphones(std::make_unique<ChosenMicrophone>())
 {
     setFlag(ItemHasContents, false);
 }
@@ -31,6 +45,11 @@ CaptureController::~CaptureController()
     m_windowSource.reset();
     m_recorder.reset();
     m_pipeline.reset();
+}
+
+void CaptureController::setAudioSourceFactory(AudioSourceFactory *factory)
+{
+    static_cast<ChosenMicrophone *>(m_microphones.get())->chosen = factory;
 }
 
 void CaptureController::setWorkspace(Workspace *workspace)
@@ -64,17 +83,11 @@ void CaptureController::build()
     AppServices &services = *m_services;
     Workspace &workspace = *m_workspace;
 
-    AudioSourceFactory *microphones = m_injectedMicrophones;
-    if (!microphones) {
-        m_systemMicrophones = std::make_unique<QtAudioSourceFactory>();
-        microphones = m_systemMicrophones.get();
-    }
-
     m_pipeline = std::make_unique<TranscriptionPipeline>(workspace);
     connect(m_pipeline.get(), &TranscriptionPipeline::transcribingChanged, this,
             &CaptureController::transcribingChanged);
     m_recorder = std::make_unique<RecordingController>(
-        RecordingController::Dependencies{workspace, *microphones, services.clock(), services.timers()},
+        RecordingController::Dependencies{workspace, *m_microphones, services.clock(), services.timers()},
         [pipeline = m_pipeline.get()](std::shared_ptr<RecordingContext> context) {
             pipeline->transcribeRecording(context);
         });

@@ -39,8 +39,8 @@ public:
     explicit CaptureController(QQuickItem *parent = nullptr);
     ~CaptureController() override;
 
-    // Replaces the system default microphone (before the controller is complete).
-    void setAudioSourceFactory(AudioSourceFactory *factory) { m_injectedMicrophones = factory; }
+    // Replaces the system default microphone for the recordings that start from now on.
+    void setAudioSourceFactory(AudioSourceFactory *factory);
 
     [[nodiscard]] Workspace *workspace() const { return m_workspace; }
     void setWorkspace(Workspace *workspace);
@@ -89,8 +89,7 @@ private:
 
     QPointer<Workspace> m_workspace;
     AppServices *m_services = nullptr;
-    AudioSourceFactory *m_injectedMicrophones = nullptr;
-    std::unique_ptr<AudioSourceFactory> m_systemMicrophones;
+    std::unique_ptr<AudioSourceFactory> m_microphones;
     bool m_complete = false;
 
     QString m_hotkey = QString::fromLatin1(DefaultHotkey);

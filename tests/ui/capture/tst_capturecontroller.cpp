@@ -1,0 +1,229 @@
+// The controller the main screen places: window keys whatever has focus (hold, capture of a
+// new key, Escape, a key left held when the window loses focus), the system-wide shortcut
+// registered at load and again on every change, and its events driving the same recording.
+#include "appservices.h"
+#include "capturecontroller.h"
+#include "fakemicrophone.h"
+#include "fakeservice.h"
+#include "fakeshellbridge.h"
+#include "fakestores.h"
+#include "faketime.h"
+#include "networkapiclient.h"
+#include "workspace.h"
+
+#include <QJsonArray>
+#include <QKeyEvent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Zub_CapturePlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// X11 keycodes (evdev + 8).
+constexpr quint32 MetaLeft = 133;
+constexpr quint32 ShiftRight = 62;
+constexpr quint32 Escape = 9;
+constexpr quint32 KeyQ = 24;
+constexpr quint32 F5 = 71;
+} // namespace
+
+class TestCaptureController : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakeService> fake;
+    std::unique_ptr<MemoryTokenStore> tokens;
+    std::unique_ptr<MemoryKeyValueStore> store;
+    std::unique_ptr<FakeTime> time;
+    std::unique_ptr<FakeShellBridge> shell;
+    std::unique_ptr<RecordingNavigator> navigator;
+    std::unique_ptr<NetworkApiClient> api;
+    std::unique_ptr<AppServices> services;
+    std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<FakeMicrophones> microphones;
+    std::unique_ptr<QQuickView> view;
+    CaptureController *capture = nullptr;
+
+    void key(QEvent::Type type, quint32 scanCode, bool autoRepeat = false)
+    {
+        QKeyEvent event(type, Qt::Key_unknown, Qt::NoModifier, scanCode, 0, 0, QString(), autoRepeat);
+        QCoreApplication::sendEvent(view.get(), &event);
+    }
+    void press(quint32 scanCode) { key(QEvent::KeyPress, scanCode); }
+    void release(quint32 scanCode) { key(QEvent::KeyRelease, scanCode); }
+
+    void load(const QString &storedHotkey = QString())
+    {
+        if (!storedHotkey.isEmpty())
+            store->setValue(u"zub-hotkey"_s, storedHotkey);
+        view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(u"qrc:/qt/qml"_s);
+        AppServices::attach(view->engine(), services.get());
+        view->setInitialProperties({{u"workspace"_s, QVariant::fromValue(workspace.get())}});
+        view->setSource(QUrl::fromLocalFile(QStringLiteral(ZUB_CONTROLLER_HOST)));
+        QVERIFY2(view->status() == QQuickView::Ready, qPrintable(view->errors().value(0).toString()));
+        capture = view->rootObject()->findChild<CaptureController *>(u"capture"_s);
+        QVERIFY(capture);
+        capture->setAudioSourceFactory(microphones.get());
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        shell->flush();
+    }
+
+private slots:
+    void init()
+    {
+        fake = std::make_unique<FakeService>();
+        fake->on("POST", u"/api/notes"_s).reply(200, QJsonObject{{u"data"_s, QJsonObject{{u"id"_s, u"n1"_s}}}});
+        tokens = std::make_unique<MemoryTokenStore>();
+        store = std::make_unique<MemoryKeyValueStore>();
+        time = std::make_unique<FakeTime>();
+        shell = std::make_unique<FakeShellBridge>();
+        navigator = std::make_unique<RecordingNavigator>();
+        api = std::make_unique<NetworkApiClient>(fake->baseUrl(), *tokens, QString());
+        AppServices::Parts parts;
+        parts.api = api.get();
+        parts.tokens = tokens.get();
+        parts.store = store.get();
+        parts.shell = shell.get();
+        parts.navigator = navigator.get();
+        parts.clock = time.get();
+        parts.timers = time.get();
+        services = std::make_unique<AppServices>(parts);
+        workspace = std::make_unique<Workspace>(Workspace::Dependencies{*api, *store, *time, *time});
+        microphones = std::make_unique<FakeMicrophones>();
+    }
+
+    void cleanup()
+    {
+        view.reset();
+        workspace.reset();
+        services.reset();
+        api.reset();
+        fake.reset();
+    }
+
+    void loadRegistersTheStoredKey_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("hotkey");
+        QTest::addColumn<QString>("accelerator");
+        QTest::newRow("nothing stored") << QString() << u"Meta"_s << u"Super+Space"_s;
+        QTest::newRow("F5") << u"F5"_s << u"F5"_s << u"F5"_s;
+        QTest::newRow("profile letter") << u"KeyQ"_s << u"KeyQ"_s << u"Q"_s;
+    }
+
+    void loadRegistersTheStoredKey()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, hotkey);
+        QFETCH(QString, accelerator);
+        load(stored);
+        QCOMPARE(capture->hotkey(), hotkey);
+        QCOMPARE(shell->shortcuts, QStringList{accelerator});
+    }
+
+    void holdInTheWindowWhateverHasFocus()
+    {
+        load();
+        press(MetaLeft);
+        time->advance(199);
+        QVERIFY(!capture->recording());
+        time->advance(1);
+        QVERIFY(capture->recording());
+        QVERIFY(capture->pushToTalk());
+        QVERIFY(workspace->recording());
+        QCOMPARE(capture->noticeBottomMargin(), 88);
+        key(QEvent::KeyRelease, MetaLeft, true); // auto-repeat's release: still held
+        key(QEvent::KeyPress, MetaLeft, true);
+        QVERIFY(capture->recording());
+        release(MetaLeft);
+        QVERIFY(!capture->recording());
+        QVERIFY(!capture->pushToTalk());
+        QCOMPARE(capture->noticeBottomMargin(), 32);
+    }
+
+    void windowLosingFocusEndsTheHold()
+    {
+        load();
+        press(MetaLeft);
+        time->advance(400);
+        QVERIFY(capture->recording());
+        QFocusEvent focusOut(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(view.get(), &focusOut);
+        QVERIFY(!capture->recording());
+    }
+
+    void captureAdoptsAKeyAndReRegisters()
+    {
+        load();
+        capture->setHotkeyCapture(true);
+        press(KeyQ); // letters can't be the recording key
+        QVERIFY(capture->hotkeyCapture());
+        QCOMPARE(capture->hotkey(), u"Meta"_s);
+        press(ShiftRight);
+        QVERIFY(!capture->hotkeyCapture());
+        QCOMPARE(capture->hotkey(), u"Shift"_s);
+        QCOMPARE(capture->hotkeyGlyph(), u"⇧"_s);
+        QCOMPARE(store->value(u"zub-hotkey"_s), std::optional(u"Shift"_s));
+        const auto patch = [&] { return fake->last("PATCH", u"/api/me"_s); };
+        QTRY_VERIFY(fake->requestsTo("PATCH", u"/api/me"_s).size() == 1);
+        QCOMPARE(patch()->json().value(u"hotkey"_s).toString(), u"Shift"_s);
+        shell->flush();
+        QCOMPARE(shell->shortcuts, QStringList{u"Shift+Space"_s});
+        QCOMPARE(shell->subscriptions.size(), 2);
+
+        // The old key no longer records in the window; the new one does.
+        press(MetaLeft);
+        time->advance(300);
+        QVERIFY(!capture->recording());
+        release(MetaLeft);
+        press(ShiftRight);
+        time->advance(200);
+        QVERIFY(capture->recording());
+        release(ShiftRight);
+    }
+
+    void escapeEndsCaptureOnly()
+    {
+        load();
+        capture->setHotkeyCapture(true);
+        press(Escape);
+        QVERIFY(!capture->hotkeyCapture());
+        QCOMPARE(capture->hotkey(), u"Meta"_s);
+        QVERIFY(fake->requestsTo("PATCH", u"/api/me"_s).isEmpty());
+
+        // Outside capture Escape closes the note detail and never touches a recording.
+        workspace->notes()->prepend(ws::Note{u"a1"_s});
+        workspace->openNote(u"a1"_s);
+        QVERIFY(workspace->noteDetailOpen());
+        press(Escape);
+        QVERIFY(!workspace->noteDetailOpen());
+    }
+
+    void systemWideEventsDriveTheSameRecording()
+    {
+        load(u"F5"_s);
+        shell->emitEvent(u"hotkey-down"_s);
+        shell->emitEvent(u"hotkey-up"_s);
+        time->advance(300);
+        shell->emitEvent(u"hotkey-down"_s);
+        QVERIFY(capture->recording());
+        QVERIFY(!capture->pushToTalk());
+        shell->emitEvent(u"hotkey-up"_s);
+        time->advance(2000);
+        QVERIFY(capture->recording());
+        // A tap in the window stops the hands-free recording the shell started.
+        press(F5);
+        QVERIFY(!capture->recording());
+    }
+};
+
+QTEST_MAIN(TestCaptureController)
+#include "tst_capturecontroller.moc"
