@@ -119,6 +119,8 @@ Server::Server(Options options) : m_parts(std::make_unique<Parts>())
     const int threads = p.threads;
     p.http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     p.http.set_payload_max_length(p.options.uploadLimit);
+    // Replies go out in more than one write; without this, delayed ACKs stall each one.
+    p.http.set_tcp_nodelay(true);
     p.http.set_keep_alive_max_count(1000);
     p.http.set_keep_alive_timeout(10);
     p.http.set_read_timeout(10, 0);

@@ -78,7 +78,7 @@ Reply ProcessingHandler::ask(Call &call)
     JsonFields f(call.json);
     const auto question = f.nonEmptyText("question", Need::Required);
     const auto history = f.array("history");
-    const auto noteId = f.text("noteId");
+    const auto noteId = f.nullableText("noteId").value_or(std::nullopt);
     if (!f.ok())
         return Reply::error(400, f.error());
     std::vector<ChatTurn> turns;

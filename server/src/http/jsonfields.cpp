@@ -9,7 +9,9 @@ const nlohmann::json *JsonFields::member(const char *name, Need need)
     if (!ok())
         return nullptr;
     const auto it = m_object.find(name);
-    if (it == m_object.end() || (it->is_null() && need == Need::Optional)) {
+    // null is not a value of any of these types; members that may be null are read with
+    // nullableText.
+    if (it == m_object.end()) {
         if (need == Need::Required)
             fail(std::string("`") + name + "` is required");
         return nullptr;
@@ -26,7 +28,13 @@ std::optional<std::string> JsonFields::text(const char *name, Need need)
         fail(std::string("`") + name + "` must be a text");
         return std::nullopt;
     }
-    return v->get<std::string>();
+    auto value = v->get<std::string>();
+    // PostgreSQL cannot store U+0000 in text; refusing it everywhere keeps both engines alike.
+    if (value.find('\0') != std::string::npos) {
+        fail(std::string("`") + name + "` must not contain NUL characters");
+        return std::nullopt;
+    }
+    return value;
 }
 
 std::optional<std::string> JsonFields::nonEmptyText(const char *name, Need need)
@@ -53,6 +61,10 @@ std::optional<std::optional<std::string>> JsonFields::nullableText(const char *n
         return std::optional<std::string>{};
     if (!it->is_string()) {
         fail(std::string("`") + name + "` must be a text or null");
+        return std::nullopt;
+    }
+    if (it->get_ref<const std::string &>().find('\0') != std::string::npos) {
+        fail(std::string("`") + name + "` must not contain NUL characters");
         return std::nullopt;
     }
     return std::optional<std::string>{it->get<std::string>()};
@@ -93,7 +105,7 @@ std::optional<std::vector<std::string>> JsonFields::textList(const char *name, N
     }
     std::vector<std::string> out;
     for (const auto &item : *v) {
-        if (!item.is_string()) {
+        if (!item.is_string() || item.get_ref<const std::string &>().find('\0') != std::string::npos) {
             fail(std::string("`") + name + "` must be an array of texts");
             return std::nullopt;
         }

@@ -1,0 +1,201 @@
+#include "zubdprocess.h"
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <thread>
+
+using namespace zubdtest;
+using nlohmann::json;
+
+namespace {
+
+// A stand-in for Google's token and userinfo endpoints on loopback.
+class FakeGoogle {
+public:
+    FakeGoogle()
+    {
+        m_server.Post("/token", [this](const httplib::Request &req, httplib::Response &res) {
+            {
+                std::lock_guard lock(m_mutex);
+                lastTokenForm = req.params;
+            }
+            if (req.get_param_value("code") != "google-code" || req.get_param_value("client_secret") != "s3cret")
+                res.status = 400;
+            else
+                res.set_content(R"({"access_token":"google-access","token_type":"Bearer"})", "application/json");
+        });
+        m_server.Get("/userinfo", [](const httplib::Request &req, httplib::Response &res) {
+            if (req.get_header_value("Authorization") != "Bearer google-access") {
+                res.status = 401;
+                return;
+            }
+            res.set_content(R"({"sub":"1234567890","email":"g.user@example.org","email_verified":true,"name":"G User"})",
+                            "application/json");
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    }
+    ~FakeGoogle()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+    [[nodiscard]] std::string url(const std::string &path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    }
+    httplib::Params tokenForm()
+    {
+        std::lock_guard lock(m_mutex);
+        return lastTokenForm;
+    }
+
+private:
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    std::mutex m_mutex;
+    httplib::Params lastTokenForm;
+};
+
+std::string challengeOf(const std::string &verifier)
+{
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char *>(verifier.data()), verifier.size());
+    char out[64];
+    sodium_bin2base64(out, sizeof out, digest, sizeof digest, sodium_base64_VARIANT_URLSAFE_NO_PADDING);
+    return out;
+}
+
+std::string param(const std::string &url, const std::string &name)
+{
+    const auto q = url.find('?');
+    httplib::Params params;
+    httplib::detail::parse_query_text(url.substr(q + 1), params);
+    const auto it = params.find(name);
+    return it == params.end() ? std::string() : it->second;
+}
+
+class GoogleSignIn : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server = std::make_unique<ZubdProcess>(
+            std::vector<std::string>{"--database", testDatabase(), "--google-client-id", "client-1", "--google-auth-url",
+                                     google.url("/auth"), "--google-token-url", google.url("/token"),
+                                     "--google-userinfo-url", google.url("/userinfo")},
+            std::map<std::string, std::string>{{"ZUBD_GOOGLE_CLIENT_SECRET", "s3cret"}});
+        ASSERT_TRUE(server->running()) << server->startupOutput();
+    }
+
+    // Runs the browser's part: start, Google's consent (skipped), the callback; returns the
+    // address the browser is finally sent to.
+    std::string browse(const std::string &redirect, const std::string &state, const std::string &challenge)
+    {
+        httplib::Client browser("127.0.0.1", server->port());
+        const auto start = browser.Get(("/api/auth/google/start?redirect_uri=" + httplib::detail::encode_query_param(redirect)
+                                        + "&state=" + state + "&code_challenge=" + challenge
+                                        + "&code_challenge_method=S256")
+                                           .c_str());
+        EXPECT_TRUE(start);
+        if (!start)
+            return {};
+        EXPECT_EQ(start->status, 302) << start->body;
+        const auto toGoogle = start->get_header_value("Location");
+        EXPECT_EQ(toGoogle.rfind(google.url("/auth"), 0), 0U) << toGoogle;
+        EXPECT_EQ(param(toGoogle, "client_id"), "client-1");
+        const auto ourState = param(toGoogle, "state");
+        EXPECT_NE(ourState, state) << "the service keeps its own state towards Google";
+        const auto back = browser.Get(("/api/auth/google/callback?code=google-code&state=" + ourState).c_str());
+        EXPECT_TRUE(back);
+        if (!back)
+            return {};
+        EXPECT_EQ(back->status, 302) << back->body;
+        return back->get_header_value("Location");
+    }
+
+    FakeGoogle google;
+    std::unique_ptr<ZubdProcess> server;
+};
+
+TEST_F(GoogleSignIn, FullFlowGivesAWorkingToken)
+{
+    const std::string verifier(64, 'v');
+    const std::string redirect = "http://127.0.0.1:45555/callback";
+    const auto location = browse(redirect, "client-state", challengeOf(verifier));
+    ASSERT_EQ(location.rfind(redirect + "?", 0), 0U) << location;
+    EXPECT_EQ(param(location, "state"), "client-state");
+    const auto code = param(location, "code");
+    ASSERT_FALSE(code.empty());
+    EXPECT_EQ(google.tokenForm().find("client_secret")->second, "s3cret");
+
+    Api anonymous(server->port());
+    const auto token = anonymous.post("/api/auth/google/token",
+                                      {{"code", code}, {"code_verifier", verifier}, {"redirect_uri", redirect}});
+    ASSERT_EQ(token.status, 200) << token.raw;
+    const Api user(server->port(), token.body["token"].get<std::string>());
+    const auto me = user.get("/api/me");
+    ASSERT_EQ(me.status, 200);
+    EXPECT_EQ(me.body["data"]["email"], "g.user@example.org");
+
+    // Codes are good for one exchange only.
+    const auto replay = anonymous.post("/api/auth/google/token",
+                                       {{"code", code}, {"code_verifier", verifier}, {"redirect_uri", redirect}});
+    EXPECT_EQ(replay.status, 400);
+    EXPECT_TRUE(replay.body["error"].is_string());
+}
+
+TEST_F(GoogleSignIn, WrongVerifierOrRedirectIsRefused)
+{
+    const std::string verifier(50, 'a');
+    const std::string redirect = "http://127.0.0.1:45556/callback";
+    Api anonymous(server->port());
+    const auto code1 = param(browse(redirect, "s1", challengeOf(verifier)), "code");
+    EXPECT_EQ(anonymous.post("/api/auth/google/token",
+                             {{"code", code1}, {"code_verifier", std::string(50, 'b')}, {"redirect_uri", redirect}})
+                  .status,
+              400);
+    const auto code2 = param(browse(redirect, "s2", challengeOf(verifier)), "code");
+    EXPECT_EQ(anonymous.post("/api/auth/google/token",
+                             {{"code", code2}, {"code_verifier", verifier}, {"redirect_uri", "http://127.0.0.1:1/x"}})
+                  .status,
+              400);
+    EXPECT_EQ(anonymous.post("/api/auth/google/token", {{"code", "made-up"}, {"code_verifier", verifier}, {"redirect_uri", redirect}})
+                  .status,
+              400);
+}
+
+TEST_F(GoogleSignIn, StartRefusesUnsafeRequests)
+{
+    httplib::Client browser("127.0.0.1", server->port());
+    const auto challenge = challengeOf(std::string(60, 'z'));
+    const std::vector<std::string> queries{
+          "redirect_uri=https%3A%2F%2Fevil.example%2Fcb&state=s&code_challenge=" + challenge + "&code_challenge_method=S256",
+          "redirect_uri=http%3A%2F%2F127.0.0.1%3A5%2Fcb&state=s&code_challenge=" + challenge + "&code_challenge_method=plain",
+          "redirect_uri=http%3A%2F%2F127.0.0.1%3A5%2Fcb&code_challenge=" + challenge + "&code_challenge_method=S256",
+          "redirect_uri=http%3A%2F%2F127.0.0.1%3A5%2Fcb&state=s&code_challenge=short&code_challenge_method=S256"};
+    for (const auto &query : queries) {
+        const auto r = browser.Get(("/api/auth/google/start?" + query).c_str());
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 400) << query;
+    }
+    const auto unknownState = browser.Get("/api/auth/google/callback?code=google-code&state=forged");
+    ASSERT_TRUE(unknownState);
+    EXPECT_EQ(unknownState->status, 400);
+}
+
+TEST(GoogleSignInOff, AnswersThatItIsNotConfigured)
+{
+    ZubdProcess server({"--database", testDatabase()});
+    ASSERT_TRUE(server.running());
+    httplib::Client browser("127.0.0.1", server.port());
+    const auto r = browser.Get("/api/auth/google/start?redirect_uri=http%3A%2F%2F127.0.0.1%3A5%2Fcb&state=s");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 503);
+    EXPECT_EQ(json::parse(r->body)["error"], "Google sign-in is not configured on this server");
+    EXPECT_EQ(Api(server.port()).post("/api/auth/google/token", {{"code", "x"}, {"code_verifier", "y"}, {"redirect_uri", "z"}}).status,
+              503);
+}
+
+} // namespace

@@ -1,0 +1,210 @@
+#include "sharedserver.h"
+
+#include <gtest/gtest.h>
+
+using namespace zubdtest;
+using nlohmann::json;
+
+namespace {
+
+struct JsonRoute {
+    const char *method;
+    const char *path; // {note} etc. are filled in
+};
+
+const std::vector<JsonRoute> kJsonRoutes{
+    {"PATCH", "/api/me"},          {"POST", "/api/notes"},        {"PATCH", "/api/notes/{note}"},
+    {"POST", "/api/folders"},      {"PATCH", "/api/folders/{folder}"}, {"POST", "/api/modes"},
+    {"PATCH", "/api/modes/{mode}"}, {"POST", "/api/todos"},       {"PATCH", "/api/todos/{todo}"},
+    {"POST", "/api/dictionary"},   {"POST", "/api/process"},      {"POST", "/api/ask"},
+    {"POST", "/api/auth/signup"},  {"POST", "/api/auth/token"}};
+
+class Fixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        api = std::make_unique<Api>(signUpAndIn(sharedServer().port()));
+        ids["{note}"] = api->post("/api/notes", {{"title", "t"}}).body["data"]["id"];
+        ids["{folder}"] = api->post("/api/folders", {{"name", "f"}}).body["data"]["id"];
+        ids["{mode}"] = api->post("/api/modes", {{"name", "m"}, {"prompt", "p"}}).body["data"]["id"];
+        ids["{todo}"] = api->post("/api/todos", {{"text", "t"}}).body["data"]["id"];
+    }
+    std::string fill(std::string path) const
+    {
+        for (const auto &[k, v] : ids)
+            if (auto at = path.find(k); at != std::string::npos)
+                path.replace(at, k.size(), v);
+        return path;
+    }
+    Response send(const JsonRoute &r, const std::string &body) const
+    {
+        return std::string(r.method) == "PATCH" ? api->patchRaw(fill(r.path), body)
+                                                : api->postRaw(fill(r.path), body, "application/json");
+    }
+    std::unique_ptr<Api> api;
+    std::map<std::string, std::string> ids;
+};
+
+using MalformedBodies = Fixture;
+
+TEST_F(MalformedBodies, AreRefusedWithAnError)
+{
+    for (const auto &route : kJsonRoutes) {
+        for (const std::string body : {"", "{", "{\"title\": ", "[]", "null", "\"text\"", "42", "{\"a\":1}garbage",
+                                       "{\"title\": \"\xff\xfe\"}"}) {
+            const auto r = send(route, body);
+            EXPECT_EQ(r.status, 400) << route.method << ' ' << route.path << " body " << body;
+            EXPECT_TRUE(r.body.is_object() && r.body["error"].is_string())
+                << route.method << ' ' << route.path << ": " << r.raw;
+        }
+    }
+}
+
+struct WrongType {
+    const char *method;
+    const char *path;
+    json body;
+};
+
+using WrongTypes = Fixture;
+
+TEST_F(WrongTypes, AndMissingMembersAreRefused)
+{
+    const std::vector<WrongType> cases{
+        {"PATCH", "/api/me", {{"hotkey", 1}}},
+        {"PATCH", "/api/me", {{"onboarded", "yes"}}},
+        {"POST", "/api/notes", {{"title", 7}}},
+        {"PATCH", "/api/notes/{note}", {{"raw", json::array()}}},
+        {"PATCH", "/api/notes/{note}", {{"durationSec", "12"}}},
+        {"PATCH", "/api/notes/{note}", {{"durationSec", -3}}},
+        {"PATCH", "/api/notes/{note}", {{"segments", "text"}}},
+        {"PATCH", "/api/notes/{note}", {{"segments", {1, 2}}}},
+        {"PATCH", "/api/notes/{note}", {{"folderId", 5}}},
+        {"PATCH", "/api/notes/{note}", {{"clean", nullptr}}},
+        {"POST", "/api/folders", json::object()},
+        {"POST", "/api/folders", {{"name", false}}},
+        {"PATCH", "/api/folders/{folder}", {{"includeInAsk", 1}}},
+        {"POST", "/api/modes", {{"name", "x"}}},
+        {"POST", "/api/modes", {{"name", 1}, {"prompt", "x"}}},
+        {"PATCH", "/api/modes/{mode}", {{"prompt", json::object()}}},
+        {"POST", "/api/todos", json::object()},
+        {"PATCH", "/api/todos/{todo}", json::object()},
+        {"PATCH", "/api/todos/{todo}", {{"done", 1}}},
+        {"POST", "/api/dictionary", {{"replacements", json::array()}}},
+        {"POST", "/api/dictionary", {{"target", "x"}, {"replacements", "a,b"}}},
+        {"POST", "/api/process", {{"mode", "clean"}}},
+        {"POST", "/api/process", {{"transcript", "hello there"}}},
+        {"POST", "/api/process", {{"transcript", "hello there"}, {"mode", "shout"}}},
+        {"POST", "/api/process", {{"transcript", "hello there"}, {"mode", "mode"}}},
+        {"POST", "/api/process", {{"transcript", 3}, {"mode", "clean"}}},
+        {"POST", "/api/ask", {{"history", json::array()}}},
+        {"POST", "/api/ask", {{"question", "  "}, {"history", json::array()}}},
+        {"POST", "/api/ask", {{"question", "why"}, {"history", "none"}}},
+        {"POST", "/api/ask", {{"question", "why"}, {"history", {{{"role", "system"}, {"text", "x"}}}}}},
+        {"POST", "/api/ask", {{"question", "why"}, {"noteId", 12}}},
+        {"POST", "/api/auth/token", {{"email", "a@b.org"}}},
+        {"POST", "/api/auth/token", {{"email", 1}, {"password", "x"}}},
+    };
+    for (const auto &c : cases) {
+        const auto r = send(JsonRoute{c.method, c.path}, c.body.dump());
+        EXPECT_EQ(r.status, 400) << c.method << ' ' << c.path << ' ' << c.body.dump();
+        EXPECT_TRUE(r.body.is_object() && r.body["error"].is_string()) << r.raw;
+    }
+}
+
+TEST(HostileText, IsStoredAndReturnedExactly)
+{
+    const auto api = signUpAndIn(sharedServer().port());
+    std::string longText;
+    while (longText.size() < 200000)
+        longText += "Ünïcødé ✓ 'quote' \"double\" ; -- /* */ \\ %_ ";
+    longText += "end";
+    const std::vector<std::string> values{"'; DROP TABLE notes; --", "Robert'); DELETE FROM users; --",
+                                          "\" OR 1=1 --", "$1 ?1 :name @x", longText};
+    for (const auto &v : values) {
+        const auto note = api.post("/api/notes", {{"title", v}});
+        ASSERT_EQ(note.status, 201);
+        const auto id = note.body["data"]["id"].get<std::string>();
+        ASSERT_EQ(api.patch("/api/notes/" + id, {{"raw", v}, {"clean", v}, {"modeOutput", v}, {"activeMode", v}}).status,
+                  200);
+        const auto back = api.get("/api/notes/" + id).body["data"];
+        EXPECT_TRUE(back["title"] == v) << v.substr(0, 40);
+        EXPECT_TRUE(back["raw"] == v) << v.substr(0, 40);
+        EXPECT_TRUE(back["clean"] == v) << v.substr(0, 40);
+        EXPECT_TRUE(back["modeOutput"] == v) << v.substr(0, 40);
+
+        const auto folder = api.post("/api/folders", {{"name", v}}).body["data"];
+        EXPECT_TRUE(folder["name"] == v) << v.substr(0, 40);
+        const auto mode = api.post("/api/modes", {{"name", v}, {"prompt", v}}).body["data"];
+        EXPECT_TRUE(mode["prompt"] == v) << v.substr(0, 40);
+        const auto todo = api.post("/api/todos", {{"text", v}}).body["data"];
+        EXPECT_TRUE(todo["text"] == v) << v.substr(0, 40);
+        const auto entry = api.post("/api/dictionary", {{"target", v}, {"replacements", {v}}}).body["data"];
+        EXPECT_TRUE(entry["target"] == v) << v.substr(0, 40);
+        EXPECT_EQ(api.patch("/api/me", {{"hotkey", v}}).status, v.size() > 64 ? 400 : 200);
+        EXPECT_EQ(api.post("/api/process", {{"transcript", v}, {"mode", "mode"}, {"modePrompt", v}}).status / 100, 2);
+        EXPECT_EQ(api.post("/api/ask", {{"question", v}, {"history", {{{"role", "user"}, {"text", v}}}}}).status, 200);
+    }
+    // U+0000 cannot be kept by every engine, so it is refused rather than cut short.
+    EXPECT_EQ(api.post("/api/notes", {{"title", std::string("nul\0byte", 8)}}).status, 400);
+    EXPECT_EQ(api.post("/api/todos", {{"text", std::string("nul\0byte", 8)}}).status, 400);
+
+    // Every record is still there: nothing was dropped or rewritten by what the texts said.
+    EXPECT_EQ(api.get("/api/notes").body["data"].size(), values.size());
+    EXPECT_EQ(api.get("/api/todos").body["data"].size(), values.size());
+    EXPECT_EQ(api.get("/api/me").status, 200);
+}
+
+TEST(HostileIds, AreNotFound)
+{
+    const auto api = signUpAndIn(sharedServer().port());
+    api.post("/api/notes", {{"title", "keep me"}});
+    const std::vector<std::string> ids{"%27%20OR%20%271%27%3D%271", "1%3BDROP%20TABLE%20notes", "ABC", "a%00b",
+                                       std::string(5000, 'a'), "..%2F..%2Fetc"};
+    for (const auto &id : ids) {
+        EXPECT_EQ(api.get("/api/notes/" + id).status, 404) << id.substr(0, 40);
+        EXPECT_EQ(api.patch("/api/notes/" + id, {{"title", "x"}}).status, 404) << id.substr(0, 40);
+        EXPECT_EQ(api.del("/api/notes/" + id).status, 404) << id.substr(0, 40);
+        EXPECT_EQ(api.del("/api/todos/" + id).status, 404) << id.substr(0, 40);
+        EXPECT_EQ(api.del("/api/dictionary?id=" + id).status, 404) << id.substr(0, 40);
+    }
+    EXPECT_EQ(api.get("/api/notes").body["data"].size(), 1U);
+}
+
+TEST(Uploads, OverTheLimitEmptyAndTruncatedBodies)
+{
+    const auto api = signUpAndIn(sharedServer().port());
+    const auto big = api.upload("/api/transcribe", std::string(kSharedUploadLimit + 1024, 'x'), "recording.webm",
+                                "audio/webm;codecs=opus");
+    EXPECT_EQ(big.status, 413);
+
+    const auto empty = api.upload("/api/transcribe", "", "recording.webm", "audio/webm;codecs=opus");
+    EXPECT_EQ(empty.status, 400);
+    EXPECT_TRUE(empty.body["error"].is_string());
+
+    const auto notAudio = api.upload("/api/transcribe", "this is not audio at all", "recording.webm", "audio/webm");
+    EXPECT_EQ(notAudio.status, 422);
+    EXPECT_TRUE(notAudio.body["error"].is_string());
+    EXPECT_FALSE(notAudio.body.contains("transcript"));
+
+    const std::string boundary = "----zubdboundary";
+    const std::string full = "--" + boundary
+                             + "\r\nContent-Disposition: form-data; name=\"audio\"; filename=\"recording.webm\"\r\n"
+                               "Content-Type: audio/webm\r\n\r\nabcdef\r\n--"
+                             + boundary + "--\r\n";
+    const std::string type = "multipart/form-data; boundary=" + boundary;
+    for (const auto cut : {std::size_t{10}, full.size() / 2, full.size() - 8}) {
+        const auto r = api.postRaw("/api/transcribe", full.substr(0, cut), type);
+        EXPECT_EQ(r.status, 400) << "cut at " << cut;
+    }
+    const auto wrongPart = api.postRaw(
+        "/api/transcribe",
+        "--" + boundary + "\r\nContent-Disposition: form-data; name=\"other\"\r\n\r\nabc\r\n--" + boundary + "--\r\n", type);
+    EXPECT_EQ(wrongPart.status, 400);
+    EXPECT_EQ(api.postRaw("/api/transcribe", "{}", "application/json").status, 400);
+
+    // The same limit guards JSON bodies.
+    EXPECT_EQ(api.post("/api/notes", {{"title", std::string(kSharedUploadLimit + 10, 'y')}}).status, 413);
+}
+
+} // namespace

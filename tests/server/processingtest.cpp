@@ -1,0 +1,178 @@
+#include "sharedserver.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+using namespace zubdtest;
+using nlohmann::json;
+
+namespace {
+
+std::string makeNote(const Api &api, const std::string &title, const std::string &raw)
+{
+    const auto id = api.post("/api/notes", {{"title", title}}).body["data"]["id"].get<std::string>();
+    api.patch("/api/notes/" + id, {{"raw", raw}, {"durationSec", 30}});
+    return id;
+}
+
+struct CleanCase {
+    const char *name;
+    const char *transcript;
+    const char *expected;
+};
+
+class Cleaning : public ::testing::TestWithParam<CleanCase> {};
+
+TEST_P(Cleaning, RemovesFillersAndStuttersAndPunctuates)
+{
+    const auto api = signUpAndIn(sharedServer().port());
+    const auto r = api.post("/api/process", {{"transcript", GetParam().transcript}, {"mode", "clean"}});
+    ASSERT_EQ(r.status, 200) << r.raw;
+    EXPECT_EQ(r.body["result"], GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Cleaning,
+    ::testing::Values(CleanCase{"Fillers", "um so uh we should ship it", "So we should ship it."},
+                      CleanCase{"Stutter", "I I think the the plan works", "I think the plan works."},
+                      CleanCase{"CutOffWord", "we need th- the report", "We need the report."},
+                      CleanCase{"Sentences", "hello there. is it done? yes", "Hello there. Is it done? Yes."},
+                      CleanCase{"LowercaseI", "and then i'm sure i said it", "And then I'm sure I said it."}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct ModeCase {
+    const char *name;
+    const char *prompt;
+    const char *mustContain;
+    const char *mustNotContain;
+};
+
+class Modes : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(Modes, ExtractByThePromptsIntent)
+{
+    const auto api = signUpAndIn(sharedServer().port());
+    const std::string transcript =
+        "We met about the launch. We decided to go with the blue logo. I need to email the printer by friday. "
+        "What if we gave away stickers at the door? Who owns the budget? The venue holds two hundred people.";
+    const auto r = api.post("/api/process", {{"transcript", transcript}, {"mode", "mode"}, {"modePrompt", GetParam().prompt}});
+    ASSERT_EQ(r.status, 200) << r.raw;
+    const auto result = r.body["result"].get<std::string>();
+    EXPECT_NE(result.find(GetParam().mustContain), std::string::npos) << result;
+    EXPECT_EQ(result.find(GetParam().mustNotContain), std::string::npos) << result;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Modes,
+    ::testing::Values(ModeCase{"Actions", "List the action items", "Email the printer by friday", "blue logo"},
+                      ModeCase{"Decisions", "What decisions were made?", "blue logo", "printer"},
+                      ModeCase{"Questions", "Open questions", "Who owns the budget?", "blue logo"},
+                      ModeCase{"Ideas", "Brainstorm ideas", "stickers", "budget"},
+                      ModeCase{"Summary", "Summarise this meeting", "Summary", "- [ ]"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Ask, CitesTheNotesThatAnswerAndHonoursFolders)
+{
+    const auto api = signUpAndIn(sharedServer().port());
+    const auto dentist = makeNote(api, "Dentist", "The dentist appointment is on Tuesday at nine. Bring the insurance card.");
+    makeNote(api, "Garden", "Plant the tomatoes in May. The roses need pruning.");
+    const auto hidden = makeNote(api, "Diary", "My dentist is Doctor Hidden and the appointment moved.");
+    const auto folder = api.post("/api/folders", {{"name", "Private"}}).body["data"]["id"].get<std::string>();
+    ASSERT_EQ(api.patch("/api/folders/" + folder, {{"includeInAsk", false}}).status, 200);
+    ASSERT_EQ(api.patch("/api/notes/" + hidden, {{"folderId", folder}}).status, 200);
+
+    const auto r = api.post("/api/ask", {{"question", "When is the dentist appointment?"}, {"history", json::array()}});
+    ASSERT_EQ(r.status, 200) << r.raw;
+    const auto answer = r.body["answer"].get<std::string>();
+    EXPECT_NE(answer.find("[note:" + dentist + "]"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("Tuesday"), std::string::npos) << answer;
+    EXPECT_EQ(answer.find(hidden), std::string::npos) << "a folder left out of Ask is never cited";
+    EXPECT_EQ(answer.find("Doctor Hidden"), std::string::npos);
+
+    // Asked inside one note, only that note answers.
+    const auto inNote = api.post("/api/ask", {{"question", "What should I plant?"},
+                                              {"history", {{{"role", "user"}, {"text", "hi"}}, {{"role", "assistant"}, {"text", "Sorry — failed"}}}},
+                                              {"noteId", dentist}});
+    ASSERT_EQ(inNote.status, 200) << inNote.raw;
+    EXPECT_EQ(inNote.body["answer"].get<std::string>().find("tomatoes"), std::string::npos);
+
+    const auto nothing = api.post("/api/ask", {{"question", "What about quantum chromodynamics?"}, {"history", json::array()}});
+    ASSERT_EQ(nothing.status, 200);
+    EXPECT_FALSE(nothing.body["answer"].get<std::string>().empty());
+}
+
+TEST(Digest, ListsTodaysNotesAndOpenTodos)
+{
+    const auto api = signUpAndIn(sharedServer().port());
+    const auto empty = api.postEmpty("/api/digest");
+    ASSERT_EQ(empty.status, 200) << empty.raw;
+    EXPECT_FALSE(empty.body["digest"].get<std::string>().empty());
+
+    const auto id = makeNote(api, "Standup", "The build is green again. Sam fixed the flaky test.");
+    api.post("/api/todos", {{"text", "Review the release notes"}});
+    const auto r = api.postEmpty("/api/digest");
+    ASSERT_EQ(r.status, 200) << r.raw;
+    const auto digest = r.body["digest"].get<std::string>();
+    EXPECT_NE(digest.find("Standup"), std::string::npos) << digest;
+    EXPECT_NE(digest.find("[note:" + id + "]"), std::string::npos) << digest;
+    EXPECT_NE(digest.find("Review the release notes"), std::string::npos) << digest;
+}
+
+TEST(Enrich, ExtractsTodosAndLinksRelatedNotesWithinFolderSwitches)
+{
+    const auto api = signUpAndIn(sharedServer().port());
+    const auto note = makeNote(api, "Bank", "I need to call the bank about the mortgage tomorrow. The mortgage rate went up.");
+    const auto related = makeNote(api, "Mortgage", "The mortgage rate and the bank offer look better than last year.");
+    makeNote(api, "Cats", "The cats knocked over the plant again.");
+
+    const auto r = api.postEmpty("/api/notes/" + note + "/enrich");
+    ASSERT_EQ(r.status, 200) << r.raw;
+    ASSERT_TRUE(r.body["data"]["todos"].is_array());
+    ASSERT_EQ(r.body["data"]["todos"].size(), 1U) << r.raw;
+    EXPECT_EQ(r.body["data"]["todos"][0]["text"], "Call the bank about the mortgage tomorrow");
+    EXPECT_EQ(api.get("/api/notes/" + note).body["data"]["relatedIds"], json({related}));
+
+    // Enriching again does not duplicate the todo.
+    api.postEmpty("/api/notes/" + note + "/enrich");
+    const auto todos = api.get("/api/todos").body["data"];
+    ASSERT_EQ(todos.size(), 1U);
+    EXPECT_EQ(todos[0]["note"]["id"], note);
+    EXPECT_EQ(todos[0]["note"]["title"], "Bank");
+
+    // A folder that turns both off.
+    const auto folder = api.post("/api/folders", {{"name", "Quiet"}}).body["data"]["id"].get<std::string>();
+    api.patch("/api/folders/" + folder, {{"extractTodos", false}});
+    api.patch("/api/folders/" + folder, {{"autoLink", false}});
+    const auto quiet = makeNote(api, "Quiet", "I need to renew the mortgage with the bank.");
+    api.patch("/api/notes/" + quiet, {{"folderId", folder}});
+    const auto q = api.postEmpty("/api/notes/" + quiet + "/enrich");
+    ASSERT_EQ(q.status, 200);
+    EXPECT_TRUE(q.body["data"]["todos"].empty());
+    EXPECT_TRUE(api.get("/api/notes/" + quiet).body["data"]["relatedIds"].empty());
+    // …and notes elsewhere do not link to it either.
+    api.postEmpty("/api/notes/" + related + "/enrich");
+    const auto links = api.get("/api/notes/" + related).body["data"]["relatedIds"];
+    EXPECT_EQ(std::find(links.begin(), links.end(), quiet), links.end());
+    EXPECT_EQ(api.get("/api/todos").body["data"][0]["folder"].is_null(), true);
+
+    EXPECT_EQ(api.postEmpty("/api/notes/nosuchnote1/enrich").status, 404);
+}
+
+TEST(Stats, CountsNotesSecondsAndDoneTodos)
+{
+    const auto api = signUpAndIn(sharedServer().port());
+    makeNote(api, "One", "first");
+    makeNote(api, "Two", "second");
+    const auto todo = api.post("/api/todos", {{"text", "x"}}).body["data"]["id"].get<std::string>();
+    api.patch("/api/todos/" + todo, {{"done", true}});
+    const auto r = api.get("/api/stats");
+    ASSERT_EQ(r.status, 200);
+    EXPECT_EQ(r.body["data"]["totalNotes"], 2);
+    EXPECT_EQ(r.body["data"]["totalSeconds"], 60.0);
+    EXPECT_EQ(r.body["data"]["todosDone"], 1);
+    EXPECT_TRUE(r.body["data"]["throwbacks"].is_array());
+    EXPECT_TRUE(r.body["data"]["throwbacks"].empty()) << "notes from today are not throwbacks";
+}
+
+} // namespace

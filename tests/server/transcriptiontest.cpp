@@ -1,0 +1,114 @@
+#include "zubdprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+using namespace zubdtest;
+using nlohmann::json;
+
+namespace {
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Speaks `sentence` with espeak-ng and encodes it with the ffmpeg command-line tool.
+std::string synthesise(const std::string &sentence, const std::string &name, const std::string &codecArgs)
+{
+    const auto dir = tempDir();
+    const auto wav = dir + "/" + name + ".wav";
+    const auto out = dir + "/" + name;
+    const auto speak = "espeak-ng -s 140 -w '" + wav + "' '" + sentence + "' 2>/dev/null";
+    if (std::system(speak.c_str()) != 0)
+        return {};
+    const auto encode = "ffmpeg -nostdin -loglevel error -y -i '" + wav + "' " + codecArgs + " '" + out + "'";
+    if (std::system(encode.c_str()) != 0)
+        return {};
+    return readFile(out);
+}
+
+class Transcription : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new ZubdProcess({"--database", testDatabase()});
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    static ZubdProcess *server;
+};
+ZubdProcess *Transcription::server = nullptr;
+
+struct SpokenCase {
+    const char *name;
+    const char *file;
+    const char *type;
+    const char *codecArgs;
+};
+
+class SpokenAudio : public Transcription, public ::testing::WithParamInterface<SpokenCase> {};
+
+TEST_P(SpokenAudio, ComesBackAsWords)
+{
+    ASSERT_TRUE(server->running()) << server->startupOutput();
+    const auto api = signUpAndIn(server->port());
+    const auto audio = synthesise("the quick brown fox jumps over the lazy dog", GetParam().file, GetParam().codecArgs);
+    ASSERT_FALSE(audio.empty()) << "espeak-ng or ffmpeg failed";
+    const auto r = api.upload("/api/transcribe", audio, "recording.webm", GetParam().type);
+    ASSERT_EQ(r.status, 200) << r.raw;
+    const auto transcript = r.body["transcript"].get<std::string>();
+    int found = 0;
+    for (const char *word : {"quick", "brown", "fox", "jumps", "lazy", "dog"})
+        found += transcript.find(word) != std::string::npos ? 1 : 0;
+    EXPECT_GE(found, 1) << transcript;
+    ASSERT_TRUE(r.body["segments"].is_array());
+    ASSERT_FALSE(r.body["segments"].empty());
+    EXPECT_TRUE(r.body["segments"][0]["text"].is_string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SpokenAudio,
+                         ::testing::Values(SpokenCase{"WebmOpus", "speech.webm", "audio/webm;codecs=opus",
+                                                      "-c:a libopus -b:a 32k"},
+                                           SpokenCase{"Mp4Aac", "speech.m4a", "audio/mp4", "-c:a aac -b:a 64k"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Transcription, SilenceGivesAnEmptyTranscript)
+{
+    ASSERT_TRUE(server->running());
+    const auto api = signUpAndIn(server->port());
+    const auto out = tempDir() + "/silence.webm";
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i anullsrc=r=48000:cl=mono -t 2 -c:a libopus '"
+                           + out + "'")
+                              .c_str()),
+              0);
+    const auto r = api.upload("/api/transcribe", readFile(out), "recording.webm", "audio/webm;codecs=opus");
+    ASSERT_EQ(r.status, 200) << r.raw;
+    EXPECT_EQ(r.body["transcript"], "");
+}
+
+TEST_F(Transcription, DictionaryCorrectionsApplyToTheTranscript)
+{
+    ASSERT_TRUE(server->running());
+    const auto api = signUpAndIn(server->port());
+    const auto audio = synthesise("the quick brown fox jumps over the lazy dog", "speech2.webm", "-c:a libopus");
+    const auto plain = api.upload("/api/transcribe", audio, "recording.webm", "audio/webm;codecs=opus");
+    ASSERT_EQ(plain.status, 200);
+    const auto words = plain.body["transcript"].get<std::string>();
+    ASSERT_FALSE(words.empty());
+    const auto firstWord = words.substr(0, words.find(' '));
+    api.post("/api/dictionary", {{"target", "Zyxt"}, {"replacements", {firstWord}}});
+    const auto corrected = api.upload("/api/transcribe", audio, "recording.webm", "audio/webm;codecs=opus");
+    EXPECT_EQ(corrected.body["transcript"].get<std::string>().rfind("Zyxt", 0), 0U) << corrected.raw;
+}
+
+} // namespace

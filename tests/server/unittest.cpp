@@ -1,0 +1,146 @@
+#include "auth/ratelimiter.h"
+#include "auth/secrets.h"
+#include "config/options.h"
+#include "net/url.h"
+#include "processing/dictionarycorrector.h"
+#include "processing/offlineprocessor.h"
+#include "processing/throwbacks.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace zubd;
+
+namespace {
+
+class ManualClock final : public Clock {
+public:
+    std::int64_t now = 1'000'000'000'000'000;
+    [[nodiscard]] std::int64_t nowMicros() const override { return now; }
+};
+
+constexpr std::int64_t kDay = 86'400'000'000LL;
+
+TEST(ThrowbackLabel, NamesTheAge)
+{
+    const std::vector<std::pair<std::int64_t, std::string>> cases{
+        {1, "Yesterday"},    {3, "3 days ago"},    {7, "A week ago"},  {13, "A week ago"}, {21, "3 weeks ago"},
+        {31, "A month ago"}, {90, "3 months ago"}, {365, "A year ago"}, {800, "2 years ago"}};
+    for (const auto &[days, label] : cases)
+        EXPECT_EQ(throwbackLabel(days), label) << days;
+}
+
+TEST(Throwbacks, PreferRoundAgesAndSkipTodaysNotes)
+{
+    const std::int64_t now = 400 * kDay;
+    std::vector<NoteSummary> older;
+    for (const std::int64_t age : {0, 2, 7, 20, 365})
+        older.push_back(NoteSummary{"n" + std::to_string(age), "T", now - age * kDay - 1000, "preview", std::nullopt});
+    const auto picked = pickThrowbacks(older, now, 2);
+    ASSERT_EQ(picked.size(), 2U);
+    EXPECT_EQ(picked[0].id, "n7");
+    EXPECT_EQ(picked[0].label, "A week ago");
+    EXPECT_EQ(picked[1].id, "n365");
+    EXPECT_EQ(picked[1].label, "A year ago");
+    for (const auto &t : pickThrowbacks(older, now, 10))
+        EXPECT_NE(t.id, "n0");
+}
+
+TEST(Dictionary, ReplacesWholeWordsWithoutCase)
+{
+    const std::vector<DictionaryEntry> entries{{"1", "Kubernetes", {"cooper netties", "cube"}}, {"2", "Zub", {"sub"}}};
+    EXPECT_EQ(applyDictionary("Cooper Netties and cube, not cubes; subway sub", entries),
+              "Kubernetes and Kubernetes, not cubes; subway Zub");
+}
+
+TEST(TodoExtraction, FindsCommitmentsOnly)
+{
+    OfflineProcessor p;
+    const auto todos = p.extractTodos(
+        "So I need to call the bank tomorrow. The weather was nice. Don't forget to water the plants! "
+        "Should we hire someone? Remember to send Sam the slides.");
+    ASSERT_TRUE(todos);
+    EXPECT_EQ(*todos.value, (std::vector<std::string>{"Call the bank tomorrow", "Water the plants", "Send Sam the slides"}));
+}
+
+TEST(Intent, FollowsThePrompt)
+{
+    using I = OfflineProcessor::Intent;
+    const std::map<std::string, I> cases{{"Action items", I::Actions},  {"list my TODOs", I::Actions},
+                                         {"Key decisions", I::Decisions}, {"Open questions", I::Questions},
+                                         {"Brainstorm", I::Ideas},         {"Make it a haiku", I::Summary}};
+    for (const auto &[prompt, intent] : cases)
+        EXPECT_EQ(OfflineProcessor::intentOf(prompt), intent) << prompt;
+}
+
+TEST(RateLimiter, BlocksAfterTheLimitUntilTheWindowPasses)
+{
+    ManualClock clock;
+    RateLimiter limiter(clock, 3, 60);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(limiter.blocked("k"));
+        limiter.recordFailure("k");
+        clock.now += 1'000'000;
+    }
+    EXPECT_TRUE(limiter.blocked("k"));
+    EXPECT_FALSE(limiter.blocked("other"));
+    clock.now += 58'000'000;
+    EXPECT_FALSE(limiter.blocked("k")) << "the first failure left the window";
+    limiter.recordFailure("k");
+    EXPECT_TRUE(limiter.blocked("k"));
+    limiter.reset("k");
+    EXPECT_FALSE(limiter.blocked("k"));
+}
+
+TEST(LoopbackRedirects, OnlyLoopbackHttp)
+{
+    const std::map<std::string, bool> cases{{"http://127.0.0.1:5000/cb", true}, {"http://localhost:1/x", true},
+                                            {"http://[::1]:9/cb", true},        {"https://127.0.0.1/cb", false},
+                                            {"http://127.0.0.1.evil.com/cb", false}, {"http://user@127.0.0.1/", false},
+                                            {"http://10.0.0.1/cb", false},     {"javascript:alert(1)", false}};
+    for (const auto &[url, ok] : cases)
+        EXPECT_EQ(isLoopbackHttpUrl(url), ok) << url;
+}
+
+TEST(Pkce, MatchesTheExampleOfRfc7636)
+{
+    ASSERT_TRUE(initSecrets());
+    EXPECT_EQ(pkceChallenge("dBjftJeZ4CVP-mJ92ZJnjfTzO5xAa0QW6-RoJzfBtG0"), "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGjSstw-cM");
+}
+
+TEST(Ids, AreLowerCaseLettersAndDigitsNeverAllDigits)
+{
+    ASSERT_TRUE(initSecrets());
+    for (int i = 0; i < 2000; ++i) {
+        const auto id = newId();
+        ASSERT_EQ(id.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789"), std::string::npos) << id;
+        ASSERT_NE(id.find_first_not_of("0123456789"), std::string::npos) << id;
+    }
+}
+
+TEST(Options, FlagsWinOverEnvironmentAndSecretsComeOnlyFromEnvOrFiles)
+{
+    const std::map<std::string, std::string> env{{"ZUBD_LISTEN", "0.0.0.0:9000"},
+                                                 {"ZUBD_UPLOAD_LIMIT", "2M"},
+                                                 {"ZUBD_CHAT_API_KEY", "k1"},
+                                                 {"HOME", "/home/u"}};
+    const auto lookup = [&](const std::string &k) -> std::optional<std::string> {
+        const auto it = env.find(k);
+        return it == env.end() ? std::nullopt : std::optional<std::string>(it->second);
+    };
+    const auto o = parseOptions({"--listen", "127.0.0.1:8080", "--processor=openai", "--chat-url", "http://x/v1/"}, lookup);
+    ASSERT_TRUE(o) << o.error;
+    EXPECT_EQ(o.value->host, "127.0.0.1");
+    EXPECT_EQ(o.value->port, 8080);
+    EXPECT_EQ(o.value->uploadLimit, 2U * 1024 * 1024);
+    EXPECT_EQ(o.value->chatApiKey, "k1");
+    EXPECT_EQ(o.value->chatUrl, "http://x/v1");
+    EXPECT_EQ(o.value->database, "/home/u/.local/share/zub/zubd.sqlite3");
+    EXPECT_FALSE(parseOptions({"--chat-api-key", "inline"}, lookup)) << "no flag takes a secret itself";
+    EXPECT_FALSE(parseOptions({"--processor", "openai"}, lookup)) << "the chat backend needs its address";
+    EXPECT_FALSE(parseOptions({"--listen", "nohostport"}, lookup));
+    EXPECT_FALSE(parseOptions({"--upload-limit", "lots"}, lookup));
+}
+
+} // namespace
