@@ -6,6 +6,7 @@
 #include "clock.h"
 #include "globalshortcutservice.h"
 #include "materialise.h"
+#include "platformshortcutbackend.h"
 #include "screenrouter.h"
 #include "settingsstore.h"
 #include "shellactions.h"

@@ -42,7 +42,3 @@ private:
     Relay m_relay;
     std::vector<Accelerator> m_registered;
 };
-
-// The backend for the running session: X11 grabs, the desktop portal on Wayland, or one
-// that explains why there is none.
-[[nodiscard]] std::unique_ptr<ShortcutBackend> createPlatformShortcutBackend();

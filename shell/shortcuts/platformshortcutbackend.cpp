@@ -1,4 +1,4 @@
-#include "globalshortcutservice.h"
+#include "platformshortcutbackend.h"
 #include "x11shortcutbackend.h"
 
 #include <QGuiApplication>
