@@ -174,6 +174,20 @@ TEST_F(GlobalHotkey, KeeperGoneLeavesNothingBehind)
     EXPECT_TRUE(shell.subscriptions.isEmpty());
 }
 
+TEST_F(GlobalHotkey, HoldArmedBeforeTheKeeperWentStartsNothing)
+{
+    {
+        GlobalHotkeyKeeper keeper({shell, time, time}, screen.callbacks());
+        keeper.setHotkey(u"Meta"_s);
+        shell.flush();
+        shell.emitEvent(u"hotkey-down"_s);
+        time.advance(100);
+    }
+    time.advance(500);
+    shell.flush();
+    EXPECT_EQ(screen.starts, 0);
+}
+
 TEST_F(GlobalHotkey, EmptyHotkeyRegistersNothing)
 {
     GlobalHotkeyKeeper keeper({shell, time, time}, screen.callbacks());

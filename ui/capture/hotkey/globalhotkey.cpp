@@ -25,11 +25,36 @@ std::optional<int> subscriptionId(const ShellResult &result)
 // One registration: the global source's own gesture state and its two subscriptions.
 struct Registration
 {
-    Registration(const GlobalHotkeyEnvironment &env, const HotkeyName &name, GestureCallbacks callbacks)
+    Registration(const GlobalHotkeyEnvironment &env, const HotkeyName &name, const GestureCallbacks &callbacks,
+                 std::function<bool()> abandoned)
         : shell(env.shell)
         , accelerator(toAccelerator(name))
-        , gestures(env.clock, env.timers, std::move(callbacks))
+        , abandoned(std::move(abandoned))
+        , gestures(env.clock, env.timers, guarded(callbacks))
     {
+    }
+
+    // Once the registration is undone or given up, nothing it still holds (an armed hold
+    // timer, a late event) may reach the recording: its owner may be gone.
+    GestureCallbacks guarded(const GestureCallbacks &c)
+    {
+        auto on = [this](const std::function<void()> &f) {
+            return [this, f] {
+                if (active())
+                    f();
+            };
+        };
+        auto ask = [this](const std::function<bool()> &f) { return [this, f] { return active() && f(); }; };
+        return {on(c.onHoldStart), on(c.onHoldEnd), on(c.onToggleStart), on(c.onToggleStop),
+                ask(c.isRecording), ask(c.isPushToTalk)};
+    }
+
+    [[nodiscard]] bool active() const { return live && !abandoned(); }
+
+    void end()
+    {
+        live = false;
+        cancelSubscriptions();
     }
 
     void cancelSubscriptions()
@@ -44,10 +69,11 @@ struct Registration
 
     ShellBridge &shell;
     QString accelerator;
+    std::function<bool()> abandoned;
+    bool live = true;
     GestureRecognizer gestures;
     std::optional<int> downId;
     std::optional<int> upId;
-    bool live = true;
 };
 
 } // namespace
@@ -56,33 +82,30 @@ void registerGlobalHotkey(const GlobalHotkeyEnvironment &env, const HotkeyName &
                           GestureCallbacks callbacks, std::function<bool()> abandoned,
                           std::function<void(std::optional<GlobalHotkeyCleanup>)> done)
 {
-    auto reg = std::make_shared<Registration>(env, name, std::move(callbacks));
+    auto reg = std::make_shared<Registration>(env, name, callbacks, abandoned);
     std::weak_ptr<Registration> weak = reg;
-    ShellBridge &shell = env.shell;
+    ShellBridge *shell = &env.shell;
 
     // Gives up before the next step; true when the attempt ended here.
     auto stopIfAbandoned = [reg, abandoned, done]() {
         if (!abandoned())
             return false;
-        reg->live = false;
-        reg->cancelSubscriptions();
+        reg->end();
         done(std::nullopt);
         return true;
     };
 
-    auto onRegistered = [reg, done, &shell](const ShellResult &result) {
+    auto onRegistered = [reg, done, shell](const ShellResult &result) {
         if (const auto *error = std::get_if<ShellError>(&result)) {
             qWarning().noquote() << u"Couldn't register global hotkey "_s + reg->accelerator + u":"_s
                                  << error->message;
-            reg->live = false;
-            reg->cancelSubscriptions();
+            reg->end();
             done(std::nullopt);
             return;
         }
-        GlobalHotkeyCleanup cleanup = [reg, &shell](std::function<void()> cleaned) {
-            reg->live = false;
-            reg->cancelSubscriptions();
-            shell.invoke(QString::fromLatin1(ShellCommand::ShortcutUnregisterAll), QJsonValue(),
+        GlobalHotkeyCleanup cleanup = [reg, shell](std::function<void()> cleaned) {
+            reg->end();
+            shell->invoke(QString::fromLatin1(ShellCommand::ShortcutUnregisterAll), QJsonValue(),
                          [cleaned](const ShellResult &) {
                              if (cleaned)
                                  cleaned();
@@ -91,58 +114,56 @@ void registerGlobalHotkey(const GlobalHotkeyEnvironment &env, const HotkeyName &
         done(std::move(cleanup));
     };
 
-    auto onUnregistered = [reg, done, &shell, stopIfAbandoned, onRegistered](const ShellResult &result) {
+    auto onUnregistered = [reg, done, shell, stopIfAbandoned, onRegistered](const ShellResult &result) {
         if (const auto *error = std::get_if<ShellError>(&result)) {
             qWarning().noquote() << u"Couldn't register global hotkey "_s + reg->accelerator + u":"_s
                                  << error->message;
-            reg->live = false;
-            reg->cancelSubscriptions();
+            reg->end();
             done(std::nullopt);
             return;
         }
         if (stopIfAbandoned())
             return;
         const QJsonObject args{{u"shortcuts"_s, QJsonArray{reg->accelerator}}};
-        shell.invoke(QString::fromLatin1(ShellCommand::ShortcutRegister), args, onRegistered);
+        shell->invoke(QString::fromLatin1(ShellCommand::ShortcutRegister), args, onRegistered);
     };
 
-    auto onUpSubscribed = [reg, done, &shell, stopIfAbandoned, onUnregistered](const ShellResult &result) {
+    auto onUpSubscribed = [reg, done, shell, stopIfAbandoned, onUnregistered](const ShellResult &result) {
         reg->upId = subscriptionId(result);
         if (!reg->upId) {
             // A subscription the shell refused: no global hotkey this time, nothing logged.
-            reg->live = false;
-            reg->cancelSubscriptions();
+            reg->end();
             done(std::nullopt);
             return;
         }
         if (stopIfAbandoned())
             return;
-        shell.invoke(QString::fromLatin1(ShellCommand::ShortcutUnregisterAll), QJsonValue(), onUnregistered);
+        shell->invoke(QString::fromLatin1(ShellCommand::ShortcutUnregisterAll), QJsonValue(), onUnregistered);
     };
 
-    auto onDownSubscribed = [reg, weak, done, &shell, stopIfAbandoned, onUpSubscribed](const ShellResult &result) {
+    auto onDownSubscribed = [reg, weak, done, shell, stopIfAbandoned, onUpSubscribed](const ShellResult &result) {
         reg->downId = subscriptionId(result);
         if (!reg->downId) {
-            reg->live = false;
+            reg->end();
             done(std::nullopt);
             return;
         }
         if (stopIfAbandoned())
             return;
-        shell.listen(
+        shell->listen(
             UpEvent,
             [weak](const QJsonValue &) {
-                if (auto r = weak.lock(); r && r->live)
+                if (auto r = weak.lock(); r && r->active())
                     r->gestures.release();
             },
             onUpSubscribed);
     };
 
-    shell.listen(
+    shell->listen(
         DownEvent,
         [weak](const QJsonValue &) {
             // The shell relays one press per physical press of the one registered shortcut.
-            if (auto r = weak.lock(); r && r->live)
+            if (auto r = weak.lock(); r && r->active())
                 r->gestures.press();
         },
         onDownSubscribed);
