@@ -42,18 +42,30 @@ namespace {
 constexpr int kKeyringWaitMs = 3000;
 const QUrl kMainWindowQml(u"qrc:/qt/qml/Zub/Shell/MainWindow.qml"_s);
 
-// Start-up tracing for the benchmark: when ZUB_STARTUP_TRACE is set, the moment of the
-// first frame (CLOCK_MONOTONIC, nanoseconds) goes to standard error. Nothing else reads it.
-void traceFirstFrame(QQuickWindow &window)
+// Start-up tracing for the benchmark: when ZUB_STARTUP_TRACE is set, the moments of the
+// first frame and of the first frame showing a screen (CLOCK_MONOTONIC, nanoseconds) go to
+// standard error. Nothing else reads the variable.
+bool startupTraced()
 {
-    if (!qEnvironmentVariableIsSet("ZUB_STARTUP_TRACE"))
+    static const bool traced = qEnvironmentVariableIsSet("ZUB_STARTUP_TRACE");
+    return traced;
+}
+
+void traceMoment(const char *what)
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::fprintf(stderr, "zub: %s at %lld\n", what, static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec);
+    std::fflush(stderr);
+}
+
+void traceNextFrame(QQuickWindow &window, const char *what)
+{
+    if (!startupTraced())
         return;
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [connection] {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        std::fprintf(stderr, "zub: first frame at %lld\n", static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec);
-        std::fflush(stderr);
+    *connection = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [connection, what] {
+        traceMoment(what);
         QObject::disconnect(*connection);
     });
 }
@@ -148,11 +160,12 @@ int runWithProbe(ShellProbe *probe)
     // token store's one read of the keyring (bounded: a keyring that never answers must
     // not keep the window empty). The window itself shows straight away.
     bool firstScreenShown = false;
-    const auto showFirstScreen = [&router, &firstScreenShown, url = windowConfig.url] {
+    const auto showFirstScreen = [&router, &firstScreenShown, window, url = windowConfig.url] {
         if (firstScreenShown)
             return;
         firstScreenShown = true;
         router.show(url);
+        traceNextFrame(*window, "first screen frame");
     };
 #ifdef ZUB_HAVE_SERVICE_CLIENT
     if (tokens.isReady()) {
@@ -164,7 +177,7 @@ int runWithProbe(ShellProbe *probe)
 #else
     showFirstScreen();
 #endif
-    traceFirstFrame(*window);
+    traceNextFrame(*window, "first frame");
     if (windowConfig.visible) {
         window->show();
         if (windowConfig.focus)
