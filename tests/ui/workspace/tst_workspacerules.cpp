@@ -9,6 +9,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <ctime>
 
 using namespace Qt::StringLiterals;
 
@@ -43,7 +44,29 @@ private slots:
         QFETCH(QDateTime, created);
         QFETCH(QDateTime, now);
         QFETCH(QString, label);
-        QCOMPARE(relativeDateLabel(created, now, QLocale(QLocale::English, QLocale::UnitedStates)), label);
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        QCOMPARE(relativeDateLabel(created, now, english), label);
+        QCOMPARE(RelativeDateLabeler(now, english).label(created), label);
+    }
+
+    // The labeler looks the zone's offset up once per day; around a change of offset it must
+    // still agree with converting every instant.
+    void labelerAgreesAcrossOffsetChanges()
+    {
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        for (const QDateTime &now : {QDateTime(QDate(2024, 4, 1), QTime(0, 30)), QDateTime(QDate(2024, 10, 28), QTime(1, 15)),
+                                     QDateTime(QDate(2024, 3, 31), QTime(3, 10))}) {
+            RelativeDateLabeler labeler(now, english);
+            for (int minutes = 0; minutes < 3 * 24 * 60; minutes += 7) {
+                const QDateTime created = now.addSecs(-qint64(minutes) * 60);
+                QCOMPARE(labeler.label(created), relativeDateLabel(created, now, english));
+            }
+        }
+        qputenv("TZ", zone);
+        tzset();
     }
 
     void dateLabelFromServiceText_data()

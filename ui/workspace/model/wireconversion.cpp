@@ -5,12 +5,12 @@
 
 namespace ws {
 
-Note noteFromListEntry(const ::Note &entry, const QDateTime &now, const QLocale &locale)
+Note noteFromListEntry(const ::Note &entry, RelativeDateLabeler &labels)
 {
     Note note;
     note.id = entry.id;
     note.title = entry.title;
-    note.date = relativeDateLabel(entry.createdAt, now, locale);
+    note.date = labels.label(entry.createdAt);
     note.raw = entry.preview;
     note.folderId = entry.folderId;
     return note;

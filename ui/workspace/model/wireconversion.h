@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clientrecords.h"
+#include "datelabel.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -10,7 +11,7 @@ namespace ws {
 
 // A note list entry: its date label is computed here, once; its preview stands in for the
 // transcript until the full note is fetched.
-[[nodiscard]] Note noteFromListEntry(const ::Note &entry, const QDateTime &now, const QLocale &locale);
+[[nodiscard]] Note noteFromListEntry(const ::Note &entry, RelativeDateLabeler &labels);
 [[nodiscard]] Mode modeFromWire(const ::Mode &mode);
 // What a fetched full note contributes to the note in the list (title, date and folder
 // stay as the list has them).

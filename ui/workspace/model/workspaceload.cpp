@@ -75,10 +75,11 @@ void Workspace::loadWorkspace()
                     break;
                 case Notes:
                     if (auto notes = RecordParsers::notes(data)) {
+                        RelativeDateLabeler labels(now, m_locale);
                         QList<ws::Note> list;
                         list.reserve(notes->size());
                         for (const ::Note &entry : std::as_const(*notes))
-                            list.append(ws::noteFromListEntry(entry, now, m_locale));
+                            list.append(ws::noteFromListEntry(entry, labels));
                         m_notes.replaceAll(std::move(list));
                     }
                     break;
