@@ -25,7 +25,7 @@ std::string synthesise(const std::string &sentence, const std::string &name, con
     const auto dir = tempDir();
     const auto wav = dir + "/" + name + ".wav";
     const auto out = dir + "/" + name;
-    const auto speak = "espeak-ng -s 140 -w '" + wav + "' '" + sentence + "' 2>/dev/null";
+    const auto speak = "espeak-ng -v en-us -s 130 -w '" + wav + "' '" + sentence + "' 2>/dev/null";
     if (std::system(speak.c_str()) != 0)
         return {};
     const auto encode = "ffmpeg -nostdin -loglevel error -y -i '" + wav + "' " + codecArgs + " '" + out + "'";
@@ -62,13 +62,13 @@ TEST_P(SpokenAudio, ComesBackAsWords)
 {
     ASSERT_TRUE(server->running()) << server->startupOutput();
     const auto api = signUpAndIn(server->port());
-    const auto audio = synthesise("the quick brown fox jumps over the lazy dog", GetParam().file, GetParam().codecArgs);
+    const auto audio = synthesise("please call the bank tomorrow morning", GetParam().file, GetParam().codecArgs);
     ASSERT_FALSE(audio.empty()) << "espeak-ng or ffmpeg failed";
     const auto r = api.upload("/api/transcribe", audio, "recording.webm", GetParam().type);
     ASSERT_EQ(r.status, 200) << r.raw;
     const auto transcript = r.body["transcript"].get<std::string>();
     int found = 0;
-    for (const char *word : {"quick", "brown", "fox", "jumps", "lazy", "dog"})
+    for (const char *word : {"please", "call", "bank", "tomorrow", "morning"})
         found += transcript.find(word) != std::string::npos ? 1 : 0;
     EXPECT_GE(found, 1) << transcript;
     ASSERT_TRUE(r.body["segments"].is_array());
@@ -100,7 +100,7 @@ TEST_F(Transcription, DictionaryCorrectionsApplyToTheTranscript)
 {
     ASSERT_TRUE(server->running());
     const auto api = signUpAndIn(server->port());
-    const auto audio = synthesise("the quick brown fox jumps over the lazy dog", "speech2.webm", "-c:a libopus");
+    const auto audio = synthesise("please call the bank tomorrow morning", "speech2.webm", "-c:a libopus");
     const auto plain = api.upload("/api/transcribe", audio, "recording.webm", "audio/webm;codecs=opus");
     ASSERT_EQ(plain.status, 200);
     const auto words = plain.body["transcript"].get<std::string>();

@@ -29,12 +29,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-cd "$work"
+# The server user may not be able to enter the caller's folder, so its commands run from $work.
+pushd "$work" >/dev/null
 "${run_as[@]}" "$bin/initdb" -D "$data" -U zubd --auth=trust -E UTF8 --no-locale >"$work/initdb.log" 2>&1 \
   || { cat "$work/initdb.log" >&2; exit 1; }
 "${run_as[@]}" "$bin/pg_ctl" -D "$data" -l "$work/server.log" -w \
   -o "-c listen_addresses=127.0.0.1 -p $port -k $work -c fsync=off -c max_connections=300" start >/dev/null \
   || { cat "$work/server.log" >&2; exit 1; }
+popd >/dev/null
 
 export ZUBD_TEST_DATABASE="postgresql://zubd@127.0.0.1:$port/postgres"
 "$@"

@@ -110,12 +110,31 @@ int ZubdProcess::terminate()
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+namespace {
+
+// Defined before its remover so that it is destroyed after it.
+std::string g_tempDir;
+
+// The temporary folder goes when the test program ends.
+struct RemoveTempDir {
+    ~RemoveTempDir()
+    {
+        if (!g_tempDir.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(g_tempDir, ec);
+        }
+    }
+} removeTempDir;
+
+} // namespace
+
 std::string tempDir()
 {
     static const std::string dir = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "zubd-test-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp failed");
+        g_tempDir = pattern;
         return pattern;
     }();
     return dir;

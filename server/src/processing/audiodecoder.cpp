@@ -126,6 +126,12 @@ Outcome<std::vector<std::int16_t>> decodeToMono16k(const std::string &bytes)
 {
     if (bytes.empty())
         return Result::fail("The recording is empty.");
+    // Damaged browser recordings make FFmpeg chatty; only real errors belong in the log.
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_ERROR);
+        return true;
+    }();
+    (void)quiet;
     MemoryReader reader{bytes};
     auto *buffer = static_cast<std::uint8_t *>(av_malloc(kIoBuffer));
     if (!buffer)

@@ -71,9 +71,8 @@ bool TodoStore::setDone(const std::string &userId, const std::string &id, bool d
 {
     return m_db.writeValue([&](Connection &c) {
         return !c
-                    .query("UPDATE todos SET done = $1, done_at = CASE WHEN $1 = 1 THEN $2 ELSE NULL END "
-                           "WHERE id = $3 AND user_id = $4 RETURNING id",
-                           {std::int64_t{done}, m_stamps.next(), id, userId})
+                    .query("UPDATE todos SET done = $1, done_at = $2 WHERE id = $3 AND user_id = $4 RETURNING id",
+                           {std::int64_t{done}, done ? SqlValue(m_stamps.next()) : SqlValue(nullptr), id, userId})
                     .empty();
     });
 }
