@@ -1,0 +1,6 @@
+import QtQuick
+
+Item {
+    objectName: "screenA"
+    property QtObject controller: QtObject { objectName: "controllerA" }
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+Item {
+    objectName: "screenB"
+    anchors.fill: parent
+}
