@@ -104,6 +104,7 @@ private slots:
     void listsAndStatisticsAgree();
     void askCitesTheUsersOwnNotes();
     void digestReviewsTheDay();
+    void foldersModesAndDictionaryFollowTheWrites();
     void anotherUserCannotReachTheNotes();
 
 private:
@@ -432,6 +433,88 @@ void ClientZubdTest::digestReviewsTheDay()
     AWAIT(digest, Digest, m_first->service.digest(context, done));
     QVERIFY2(digest->ok(), qPrintable(QString::number(digest->status) + u' ' + digest->error));
     QVERIFY(!digest->digest.trimmed().isEmpty());
+}
+
+void ClientZubdTest::foldersModesAndDictionaryFollowTheWrites()
+{
+    ServiceApi &service = m_first->service;
+    QVERIFY(!m_spokenNoteId.isEmpty());
+
+    AWAIT(folder, Fetched<Folder>, service.createFolder(u"Work"_s, context, done));
+    QVERIFY(folder->ok());
+    const QString folderId = folder->data->id;
+    QCOMPARE(folder->data->name, u"Work"_s);
+    QVERIFY(folder->data->extractTodos && folder->data->includeInAsk && folder->data->autoLink);
+    AWAIT(renamed, Sent, service.renameFolder(folderId, u"Office"_s, context, done));
+    QVERIFY(renamed->ok());
+    AWAIT(switched, Sent, service.setFolderSwitch(folderId, FolderSwitch::ExtractTodos, false, context, done));
+    QVERIFY(switched->ok());
+    AWAIT(folders, Fetched<QList<Folder>>, service.listFolders(context, done));
+    QVERIFY(folders->ok());
+    QCOMPARE(folders->data->size(), 1);
+    QCOMPARE(folders->data->first().name, u"Office"_s);
+    QVERIFY(!folders->data->first().extractTodos);
+    QVERIFY(folders->data->first().includeInAsk && folders->data->first().autoLink);
+
+    // Outer none: the note was not listed; inner none: it is in no folder.
+    const auto folderOfSpokenNote = [&]() -> std::optional<std::optional<QString>> {
+        const auto notes = awaitReply<Fetched<QList<Note>>>(
+            [&](const QObject *context, auto done) { service.listNotes(context, done); });
+        if (!notes || !notes->data)
+            return std::nullopt;
+        for (const Note &note : *notes->data) {
+            if (note.id == m_spokenNoteId)
+                return note.folderId;
+        }
+        return std::nullopt;
+    };
+    NotePatch move;
+    move.folderId = std::optional<QString>(folderId);
+    AWAIT(moved, Sent, service.patchNote(m_spokenNoteId, move, context, done));
+    QVERIFY(moved->ok());
+    const auto filed = folderOfSpokenNote();
+    QVERIFY(filed.has_value());
+    QVERIFY(*filed == folderId);
+
+    // Deleting the folder unfiles its notes.
+    AWAIT(removed, Sent, service.deleteFolder(folderId, context, done));
+    QVERIFY(removed->ok());
+    const auto unfiled = folderOfSpokenNote();
+    QVERIFY(unfiled.has_value());
+    QVERIFY(!unfiled->has_value());
+
+    AWAIT(mode, Fetched<Mode>, service.createMode(u"Ideas"_s, u"Collect the ideas."_s, context, done));
+    QVERIFY(mode->ok());
+    AWAIT(updated, Sent, service.updateMode(mode->data->id, u"Bright ideas"_s, u"Collect every idea."_s, context, done));
+    QVERIFY(updated->ok());
+    AWAIT(modes, Fetched<QList<Mode>>, service.listModes(context, done));
+    QVERIFY(modes->ok());
+    const auto stored = std::find_if(modes->data->begin(), modes->data->end(),
+                                     [&](const Mode &m) { return m.id == mode->data->id; });
+    QVERIFY(stored != modes->data->end());
+    QCOMPARE(stored->name, u"Bright ideas"_s);
+    QCOMPARE(stored->prompt, u"Collect every idea."_s);
+    AWAIT(modeGone, Sent, service.deleteMode(mode->data->id, context, done));
+    QVERIFY(modeGone->ok());
+    AWAIT(modesAfter, Fetched<QList<Mode>>, service.listModes(context, done));
+    QVERIFY(modesAfter->ok());
+    for (const Mode &m : *modesAfter->data)
+        QVERIFY(m.id != mode->data->id);
+
+    const QStringList misheard{u"cooper net ease"_s, u"cube and eighties"_s};
+    AWAIT(entry, Fetched<DictionaryEntry>, service.addDictionaryEntry(u"Kubernetes"_s, misheard, context, done));
+    QVERIFY(entry->ok());
+    QCOMPARE(entry->data->target, u"Kubernetes"_s);
+    QCOMPARE(entry->data->replacements, misheard);
+    AWAIT(words, Fetched<QList<DictionaryEntry>>, service.listDictionary(context, done));
+    QVERIFY(words->ok());
+    QCOMPARE(words->data->size(), 1);
+    QCOMPARE(words->data->first().id, entry->data->id);
+    AWAIT(forgotten, Sent, service.deleteDictionaryEntry(entry->data->id, context, done));
+    QVERIFY(forgotten->ok());
+    AWAIT(wordsAfter, Fetched<QList<DictionaryEntry>>, service.listDictionary(context, done));
+    QVERIFY(wordsAfter->ok());
+    QVERIFY(wordsAfter->data->isEmpty());
 }
 
 void ClientZubdTest::anotherUserCannotReachTheNotes()
