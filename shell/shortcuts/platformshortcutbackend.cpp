@@ -1,4 +1,5 @@
 #include "platformshortcutbackend.h"
+#include "portalshortcutbackend.h"
 #include "x11shortcutbackend.h"
 
 #include <QGuiApplication>
@@ -14,6 +15,8 @@ std::unique_ptr<ShortcutBackend> createPlatformShortcutBackend()
         return std::make_unique<UnsupportedShortcutBackend>(u"global shortcuts are unavailable: no X11 connection"_s);
     }
     if (platform.startsWith(u"wayland"_s)) {
+        if (std::unique_ptr<PortalShortcutBackend> portal = PortalShortcutBackend::create())
+            return portal;
         return std::make_unique<UnsupportedShortcutBackend>(
             u"global shortcuts are unavailable: this Wayland session's desktop portal offers no GlobalShortcuts interface"_s);
     }
