@@ -120,7 +120,7 @@ TEST(HostileText, IsStoredAndReturnedExactly)
         longText += "Ünïcødé ✓ 'quote' \"double\" ; -- /* */ \\ %_ ";
     longText += "end";
     const std::vector<std::string> values{"'; DROP TABLE notes; --", "Robert'); DELETE FROM users; --",
-                                          "\" OR 1=1 --", "$1 ?1 :name @x", longText};
+                                          "\" OR 1=1 --", "$1 ?1 :name @x", "line\nbreak\ttab\x01\x1f \\\"", longText};
     for (const auto &v : values) {
         const auto note = api.post("/api/notes", {{"title", v}});
         ASSERT_EQ(note.status, 201);
@@ -150,7 +150,11 @@ TEST(HostileText, IsStoredAndReturnedExactly)
     EXPECT_EQ(api.post("/api/todos", {{"text", std::string("nul\0byte", 8)}}).status, 400);
 
     // Every record is still there: nothing was dropped or rewritten by what the texts said.
-    EXPECT_EQ(api.get("/api/notes").body["data"].size(), values.size());
+    const auto list = api.get("/api/notes");
+    ASSERT_TRUE(list.body.is_object()) << "the list must stay valid JSON whatever the titles hold";
+    EXPECT_EQ(list.body["data"].size(), values.size());
+    for (const auto &n : list.body["data"])
+        EXPECT_TRUE(std::find(values.begin(), values.end(), n["title"].get<std::string>()) != values.end());
     EXPECT_EQ(api.get("/api/todos").body["data"].size(), values.size());
     EXPECT_EQ(api.get("/api/me").status, 200);
 }

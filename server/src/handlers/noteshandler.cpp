@@ -47,7 +47,7 @@ void NotesHandler::registerRoutes(Router &router)
 
 Reply NotesHandler::list(Call &call)
 {
-    return Reply::data(toJsonList(m_s.notes.list(call.userId)));
+    return Reply::serialised(noteListJson(m_s.notes.list(call.userId)));
 }
 
 Reply NotesHandler::create(Call &call)

@@ -21,7 +21,57 @@ json nullable(const std::optional<std::string> &v)
     return v ? json(*v) : json(nullptr);
 }
 
+void appendString(std::string &out, const std::string &text)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    out.push_back('"');
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(ch);
+        } else if (c < 0x20) {
+            out += "\\u00";
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 0xF]);
+        } else {
+            out.push_back(ch);
+        }
+    }
+    out.push_back('"');
+}
+
 } // namespace
+
+std::string noteListJson(const std::vector<NoteSummary> &notes)
+{
+    // Every text here came in through the JSON parser or the transcribers, so it is valid
+    // UTF-8; previews are cut by the database at character boundaries.
+    std::string out;
+    out.reserve(64 + notes.size() * 320);
+    out += "{\"data\":[";
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        const auto &n = notes[i];
+        if (i)
+            out.push_back(',');
+        out += "{\"id\":";
+        appendString(out, n.id);
+        out += ",\"title\":";
+        appendString(out, n.title);
+        out += ",\"createdAt\":";
+        appendString(out, isoDateTime(n.createdAt));
+        out += ",\"preview\":";
+        appendString(out, n.preview);
+        out += ",\"folderId\":";
+        if (n.folderId)
+            appendString(out, *n.folderId);
+        else
+            out += "null";
+        out.push_back('}');
+    }
+    out += "]}";
+    return out;
+}
 
 json toJson(const User &u)
 {

@@ -19,6 +19,9 @@ nlohmann::json toJson(const DictionaryEntry &d);
 nlohmann::json toJson(const Throwback &t);
 nlohmann::json toJson(const Segment &s);
 
+// {"data":[…]} for the notes list, written straight to text.
+std::string noteListJson(const std::vector<NoteSummary> &notes);
+
 template <typename T> nlohmann::json toJsonList(const std::vector<T> &items)
 {
     auto out = nlohmann::json::array();

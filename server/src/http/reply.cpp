@@ -4,17 +4,23 @@ namespace zubd {
 
 Reply Reply::data(nlohmann::json value, int status)
 {
-    return Reply{status, nlohmann::json{{"data", std::move(value)}}, {}};
+    return Reply{status, nlohmann::json{{"data", std::move(value)}}, {}, {}};
+}
+
+Reply Reply::serialised(std::string json, int status)
+{
+    Reply r{status, nullptr, {}, std::move(json)};
+    return r;
 }
 
 Reply Reply::members(nlohmann::json object, int status)
 {
-    return Reply{status, std::move(object), {}};
+    return Reply{status, std::move(object), {}, {}};
 }
 
 Reply Reply::error(int status, const std::string &message)
 {
-    return Reply{status, nlohmann::json{{"error", message}}, {}};
+    return Reply{status, nlohmann::json{{"error", message}}, {}, {}};
 }
 
 Reply Reply::notFound()
@@ -24,7 +30,7 @@ Reply Reply::notFound()
 
 Reply Reply::redirect(const std::string &location)
 {
-    return Reply{302, nullptr, location};
+    return Reply{302, nullptr, location, {}};
 }
 
 } // namespace zubd

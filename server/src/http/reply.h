@@ -13,6 +13,11 @@ struct Reply {
     int status = 200;
     nlohmann::json body;
     std::string location; // for redirects
+    std::string rawJson;  // an already serialised body, used instead of `body` when set
+
+    // A body serialised by the caller (large lists, where building a JSON tree would cost
+    // more than the query).
+    static Reply serialised(std::string json, int status = 200);
 
     // Resource replies wrap their record or list in `data`.
     static Reply data(nlohmann::json value, int status = 200);

@@ -37,7 +37,9 @@ void write(httplib::Response &res, const Reply &reply)
     res.status = reply.status;
     if (!reply.location.empty())
         res.set_header("Location", reply.location);
-    if (!reply.body.is_null())
+    if (!reply.rawJson.empty())
+        res.set_content(reply.rawJson, "application/json");
+    else if (!reply.body.is_null())
         res.set_content(reply.body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
     res.set_header("Cache-Control", "no-store");
 }

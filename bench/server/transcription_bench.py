@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""Real-time factor and word error rate of zubd's transcription on espeak-ng sentences."""
+import json
+import subprocess
+import sys
+import time
+import uuid
+
+base, token, work = sys.argv[1:4]
+sentences = [
+    "please call the bank tomorrow morning",
+    "the weather is nice today",
+    "remember to send the report to the team",
+    "we should plan the project budget next week",
+    "the meeting is on monday at ten",
+]
+
+
+def words(text):
+    return [w for w in "".join(c if c.isalnum() or c == "'" else " " for c in text.lower()).split() if w]
+
+
+def edit_distance(a, b):
+    row = list(range(len(b) + 1))
+    for i, x in enumerate(a, 1):
+        prev, row[0] = row[0], i
+        for j, y in enumerate(b, 1):
+            prev, row[j] = row[j], min(row[j] + 1, row[j - 1] + 1, prev + (x != y))
+    return row[len(b)]
+
+
+total_audio = total_time = 0.0
+errors = reference_words = 0
+for sentence in sentences:
+    stem = f"{work}/{uuid.uuid4().hex[:8]}"
+    subprocess.run(["espeak-ng", "-v", "en-us", "-s", "130", "-w", stem + ".wav", sentence], check=True)
+    subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", stem + ".wav", "-c:a", "libopus",
+                    "-b:a", "32k", stem + ".webm"], check=True)
+    seconds = float(subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
+                                    stem + ".webm"], check=True, capture_output=True, text=True).stdout)
+    start = time.monotonic()
+    reply = subprocess.run(["curl", "-s", "-H", "Authorization: Bearer " + token, "-F",
+                            f"audio=@{stem}.webm;type=audio/webm;codecs=opus", base + "/api/transcribe"],
+                           check=True, capture_output=True, text=True).stdout
+    elapsed = time.monotonic() - start
+    transcript = json.loads(reply).get("transcript", "")
+    ref, hyp = words(sentence), words(transcript)
+    errors += edit_distance(ref, hyp)
+    reference_words += len(ref)
+    total_audio += seconds
+    total_time += elapsed
+    print(f"  {seconds:4.1f}s audio in {elapsed:5.2f}s  \"{sentence}\" -> \"{transcript}\"")
+
+print(f"real-time factor: {total_time / total_audio:.2f} (processing time / audio time; below 1 is faster "
+      f"than real time; the first request includes loading the model)")
+print(f"word error rate:  {100.0 * errors / reference_words:.1f}% over {reference_words} words")
