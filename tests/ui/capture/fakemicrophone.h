@@ -6,22 +6,30 @@
 #include <numbers>
 #include <vector>
 
+class FakeMicrophones;
+
 // A microphone the test feeds by hand.
 class FakeMicrophone final : public AudioSource
 {
 public:
+    explicit FakeMicrophone(FakeMicrophones &owner)
+        : m_owner(owner)
+    {
+    }
+    ~FakeMicrophone() override;
+
     std::optional<QString> open(AudioFramesHandler onFrames) override
     {
         ++opens;
         if (refuse)
             return QStringLiteral("permission refused");
         m_handler = std::move(onFrames);
-        isOpen = true;
+        setOpen(true);
         return std::nullopt;
     }
     void close() override
     {
-        isOpen = false;
+        setOpen(false);
         m_handler = nullptr;
     }
     AudioFormatInfo format() const override { return {48000, 1}; }
@@ -50,6 +58,9 @@ public:
     int opens = 0;
 
 private:
+    void setOpen(bool open);
+
+    FakeMicrophones &m_owner;
     AudioFramesHandler m_handler;
     long long m_frame = 0;
     quint32 m_noise = 1;
@@ -60,11 +71,29 @@ class FakeMicrophones final : public AudioSourceFactory
 public:
     std::unique_ptr<AudioSource> create() override
     {
-        auto mic = std::make_unique<FakeMicrophone>();
+        auto mic = std::make_unique<FakeMicrophone>(*this);
         mic->refuse = refuse;
         last = mic.get();
         return mic;
     }
     bool refuse = false;
-    FakeMicrophone *last = nullptr; // owned by the recording while it runs
+    // The latest microphone while the recording still holds it, else null.
+    FakeMicrophone *last = nullptr;
+    // Microphones open right now.
+    int openNow = 0;
 };
+
+inline FakeMicrophone::~FakeMicrophone()
+{
+    setOpen(false);
+    if (m_owner.last == this)
+        m_owner.last = nullptr;
+}
+
+inline void FakeMicrophone::setOpen(bool open)
+{
+    if (open == isOpen)
+        return;
+    isOpen = open;
+    m_owner.openNow += open ? 1 : -1;
+}

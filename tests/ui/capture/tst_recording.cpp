@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(workspace->selectedNoteId(), tempId);
         QCOMPARE(workspace->noteTab(), u"clean"_s);
         QVERIFY(!workspace->noteDetailOpen());
-        QVERIFY2(microphones->last && microphones->last->isOpen, "the microphone does not wait for the service");
+        QVERIFY2(microphones->openNow == 1, "the microphone does not wait for the service");
 
         // A second start while one runs changes nothing.
         recorder->startRecording();
@@ -175,7 +175,7 @@ private slots:
         recorder->stopRecording();
         QVERIFY(!recorder->recording());
         QVERIFY(workspace->noteDetailOpen());
-        QVERIFY(!microphones->last->isOpen);
+        QCOMPARE(microphones->openNow, 0);
 
         const auto upload = waitFor("POST", u"/api/transcribe"_s);
         QVERIFY(upload);
@@ -391,11 +391,10 @@ private slots:
         fake->on("POST", u"/api/notes"_s).delay(800).reply(200, dataOf(noteRecord(u"late1"_s)));
         recorder->startRecording();
         const QString tempId = workspace->selectedNoteId();
-        FakeMicrophone *mic = microphones->last;
-        QVERIFY(mic->isOpen);
+        QCOMPARE(microphones->openNow, 1);
         time->advance(120);
         recorder->stopRecording();
-        QVERIFY(!mic->isOpen);
+        QCOMPARE(microphones->openNow, 0);
         QVERIFY(!recorder->recording());
         QSignalSpy levels(recorder.get(), &RecordingController::levelChanged);
         time->advance(1000);
