@@ -33,8 +33,10 @@ int threadCount(const Options &o)
 {
     if (o.threads > 0)
         return o.threads;
+    // A kept-alive connection holds its thread between requests, so the pool is sized for
+    // connections rather than for cores.
     const int hw = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
-    return std::max(8, 2 * hw);
+    return std::max(32, 4 * hw);
 }
 
 std::unique_ptr<Database> openDatabase(const Options &o, int connections)
@@ -76,7 +78,9 @@ Server::Server(Options options) : m_parts(std::make_unique<Parts>())
     if (!initSecrets())
         throw std::runtime_error("libsodium could not be initialised");
     p.threads = threadCount(p.options);
-    p.db = openDatabase(p.options, p.threads);
+    // Requests spend most of their time outside the database; more connections than this
+    // only add lock contention.
+    p.db = openDatabase(p.options, std::min(p.threads, 16));
 
     if (p.options.transcriber == "openai")
         p.transcriber = std::make_unique<OpenAiTranscriber>(
@@ -122,7 +126,7 @@ Server::Server(Options options) : m_parts(std::make_unique<Parts>())
     // Replies go out in more than one write; without this, delayed ACKs stall each one.
     p.http.set_tcp_nodelay(true);
     p.http.set_keep_alive_max_count(1000);
-    p.http.set_keep_alive_timeout(10);
+    p.http.set_keep_alive_timeout(5);
     p.http.set_read_timeout(10, 0);
     p.http.set_write_timeout(30, 0);
 }

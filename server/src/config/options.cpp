@@ -213,7 +213,7 @@ its variable.
                                 (default $XDG_DATA_HOME/zub/zubd.sqlite3 or ~/.local/share/zub/zubd.sqlite3)
   --sqlite-sync normal|full     SQLite durability: normal keeps every answered write across a crash
                                 of zubd; full also across power loss [ZUBD_SQLITE_SYNC] (normal)
-  --threads N                   request threads [ZUBD_THREADS] (2 × hardware threads, at least 8)
+  --threads N                   request threads [ZUBD_THREADS] (4 × hardware threads, at least 32)
   --upload-limit SIZE           largest request body, e.g. 25M [ZUBD_UPLOAD_LIMIT] (25M)
   --transcriber sphinx|openai   speech recognition backend [ZUBD_TRANSCRIBER] (sphinx, offline)
   --sphinx-model DIR            pocketsphinx English model folder [ZUBD_SPHINX_MODEL]

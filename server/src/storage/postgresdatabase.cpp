@@ -71,29 +71,43 @@ public:
 
     void script(std::string_view sql) override
     {
+        if (sql == "ROLLBACK") {
+            m_inTransaction = false;
+            // A lost connection took its transaction with it.
+            if (PQstatus(m_conn) != CONNECTION_OK)
+                return;
+        }
+        // For COMMIT on a lost connection this throws: nothing may be reported as saved.
         ensureConnected();
         Result r(PQexec(m_conn, std::string(sql).c_str()));
+        if (sql == "COMMIT")
+            m_inTransaction = false;
         check(r.get());
+        if (sql == "BEGIN")
+            m_inTransaction = true;
     }
-
-    bool healthy() const { return PQstatus(m_conn) == CONNECTION_OK; }
 
 private:
     void connect()
     {
         PQfinish(m_conn);
         m_statements.clear();
+        m_inTransaction = false;
         m_conn = PQconnectdb(m_url.c_str());
         if (PQstatus(m_conn) != CONNECTION_OK)
             throw StorageError(std::string("cannot connect to PostgreSQL: ") + PQerrorMessage(m_conn));
     }
 
     // A connection dropped by the server (restart, idle timeout) is opened again before
-    // the next statement rather than failing every request that lands on this slot.
+    // the next statement rather than failing every request that lands on this slot — but
+    // never inside a transaction, whose earlier statements died with the old connection.
     void ensureConnected()
     {
-        if (PQstatus(m_conn) != CONNECTION_OK)
-            connect();
+        if (PQstatus(m_conn) == CONNECTION_OK)
+            return;
+        if (m_inTransaction)
+            throw StorageError("the PostgreSQL connection was lost during a transaction");
+        connect();
     }
 
     const std::string &prepare(std::string_view sql, std::size_t parameterCount)
@@ -121,6 +135,7 @@ private:
 
     std::string m_url;
     PGconn *m_conn = nullptr;
+    bool m_inTransaction = false;
     std::unordered_map<std::string, std::string> m_statements;
 };
 
