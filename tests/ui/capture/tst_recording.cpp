@@ -375,15 +375,21 @@ private slots:
         QTRY_COMPARE(note(u"note1"_s)->raw, u"first thought"_s);
         QCOMPARE(note(u"note2"_s)->raw, u"second thought"_s);
         QCOMPARE(workspace->notes()->items().first().id, u"note2"_s);
-        QStringList rawSent;
-        for (const RecordedRequest &r : fake->requestsTo("PATCH", u"/api/notes/note1"_s)) {
-            if (r.json().contains(u"raw"_s))
-                rawSent << r.json().value(u"raw"_s).toString();
-        }
-        QCOMPARE(rawSent, QStringList{u"first thought"_s});
-        // An enrichment without todos does not reload them.
-        QTest::qWait(100);
-        QVERIFY(fake->requestsTo("GET", u"/api/todos"_s).size() == 1);
+        const auto rawSentFor = [this](const QString &id) {
+            QStringList sent;
+            for (const RecordedRequest &r : fake->requestsTo("PATCH", u"/api/notes/"_s + id)) {
+                if (r.json().contains(u"raw"_s))
+                    sent << r.json().value(u"raw"_s).toString();
+            }
+            return sent;
+        };
+        QTRY_COMPARE(rawSentFor(u"note1"_s), QStringList{u"first thought"_s});
+        QTRY_COMPARE(rawSentFor(u"note2"_s), QStringList{u"second thought"_s});
+        // Only the first note's enrichment found todos: one reload, none for the second.
+        QTRY_COMPARE(fake->requestsTo("POST", u"/api/notes/note2/enrich"_s).size(), 1);
+        QTRY_COMPARE(fake->requestsTo("GET", u"/api/todos"_s).size(), 1);
+        QTest::qWait(200);
+        QCOMPARE(fake->requestsTo("GET", u"/api/todos"_s).size(), 1);
     }
 
     void stopWhileTheCreationIsPendingReleasesEverything()
