@@ -110,10 +110,9 @@ void CaptureController::build()
             [this] { return m_hotkeyCapture; },
             [this] { setHotkeyCapture(false); },
             [this](const QString &name) { setHotkey(name); },
-            [this] {
-                if (m_workspace)
-                    m_workspace->handleEscape();
-            },
+            // The one place Escape is handled for the whole window, whichever control has
+            // the focus.
+            [this] { return m_workspace && m_workspace->handleEscape(); },
         });
     workspace.setHotkeyCaptureEscape([this] {
         if (!m_hotkeyCapture)

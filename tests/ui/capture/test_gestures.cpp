@@ -52,6 +52,7 @@ struct Rig
     bool capturing = false;
     QStringList adopted;
     int escapes = 0;
+    bool escapeDoesSomething = false;
     WindowHotkeySource window{time, time, screen.callbacks(),
                               {[this] { return hotkey; }, [this] { return capturing; },
                                [this] { capturing = false; },
@@ -59,7 +60,10 @@ struct Rig
                                    adopted << name;
                                    capturing = false;
                                },
-                               [this] { ++escapes; }}};
+                               [this] {
+                                   ++escapes;
+                                   return escapeDoesSomething;
+                               }}};
     GestureRecognizer global{time, time, screen.callbacks()};
 
     // Tokens: w+ / w- window press / release of MetaLeft, w* an auto-repeat press (with
@@ -203,8 +207,10 @@ TEST(WindowKeys, EscapeOutsideCaptureNeverTouchesTheRecording)
     Rig rig;
     rig.run(u"w+ w- 100 w+ w-"_s);
     ASSERT_TRUE(rig.screen.recording);
-    EXPECT_FALSE(rig.window.keyPress({u"Escape"_s, false}));
-    EXPECT_EQ(rig.escapes, 1);
+    EXPECT_FALSE(rig.window.keyPress({u"Escape"_s, false})) << "nothing to close: the key goes on";
+    rig.escapeDoesSomething = true;
+    EXPECT_TRUE(rig.window.keyPress({u"Escape"_s, false})) << "handled once, not again by the controls";
+    EXPECT_EQ(rig.escapes, 2);
     EXPECT_TRUE(rig.screen.recording);
 }
 

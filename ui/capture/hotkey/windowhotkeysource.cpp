@@ -19,10 +19,8 @@ bool WindowHotkeySource::keyPress(const KeyEvent &event)
         }
         return true;
     }
-    if (event.code == u"Escape"_s) {
-        m_hooks.onEscape();
-        return false;
-    }
+    if (event.code == u"Escape"_s)
+        return m_hooks.onEscape();
     if (matchesHotkey(event, m_hooks.currentHotkey())) {
         if (event.autoRepeat)
             return false;

@@ -16,8 +16,9 @@ public:
         std::function<bool()> isCapturing;
         std::function<void()> cancelCapture;
         std::function<void(const HotkeyName &)> adoptHotkey;
-        // Escape outside capture (closes the mode picker or the note detail).
-        std::function<void()> onEscape;
+        // Escape outside capture (closes the mode picker or the note detail); true when it
+        // did something, and the key is then not handed on.
+        std::function<bool()> onEscape;
     };
 
     WindowHotkeySource(Clock &clock, TimerFactory &timers, GestureCallbacks callbacks, Hooks hooks);

@@ -9,7 +9,9 @@ import Zub.Capture
 Rectangle {
     id: pill
 
-    required property RecordingController recorder
+    // Null until the capture controller has been built.
+    property RecordingController recorder: null
+    readonly property bool paused: recorder?.paused ?? false
     // The narrow layout sits lower and packs its items closer.
     property bool narrow: false
     property real safeAreaBottom: 0
@@ -18,7 +20,7 @@ Rectangle {
     readonly property real bottomMargin: narrow ? 20 + safeAreaBottom : 32
 
     objectName: "recordingPill"
-    visible: recorder.recording
+    visible: recorder?.recording ?? false
     anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
     anchors.bottom: parent ? parent.bottom : undefined
     anchors.bottomMargin: bottomMargin
@@ -48,7 +50,7 @@ Rectangle {
         Row {
             id: timer
             objectName: "recordingTimer"
-            readonly property string text: pill.recorder.timerText
+            readonly property string text: pill.recorder?.timerText ?? ""
             anchors.verticalCenter: parent.verticalCenter
             width: Math.max(38, implicitWidth)
             TextMetrics { id: digit; font: timerFont.font; text: "0" }
@@ -61,7 +63,7 @@ Rectangle {
                     width: glyph === ":" ? implicitWidth : digit.advanceWidth
                     horizontalAlignment: Text.AlignHCenter
                     font: timerFont.font
-                    color: pill.recorder.paused ? "#bbb" : pill.accent
+                    color: pill.paused ? "#bbb" : pill.accent
                     text: glyph
                 }
             }
@@ -78,10 +80,10 @@ Rectangle {
                     required property int index
                     anchors.verticalCenter: parent.verticalCenter
                     width: 2.5
-                    height: pill.recorder.barHeights[index] ?? 3
+                    height: pill.recorder?.barHeights[index] ?? 3
                     radius: width / 2
                     color: pill.accent
-                    opacity: pill.recorder.barOpacity
+                    opacity: pill.recorder?.barOpacity ?? 0.35
                     Behavior on height { NumberAnimation { duration: 80; easing.type: Easing.OutQuad } }
                     Behavior on opacity { NumberAnimation { duration: 150 } }
                 }
@@ -94,9 +96,9 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: 30
             height: 30
-            text: pill.recorder.paused ? qsTr("Resume recording") : qsTr("Pause recording")
+            text: pill.paused ? qsTr("Resume recording") : qsTr("Pause recording")
             Accessible.name: text
-            onClicked: pill.recorder.paused ? pill.recorder.resumeRecording() : pill.recorder.pauseRecording()
+            onClicked: pill.paused ? pill.recorder.resumeRecording() : pill.recorder.pauseRecording()
             background: Rectangle {
                 radius: width / 2
                 color: pauseButton.hovered ? Qt.rgba(0, 0, 0, 0.10) : Qt.rgba(0, 0, 0, 0.05)
@@ -104,7 +106,7 @@ Rectangle {
             contentItem: Item {
                 // Two bars, or a play triangle while paused.
                 Row {
-                    visible: !pill.recorder.paused
+                    visible: !pill.paused
                     anchors.centerIn: parent
                     spacing: 3
                     Repeater {
@@ -113,7 +115,7 @@ Rectangle {
                     }
                 }
                 Shape {
-                    visible: pill.recorder.paused
+                    visible: pill.paused
                     anchors.centerIn: parent
                     width: 10
                     height: 12
