@@ -71,12 +71,24 @@ void UserStore::addSession(const std::string &userId, const std::string &tokenHa
 
 std::optional<std::string> UserStore::userForToken(const std::string &tokenHash)
 {
-    return m_db.readValue([&](Connection &c) -> std::optional<std::string> {
+    {
+        std::shared_lock lock(m_cacheMutex);
+        if (const auto it = m_sessionCache.find(tokenHash); it != m_sessionCache.end())
+            return it->second;
+    }
+    auto user = m_db.readValue([&](Connection &c) -> std::optional<std::string> {
         const auto rows = c.query("SELECT user_id FROM sessions WHERE token_hash = $1", {tokenHash});
         if (rows.empty())
             return std::nullopt;
         return rows.front().text(0);
     });
+    if (user) {
+        std::unique_lock lock(m_cacheMutex);
+        if (m_sessionCache.size() >= kSessionCacheLimit)
+            m_sessionCache.clear();
+        m_sessionCache.emplace(tokenHash, *user);
+    }
+    return user;
 }
 
 void UserStore::setHotkey(const std::string &userId, const std::string &hotkey)

@@ -5,6 +5,9 @@
 #include "storage/records.h"
 
 #include <optional>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
 
 namespace zubd {
 
@@ -36,6 +39,11 @@ public:
 private:
     Database &m_db;
     StampSource &m_stamps;
+    // Sessions are never changed once made, so a token that was found stays valid; the
+    // cache saves a query on every request. Bounded: cleared when it grows past the limit.
+    static constexpr std::size_t kSessionCacheLimit = 10000;
+    std::shared_mutex m_cacheMutex;
+    std::unordered_map<std::string, std::string> m_sessionCache;
 };
 
 } // namespace zubd
