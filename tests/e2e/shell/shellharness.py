@@ -38,13 +38,18 @@ def window_id(timeout=15.0):
     return ids[0]
 
 
+def request_close(helper, wid):
+    """Sends WM_DELETE_WINDOW, as a window manager would for the close button, and waits
+    for the window to be hidden."""
+    subprocess.run([helper, str(wid)], check=True)
+    return wait_until(lambda: not is_viewable(wid))
+
+
 def settled_window_id(timeout=15.0):
-    """The window once it is shown and start-up has had a moment: a close request sent
-    while the X server is still mapping the window can be lost on the way."""
+    """The window once it is shown."""
     wid = window_id(timeout)
     if not wait_until(lambda: is_viewable(wid), timeout):
         raise AssertionError("the zub. window is not shown")
-    time.sleep(1.0)
     return wid
 
 

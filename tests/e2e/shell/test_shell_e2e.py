@@ -6,7 +6,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from shellharness import Probe, Zub, is_viewable, run, settled_window_id, wait_until, window_id, window_info  # noqa: E402
+from shellharness import Probe, Zub, is_viewable, request_close, run, settled_window_id, wait_until, window_id, window_info  # noqa: E402
 
 ZUB = os.environ["ZUB_BINARY"]
 ZUB_PROBED = os.environ["ZUB_PROBED_BINARY"]
@@ -36,11 +36,11 @@ class WindowTests(unittest.TestCase):
         for close in ("wm-delete", "shortcut"):
             with self.subTest(close=close):
                 if close == "wm-delete":
-                    subprocess.run([SEND_WM_DELETE, str(self.wid)], check=True)
+                    self.assertTrue(request_close(SEND_WM_DELETE, self.wid), "the window is still shown")
                 else:
                     run("xdotool", "windowfocus", "--sync", str(self.wid))
                     run("xdotool", "key", "--clearmodifiers", "ctrl+w")
-                self.assertTrue(wait_until(lambda: not is_viewable(self.wid)), "the window is still shown")
+                    self.assertTrue(wait_until(lambda: not is_viewable(self.wid)), "the window is still shown")
                 time.sleep(0.3)
                 self.assertTrue(self.zub.alive(), "closing the window ended the process")
                 # A second launch brings the same window back and ends at once.
@@ -96,8 +96,7 @@ class ChannelTests(unittest.TestCase):
 
     def test_presses_reach_the_interface_while_hidden_and_with_numlock(self):
         self.assertIn("ok", self.register("Ctrl+Space"))
-        subprocess.run([SEND_WM_DELETE, str(self.wid)], check=True)
-        self.assertTrue(wait_until(lambda: not is_viewable(self.wid)))
+        self.assertTrue(request_close(SEND_WM_DELETE, self.wid))
         self.press("ctrl+space")
         self.assertEqual(self.probe.drain_events(), ["hotkey-down", "hotkey-up"])
         run("xdotool", "key", "Num_Lock")
@@ -193,8 +192,7 @@ class TrayTests(unittest.TestCase):
         self.assertEqual(str(tooltip[3]), "")
 
     def test_open_shows_the_hidden_window_and_quit_exits_zero(self):
-        subprocess.run([SEND_WM_DELETE, str(self.wid)], check=True)
-        self.assertTrue(wait_until(lambda: not is_viewable(self.wid)))
+        self.assertTrue(request_close(SEND_WM_DELETE, self.wid))
         self.click("Open zub")
         self.assertTrue(wait_until(lambda: is_viewable(self.wid)), "Open zub did not show the window")
         self.click("Quit")

@@ -33,7 +33,9 @@ int main(int argc, char **argv)
     ev.data.data32[0] = atom(c, "WM_DELETE_WINDOW");
     ev.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(c, 0, ev.window, XCB_EVENT_MASK_NO_EVENT, (const char *)&ev);
-    xcb_flush(c);
+    /* A round trip before leaving: a request still unread when the connection closes may
+     * be dropped by the server. */
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), NULL));
     xcb_disconnect(c);
     return 0;
 }
