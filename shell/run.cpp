@@ -136,6 +136,8 @@ int runWithProbe(ShellProbe *probe)
 
     ChannelShellBridge bridge(channel, CallerContext{windowConfig.label, config.packagedOrigin});
     ScreenRouter router(engine, *host, foundation.assets);
+    QObject::connect(&router, &ScreenRouter::aboutToDiscardScreen, &router, [&bridge] { bridge.discardScreenState(); });
+    QObject::connect(&router, &ScreenRouter::screenDiscarded, &router, [&bridge] { bridge.discardScreenState(); });
     SettingsStore store(SettingsStore::defaultFilePath());
     SystemClock clock;
     QtTimerFactory timers;

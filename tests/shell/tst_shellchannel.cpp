@@ -159,6 +159,39 @@ private slots:
         QTRY_COMPARE(seen.size(), 4);
     }
 
+    void discardedScreenGetsNoMoreCallbacks()
+    {
+        ShellChannel channel(u"main"_s, kOrigin);
+        channel.addCommand(u"app.name"_s, [](const QJsonValue &, ShellChannel::Completion done) { done(u"zub"_s); });
+        auto bridge = std::make_unique<ChannelShellBridge>(channel, kPackagedMain);
+        int events = 0;
+        int completions = 0;
+        bridge->listen(u"hotkey-down"_s, [&](const QJsonValue &) { ++events; }, [&](const ShellResult &) { ++completions; });
+        QTRY_COMPARE(completions, 1);
+
+        // Completions and events still on their way when the screen goes are dropped; so is
+        // a subscription whose confirmation had not arrived yet.
+        bridge->invoke(u"app.name"_s, {}, [&](const ShellResult &) { ++completions; });
+        bridge->listen(u"hotkey-up"_s, [&](const QJsonValue &) { ++events; }, [&](const ShellResult &) { ++completions; });
+        channel.broadcast(u"hotkey-down"_s, QJsonValue(QJsonValue::Null));
+        bridge->discardScreenState();
+        QTest::qWait(50);
+        QCOMPARE(completions, 1);
+        QCOMPARE(events, 0);
+        QCOMPARE(channel.listenerCount(u"hotkey-down"_s), 0);
+        QCOMPARE(channel.listenerCount(u"hotkey-up"_s), 0);
+
+        // The next screen is served as usual; a bridge that is gone gets nothing either.
+        std::optional<ShellResult> answer;
+        bridge->invoke(u"app.name"_s, {}, [&](const ShellResult &r) { answer = r; });
+        QTRY_VERIFY(answer.has_value());
+        QCOMPARE(std::get<QJsonValue>(*answer).toString(), u"zub"_s);
+        bridge->invoke(u"app.name"_s, {}, [&](const ShellResult &) { ++completions; });
+        bridge.reset();
+        QTest::qWait(50);
+        QCOMPARE(completions, 1);
+    }
+
     void listenRefusedForOtherCallers()
     {
         ShellChannel channel(u"main"_s, kOrigin);

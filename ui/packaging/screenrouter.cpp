@@ -93,8 +93,12 @@ QQuickItem *ScreenRouter::build(const QUrl &url, QQmlContext *context)
 
 void ScreenRouter::destroyCurrent()
 {
+    if (!m_screen && !m_context)
+        return;
+    emit aboutToDiscardScreen();
     delete m_screen.data();
     m_screen.clear();
     delete m_context;
     m_context = nullptr;
+    emit screenDiscarded();
 }

@@ -42,6 +42,10 @@ public:
 
 signals:
     void screenChanged();
+    // Around the destruction of a screen: whatever the old screen left with other parts of
+    // the program (subscriptions, callbacks in flight) can be dropped on both.
+    void aboutToDiscardScreen();
+    void screenDiscarded();
 
 private:
     void destroyCurrent();
