@@ -49,6 +49,11 @@ class WindowTests(unittest.TestCase):
                 self.assertTrue(wait_until(lambda: is_viewable(self.wid)), "the window did not come back")
                 self.assertEqual(window_id(), self.wid)
 
+    def test_menu_bar_quit_shortcut_exits_zero(self):
+        run("xdotool", "windowfocus", "--sync", str(self.wid))
+        run("xdotool", "key", "--clearmodifiers", "ctrl+q")
+        self.assertEqual(self.zub.wait(10), 0, "".join(self.zub.output))
+
     def test_second_launch_while_shown_exits_zero(self):
         second = subprocess.run([ZUB], capture_output=True, text=True, timeout=20)
         self.assertEqual(second.returncode, 0)
