@@ -55,7 +55,7 @@ run_wrk() { # label, extra wrk args...
     "${errors:+   non-2xx: $errors}"
 }
 
-echo "zubd benchmark — $(nproc) CPU(s), wrk $connections connections, ${duration}s per run"
+echo "zubd benchmark — $(nproc) CPU(s), load average $(cut -d" " -f1-3 /proc/loadavg) at start, wrk $connections connections, ${duration}s per run"
 echo "at rest (fresh start):            $(mem)"
 
 python3 "$here/setup_user.py" "$base" --token "$token" --notes 100
@@ -74,5 +74,5 @@ echo "after the load:                   $(mem)"
 
 echo
 echo "offline transcription (pocketsphinx, espeak-ng voice en-us, WebM/Opus upload)"
-python3 "$here/transcription_bench.py" "$base" "$token" "$work"
+python3 "$here/transcription_bench.py" "$base" "$token" "$work" "$pid"
 echo "after transcription:              $(mem)"

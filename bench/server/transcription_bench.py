@@ -1,12 +1,22 @@
 #!/usr/bin/env python3
 """Real-time factor and word error rate of zubd's transcription on espeak-ng sentences."""
 import json
+import os
 import subprocess
 import sys
 import time
 import uuid
 
-base, token, work = sys.argv[1:4]
+base, token, work, pid = sys.argv[1:5]
+ticks = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds():
+    """User + system CPU time of zubd so far (immune to other load on the machine)."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / ticks
+
 sentences = [
     "please call the bank tomorrow morning",
     "the weather is nice today",
@@ -29,7 +39,7 @@ def edit_distance(a, b):
     return row[len(b)]
 
 
-total_audio = total_time = 0.0
+total_audio = total_time = total_cpu = 0.0
 errors = reference_words = 0
 for sentence in sentences:
     stem = f"{work}/{uuid.uuid4().hex[:8]}"
@@ -39,18 +49,21 @@ for sentence in sentences:
     seconds = float(subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
                                     stem + ".webm"], check=True, capture_output=True, text=True).stdout)
     start = time.monotonic()
+    cpu_start = cpu_seconds()
     reply = subprocess.run(["curl", "-s", "-H", "Authorization: Bearer " + token, "-F",
                             f"audio=@{stem}.webm;type=audio/webm;codecs=opus", base + "/api/transcribe"],
                            check=True, capture_output=True, text=True).stdout
     elapsed = time.monotonic() - start
+    cpu = cpu_seconds() - cpu_start
+    total_cpu += cpu
     transcript = json.loads(reply).get("transcript", "")
     ref, hyp = words(sentence), words(transcript)
     errors += edit_distance(ref, hyp)
     reference_words += len(ref)
     total_audio += seconds
     total_time += elapsed
-    print(f"  {seconds:4.1f}s audio in {elapsed:5.2f}s  \"{sentence}\" -> \"{transcript}\"")
+    print(f"  {seconds:4.1f}s audio in {elapsed:5.2f}s ({cpu:4.2f}s CPU)  \"{sentence}\" -> \"{transcript}\"")
 
-print(f"real-time factor: {total_time / total_audio:.2f} (processing time / audio time; below 1 is faster "
-      f"than real time; the first request includes loading the model)")
+print(f"real-time factor: {total_time / total_audio:.2f} wall clock, {total_cpu / total_audio:.2f} in zubd's CPU time "
+      f"(below 1 is faster than real time; the first request includes loading the model)")
 print(f"word error rate:  {100.0 * errors / reference_words:.1f}% over {reference_words} words")
