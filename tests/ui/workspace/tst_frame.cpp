@@ -291,7 +291,13 @@ private slots:
 
     void cleanupTestCase()
     {
+        // Hidden first, so that the renderer gives back its scene graph and textures before
+        // the window goes; their deletion is deferred.
+        m_view->hide();
+        m_view->releaseResources();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 
