@@ -24,11 +24,11 @@ LISTS = {"/api/notes": [], "/api/folders": [], "/api/modes": [], "/api/todos": [
 
 
 def multipart_parts(content_type, body):
-    message = email.parser.BytesParser(policy=email.policy.HTTP).parsebytes(
+    message = email.parser.BytesParser(policy=email.policy.compat32).parsebytes(
         b"Content-Type: " + content_type.encode() + b"\r\n\r\n" + body)
-    for part in message.iter_parts():
+    for part in message.get_payload():
         yield (part.get_param("name", header="content-disposition"), part.get_filename(),
-               part.get_content_type() if part.get("Content-Type") else "", part.get_payload(decode=True))
+               str(part.get("Content-Type") or ""), part.get_payload(decode=True))
 
 
 class Handler(BaseHTTPRequestHandler):

@@ -9,7 +9,8 @@
 # the URL the binary was built with (ZUB_SERVICE_URL). Then it holds the recording key
 # (default "Meta", registered system-wide as Super+Space) with xdotool, and checks the
 # upload: one multipart part "audio" named "recording.webm", "audio/webm;codecs=opus", a
-# file ffprobe accepts whose length is within 0.5 s of the push-to-talk span.
+# file ffprobe accepts whose length is within 0.5 s of the push-to-talk span and that
+# holds sound, then the transcript's note update.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 zub=${1:?zub binary}
@@ -97,6 +98,12 @@ seconds = max(float(p["pts_time"]) + float(p.get("duration_time", 0)) for p in i
 expected = (stop - start) - 0.2
 print("held %.2f s, recorded %.2f s (%d bytes)" % (stop - start, seconds, upload["bytes"]))
 assert abs(seconds - expected) <= 0.5, (seconds, expected)
+# Speech, not silence: the virtual microphone's sentence reached the file.
+volume = subprocess.run(["ffmpeg", "-hide_banner", "-i", upload["file"], "-af", "volumedetect", "-f", "null", "-"],
+                        capture_output=True, text=True).stderr
+mean = float(volume.split("mean_volume:")[1].split("dB")[0])
+print("mean volume %.1f dB" % mean)
+assert mean > -45, volume
 paths = [(e["method"], e["path"]) for e in entries]
 assert ("POST", "/api/notes") in paths and ("PATCH", "/api/notes/e2enote0") in paths, paths
 print("PASS")
