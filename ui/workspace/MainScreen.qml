@@ -11,6 +11,10 @@ Item {
     readonly property alias controller: controller
     readonly property alias frame: frame
     readonly property alias sessionGate: gate
+    // The recording key's glyph, shown by the home view (supplied by the capture layer).
+    property string hotkeyGlyph
+    // The home view's record button or the note view's microphone asks for a recording.
+    signal startRecordingRequested()
 
     anchors.fill: parent
     focus: true
@@ -31,6 +35,20 @@ Item {
         screen: controller
         visible: !(gate.onboarding && root.onboardingComponent !== null)
         onLogOut: gate.logOut()
+        homeComponent: Component {
+            HomeView {
+                workspace: root.controller.workspace
+                narrow: root.controller.narrowLayout
+                hotkeyGlyph: root.hotkeyGlyph
+                onStartRecordingRequested: root.startRecordingRequested()
+            }
+        }
+        noteComponent: Component {
+            NoteView {
+                workspace: root.controller.workspace
+                onStartRecordingRequested: root.startRecordingRequested()
+            }
+        }
     }
 
     Loader {

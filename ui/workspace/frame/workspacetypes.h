@@ -1,6 +1,7 @@
 #pragma once
 
 #include "listmodels.h"
+#include "modecontroller.h"
 #include "notice.h"
 #include "recentnotesmodel.h"
 #include "workspace.h"
@@ -15,6 +16,14 @@ struct WorkspaceForeign
     QML_FOREIGN(Workspace)
     QML_NAMED_ELEMENT(Workspace)
     QML_UNCREATABLE("The main screen owns the workspace")
+};
+
+struct ModeControllerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(ModeController)
+    QML_NAMED_ELEMENT(ModeController)
+    QML_UNCREATABLE("The workspace owns the mode controller")
 };
 
 struct NoticeForeign

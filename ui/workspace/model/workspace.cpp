@@ -1,5 +1,6 @@
 #include "workspace.h"
 
+#include "modecontroller.h"
 #include "modes.h"
 #include "serviceapi.h"
 #include "statsrules.h"
@@ -27,6 +28,8 @@ Workspace::Workspace(const Dependencies &deps, QObject *parent)
     , m_noteTab(u"raw"_s)
 {
     m_modes.replaceAll(defaultModes());
+    m_modeController = std::make_unique<ModeController>(*this);
+    setModePickerEscape([this] { return m_modeController->dismiss(); });
 
     const auto notesChanged = [this] {
         recountFolderNotes();
@@ -89,6 +92,14 @@ void Workspace::setActiveModeId(const QString &id)
         return;
     m_activeModeId = id;
     emit activeModeIdChanged();
+}
+
+void Workspace::setTranscribing(bool transcribing)
+{
+    if (m_transcribing == transcribing)
+        return;
+    m_transcribing = transcribing;
+    emit transcribingChanged();
 }
 
 void Workspace::setRecording(bool recording)

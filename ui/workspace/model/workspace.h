@@ -18,6 +18,7 @@ class ServiceApi;
 class KeyValueStore;
 class Clock;
 class TimerFactory;
+class ModeController;
 
 // The main screen's in-memory workspace: the user's notes, folders, modes, todos and
 // dictionary, the latest statistics, the selection that decides what is shown, and the
@@ -27,6 +28,7 @@ class TimerFactory;
 class Workspace : public QObject
 {
     Q_OBJECT
+    Q_MOC_INCLUDE("modecontroller.h")
     Q_PROPERTY(NoteListModel *notes READ notes CONSTANT)
     Q_PROPERTY(FolderListModel *folders READ folders CONSTANT)
     Q_PROPERTY(ModeListModel *modes READ modes CONSTANT)
@@ -46,6 +48,11 @@ class Workspace : public QObject
     Q_PROPERTY(QString activeModeId READ activeModeId WRITE setActiveModeId NOTIFY activeModeIdChanged)
     // A recording is running (driven by the capture layer).
     Q_PROPERTY(bool recording READ recording WRITE setRecording NOTIFY recordingChanged)
+    // Some recording's upload is waiting for its transcript (driven by the transcription
+    // pipeline, whatever note it belongs to).
+    Q_PROPERTY(bool transcribing READ transcribing WRITE setTranscribing NOTIFY transcribingChanged)
+    // The modes' operations, the mode picker's state and the re-run of a mode over a note.
+    Q_PROPERTY(ModeController *modeController READ modeController CONSTANT)
 
     // The selected note exists in the list.
     Q_PROPERTY(bool hasSelectedNote READ hasSelectedNote NOTIFY selectedNoteChanged)
@@ -90,6 +97,9 @@ public:
     void setActiveModeId(const QString &id);
     [[nodiscard]] bool recording() const { return m_recording; }
     void setRecording(bool recording);
+    [[nodiscard]] bool transcribing() const { return m_transcribing; }
+    void setTranscribing(bool transcribing);
+    [[nodiscard]] ModeController *modeController() const { return m_modeController.get(); }
 
     // The note whose id is selectedNoteId, as the list holds it now.
     [[nodiscard]] std::optional<ws::Note> selectedNote() const;
@@ -148,6 +158,7 @@ signals:
     void noteTabChanged();
     void activeModeIdChanged();
     void recordingChanged();
+    void transcribingChanged();
     void selectedNoteChanged();
     void noteViewShownChanged();
     void statsChanged();
@@ -182,10 +193,12 @@ private:
     QString m_noteTab;
     QString m_activeModeId;
     bool m_recording = false;
+    bool m_transcribing = false;
     std::optional<ws::Stats> m_stats;
 
     bool m_hadSelectedNote = false;
     bool m_noteViewShown = false;
     std::function<bool()> m_hotkeyCaptureEscape;
     std::function<bool()> m_modePickerEscape;
+    std::unique_ptr<ModeController> m_modeController;
 };

@@ -1,0 +1,128 @@
+#include "viewrules.h"
+
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace ws {
+
+QString tabText(const Note &note, const QString &tab)
+{
+    if (tab == u"raw"_s)
+        return note.raw;
+    if (tab == u"mode"_s)
+        return note.modeOutput;
+    return note.clean;
+}
+
+ContentCase contentCase(const Note &note, const QString &tab, bool transcribing, bool processing)
+{
+    if (transcribing)
+        return ContentCase::Transcribing;
+    if (processing)
+        return ContentCase::Processing;
+    if (tab == u"clean"_s && note.clean.isEmpty() && !note.raw.isEmpty())
+        return ContentCase::CleaningUp;
+    if (tab == u"mode"_s && note.modeOutput.isEmpty())
+        return ContentCase::ModeChooser;
+    if (tabText(note, tab).isEmpty())
+        return ContentCase::NoContent;
+    if (tab == u"raw"_s)
+        return hasSpeakers(note) ? ContentCase::Speakers : ContentCase::PlainText;
+    return ContentCase::Markdown;
+}
+
+QString contentCaseName(ContentCase c)
+{
+    switch (c) {
+    case ContentCase::Transcribing: return u"transcribing"_s;
+    case ContentCase::Processing: return u"processing"_s;
+    case ContentCase::CleaningUp: return u"cleaning"_s;
+    case ContentCase::ModeChooser: return u"chooser"_s;
+    case ContentCase::NoContent: return u"empty"_s;
+    case ContentCase::Speakers: return u"speakers"_s;
+    case ContentCase::PlainText: return u"plain"_s;
+    case ContentCase::Markdown: return u"markdown"_s;
+    }
+    return {};
+}
+
+bool hasSpeakers(const Note &note)
+{
+    return speakerCount(note) > 0;
+}
+
+int speakerCount(const Note &note)
+{
+    if (!note.segments)
+        return 0;
+    QSet<QString> labels;
+    for (const TranscriptSegment &segment : *note.segments) {
+        if (segment.speaker && !segment.speaker->isEmpty())
+            labels.insert(*segment.speaker);
+    }
+    return int(labels.size());
+}
+
+QString speakerChipText(int count)
+{
+    return QString::number(count) + (count == 1 ? u" speaker"_s : u" speakers"_s);
+}
+
+QString speakerHeading(const QString &label)
+{
+    QString heading = label;
+    for (const QString &prefix : {u"SPEAKER_0"_s, u"SPEAKER_"_s}) {
+        const qsizetype at = heading.indexOf(prefix);
+        if (at >= 0)
+            heading.replace(at, prefix.size(), u"Speaker "_s);
+    }
+    return heading;
+}
+
+QList<SpeakerParagraph> speakerParagraphs(const QList<TranscriptSegment> &segments)
+{
+    QList<SpeakerParagraph> paragraphs;
+    QString previous;
+    for (const TranscriptSegment &segment : segments) {
+        const QString speaker = segment.speaker.value_or(QString());
+        SpeakerParagraph paragraph;
+        if (!speaker.isEmpty() && speaker != previous)
+            paragraph.heading = speakerHeading(speaker);
+        paragraph.text = segment.text.trimmed();
+        paragraphs.append(paragraph);
+        previous = speaker;
+    }
+    return paragraphs;
+}
+
+QString greetingPart(QTime localTime)
+{
+    if (localTime.hour() < 12)
+        return u"morning"_s;
+    if (localTime.hour() < 18)
+        return u"afternoon"_s;
+    return u"evening"_s;
+}
+
+QString sessionsLine(int count)
+{
+    return QString::number(count) + (count == 1 ? u" session"_s : u" sessions"_s) + u" captured"_s;
+}
+
+bool isTodayLabel(const QString &label)
+{
+    return label == u"Just now"_s || label.endsWith(u"m ago"_s) || label.endsWith(u"h ago"_s);
+}
+
+QString cardPreview(const QString &raw)
+{
+    return raw.isEmpty() ? u"No transcript"_s : raw.left(90);
+}
+
+QString openTodosText(int count)
+{
+    return QString::number(count) + (count == 1 ? u" open todo"_s : u" open todos"_s);
+}
+
+} // namespace ws

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "clientrecords.h"
+
+#include <QList>
+#include <QString>
+#include <QTime>
+
+// Pure rules behind the note and home views.
+namespace ws {
+
+// What the note view's content area shows; the first that applies wins.
+enum class ContentCase { Transcribing, Processing, CleaningUp, ModeChooser, NoContent, Speakers, PlainText, Markdown };
+
+// The text of a note tab ("clean", "raw" or "mode").
+[[nodiscard]] QString tabText(const Note &note, const QString &tab);
+[[nodiscard]] ContentCase contentCase(const Note &note, const QString &tab, bool transcribing, bool processing);
+[[nodiscard]] QString contentCaseName(ContentCase c);
+
+// The note's segments carry at least one non-empty speaker label.
+[[nodiscard]] bool hasSpeakers(const Note &note);
+// Distinct non-empty speaker labels, and the chip reading "N speakers" / "1 speaker".
+[[nodiscard]] int speakerCount(const Note &note);
+[[nodiscard]] QString speakerChipText(int count);
+// "SPEAKER_00" → "Speaker 0", "SPEAKER_12" → "Speaker 12"; other labels unchanged.
+[[nodiscard]] QString speakerHeading(const QString &label);
+
+struct SpeakerParagraph
+{
+    QString heading; // empty: the same speaker goes on
+    QString text;
+};
+[[nodiscard]] QList<SpeakerParagraph> speakerParagraphs(const QList<TranscriptSegment> &segments);
+
+// "morning" before 12, "afternoon" before 18, "evening" otherwise.
+[[nodiscard]] QString greetingPart(QTime localTime);
+// "1 session captured", "3 sessions captured".
+[[nodiscard]] QString sessionsLine(int count);
+// A date label that refers to today: "Just now", "… m ago", "… h ago".
+[[nodiscard]] bool isTodayLabel(const QString &label);
+// A card's preview: the first 90 characters of the raw text, or "No transcript".
+[[nodiscard]] QString cardPreview(const QString &raw);
+// "1 open todo", "3 open todos".
+[[nodiscard]] QString openTodosText(int count);
+
+} // namespace ws
