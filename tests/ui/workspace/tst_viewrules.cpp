@@ -1,0 +1,173 @@
+// The pure rules behind the note and home views: which content the note view shows, the
+// speaker view, the greeting and the home view's counts and texts.
+#include "viewrules.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using ws::ContentCase;
+
+Q_DECLARE_METATYPE(ws::Note)
+Q_DECLARE_METATYPE(ContentCase)
+using Speakers = QList<std::optional<QString>>;
+Q_DECLARE_METATYPE(Speakers)
+
+namespace {
+ws::Note note(const QString &raw, const QString &clean, const QString &modeOutput,
+              std::optional<QList<TranscriptSegment>> segments = std::nullopt)
+{
+    ws::Note n;
+    n.id = u"n1"_s;
+    n.raw = raw;
+    n.clean = clean;
+    n.modeOutput = modeOutput;
+    n.segments = std::move(segments);
+    return n;
+}
+
+QList<TranscriptSegment> segments(const QList<std::optional<QString>> &speakers)
+{
+    QList<TranscriptSegment> list;
+    int i = 0;
+    for (const auto &speaker : speakers)
+        list.append(TranscriptSegment{u"  part %1 \n"_s.arg(++i), speaker});
+    return list;
+}
+} // namespace
+
+class ViewRulesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void contentCases_data()
+    {
+        QTest::addColumn<ws::Note>("note");
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<bool>("transcribing");
+        QTest::addColumn<bool>("processing");
+        QTest::addColumn<ContentCase>("expected");
+
+        const ws::Note full = note(u"raw"_s, u"clean"_s, u"output"_s);
+        const ws::Note rawOnly = note(u"raw"_s, QString(), QString());
+        const ws::Note empty = note(QString(), QString(), QString());
+        const ws::Note speakers = note(u"raw"_s, u"clean"_s, QString(), segments({u"SPEAKER_00"_s, u"SPEAKER_01"_s}));
+        const ws::Note silent = note(u"raw"_s, u"clean"_s, QString(), segments({std::nullopt, u""_s}));
+
+        QTest::newRow("transcribing beats everything") << full << u"mode"_s << true << true << ContentCase::Transcribing;
+        QTest::newRow("transcribing on an empty note") << empty << u"raw"_s << true << false << ContentCase::Transcribing;
+        QTest::newRow("processing") << full << u"clean"_s << false << true << ContentCase::Processing;
+        QTest::newRow("cleaning up") << rawOnly << u"clean"_s << false << false << ContentCase::CleaningUp;
+        QTest::newRow("mode output") << full << u"mode"_s << false << false << ContentCase::Markdown;
+        QTest::newRow("mode chooser without output") << rawOnly << u"mode"_s << false << false << ContentCase::ModeChooser;
+        QTest::newRow("mode chooser on an empty note") << empty << u"mode"_s << false << false << ContentCase::ModeChooser;
+        QTest::newRow("no content, note tab") << empty << u"clean"_s << false << false << ContentCase::NoContent;
+        QTest::newRow("no content, transcript tab") << empty << u"raw"_s << false << false << ContentCase::NoContent;
+        QTest::newRow("speaker view") << speakers << u"raw"_s << false << false << ContentCase::Speakers;
+        QTest::newRow("segments without speakers") << silent << u"raw"_s << false << false << ContentCase::PlainText;
+        QTest::newRow("plain transcript") << full << u"raw"_s << false << false << ContentCase::PlainText;
+        QTest::newRow("markdown note") << full << u"clean"_s << false << false << ContentCase::Markdown;
+    }
+    void contentCases()
+    {
+        QFETCH(ws::Note, note);
+        QFETCH(QString, tab);
+        QFETCH(bool, transcribing);
+        QFETCH(bool, processing);
+        QFETCH(ContentCase, expected);
+        QCOMPARE(ws::contentCase(note, tab, transcribing, processing), expected);
+    }
+
+    void speakerHeadings_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("00") << u"SPEAKER_00"_s << u"Speaker 0"_s;
+        QTest::newRow("01") << u"SPEAKER_01"_s << u"Speaker 1"_s;
+        QTest::newRow("12") << u"SPEAKER_12"_s << u"Speaker 12"_s;
+        QTest::newRow("other") << u"Ana"_s << u"Ana"_s;
+    }
+    void speakerHeadings()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, heading);
+        QCOMPARE(ws::speakerHeading(label), heading);
+    }
+
+    void speakerParagraphsAndChip_data()
+    {
+        QTest::addColumn<Speakers>("speakers");
+        QTest::addColumn<QStringList>("headings");
+        QTest::addColumn<QString>("chip");
+        QTest::newRow("alternating") << Speakers{u"SPEAKER_00"_s, u"SPEAKER_01"_s, u"SPEAKER_00"_s}
+                                     << QStringList{u"Speaker 0"_s, u"Speaker 1"_s, u"Speaker 0"_s} << u"2 speakers"_s;
+        QTest::newRow("one speaker") << Speakers{u"SPEAKER_00"_s, u"SPEAKER_00"_s}
+                                     << QStringList{u"Speaker 0"_s, QString()} << u"1 speaker"_s;
+        QTest::newRow("gap keeps the speaker") << Speakers{u"SPEAKER_00"_s, std::nullopt, u"SPEAKER_00"_s}
+                                               << QStringList{u"Speaker 0"_s, QString(), u"Speaker 0"_s} << u"1 speaker"_s;
+    }
+    void speakerParagraphsAndChip()
+    {
+        QFETCH(Speakers, speakers);
+        QFETCH(QStringList, headings);
+        QFETCH(QString, chip);
+        const ws::Note n = note(u"raw"_s, QString(), QString(), segments(speakers));
+        const QList<ws::SpeakerParagraph> paragraphs = ws::speakerParagraphs(*n.segments);
+        QStringList got;
+        for (const ws::SpeakerParagraph &p : paragraphs)
+            got.append(p.heading);
+        QCOMPARE(got, headings);
+        QCOMPARE(paragraphs.first().text, u"part 1"_s);
+        QCOMPARE(ws::speakerChipText(ws::speakerCount(n)), chip);
+    }
+
+    void greetingBoundaries_data()
+    {
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("part");
+        QTest::newRow("00:00") << QTime(0, 0) << u"morning"_s;
+        QTest::newRow("11:59") << QTime(11, 59) << u"morning"_s;
+        QTest::newRow("12:00") << QTime(12, 0) << u"afternoon"_s;
+        QTest::newRow("17:59") << QTime(17, 59) << u"afternoon"_s;
+        QTest::newRow("18:00") << QTime(18, 0) << u"evening"_s;
+        QTest::newRow("23:59") << QTime(23, 59) << u"evening"_s;
+    }
+    void greetingBoundaries()
+    {
+        QFETCH(QTime, time);
+        QFETCH(QString, part);
+        QCOMPARE(ws::greetingPart(time), part);
+    }
+
+    void homeTexts()
+    {
+        QCOMPARE(ws::sessionsLine(0), u"0 sessions captured"_s);
+        QCOMPARE(ws::sessionsLine(1), u"1 session captured"_s);
+        QCOMPARE(ws::sessionsLine(5), u"5 sessions captured"_s);
+        QCOMPARE(ws::openTodosText(1), u"1 open todo"_s);
+        QCOMPARE(ws::openTodosText(2), u"2 open todos"_s);
+        QCOMPARE(ws::cardPreview(QString()), u"No transcript"_s);
+        QCOMPARE(ws::cardPreview(QString(100, u'a')), QString(90, u'a'));
+    }
+
+    void todayLabels_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("today");
+        QTest::newRow("just now") << u"Just now"_s << true;
+        QTest::newRow("minutes") << u"5m ago"_s << true;
+        QTest::newRow("hours") << u"2h ago"_s << true;
+        QTest::newRow("yesterday") << u"Yesterday"_s << false;
+        QTest::newRow("weekday") << u"Monday"_s << false;
+        QTest::newRow("date") << u"Mar 1"_s << false;
+    }
+    void todayLabels()
+    {
+        QFETCH(QString, label);
+        QFETCH(bool, today);
+        QCOMPARE(ws::isTodayLabel(label), today);
+    }
+};
+
+QTEST_APPLESS_MAIN(ViewRulesTest)
+#include "tst_viewrules.moc"
