@@ -20,7 +20,7 @@
 
 using namespace Qt::StringLiterals;
 
-// Waits for one asynchronous call; `call` is made with `context` and `done` in scope.
+// Waits for one asynchronous call: the last argument makes it, with `context` and `done` in scope.
 #define AWAIT(name, Result, ...)                                                                                 \
     const std::optional<Result> name = awaitReply<Result>([&](const QObject *context, auto done) { __VA_ARGS__; }); \
     QVERIFY2(name.has_value(), "no answer from the client call")
