@@ -81,6 +81,10 @@ void NetworkApiClient::apiFetch(const QString &path, const ApiRequest &request, 
         QHttpMultiPart *multipart = multipartBody(*form, nullptr);
         reply = m_network->sendCustomRequest(networkRequest, request.method, multipart);
         multipart->setParent(reply);
+    } else if (request.method == "POST" || request.method == "PUT" || request.method == "PATCH") {
+        // A body-less POST still announces "Content-Length: 0": without it some servers wait
+        // for a body until their read timeout.
+        reply = m_network->sendCustomRequest(networkRequest, request.method, QByteArray());
     } else {
         reply = m_network->sendCustomRequest(networkRequest, request.method);
     }

@@ -49,6 +49,7 @@ private slots:
     void missingReplyIsTheOnlyFailure_data();
     void missingReplyIsTheOnlyFailure();
     void methodHeadersAndBodyPassedOn();
+    void bodylessPostAnnouncesEmptyBody();
     void redirectsAreFollowed();
     void lateReplyForGoneContextIsDropped();
     void tokenLogin_data();
@@ -199,6 +200,25 @@ void ApiClientTest::methodHeadersAndBodyPassedOn()
     QCOMPARE(sentUpload->parts[0].fileName, QByteArray("recording.webm"));
     QCOMPARE(sentUpload->parts[0].contentType, QByteArray("audio/webm;codecs=opus"));
     QCOMPARE(sentUpload->parts[0].data, QByteArray("\x1a\x45\xdf\xa3 bytes", 10));
+}
+
+// Servers that read "no length" as "body follows" would otherwise stall these requests
+// (enrichment, digest) until their read timeout.
+void ApiClientTest::bodylessPostAnnouncesEmptyBody()
+{
+    FakeService fake;
+    fake.on("POST", u"/api/digest"_s).reply(200, QJsonObject{{u"digest"_s, u"d"_s}});
+    MemoryTokenStore tokens;
+    NetworkApiClient client(fake.baseUrl(), tokens, QString());
+
+    ApiRequest post;
+    post.method = "POST";
+    QVERIFY(fetch(client, u"/api/digest"_s, post).result);
+    const auto sent = fake.last("POST", u"/api/digest"_s);
+    QVERIFY(sent);
+    QCOMPARE(sent->header("Content-Length"), QByteArray("0"));
+    QVERIFY(sent->header("Content-Type").isEmpty());
+    QVERIFY(sent->body.isEmpty());
 }
 
 void ApiClientTest::redirectsAreFollowed()
