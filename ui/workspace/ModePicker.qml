@@ -50,6 +50,8 @@ Item {
         anchors.fill: parent
         z: 900
         visible: picker.modes.menuOpen
+        // The menu's fields sit outside the screen's own item, so their Escape comes here.
+        Keys.onEscapePressed: event => { event.accepted = picker.workspace.handleEscape() }
 
         // A press outside the menu closes it (dropping an open edit) and still reaches
         // whatever lies under it.

@@ -154,21 +154,25 @@ bool NoteViewController::showRerun() const
 
 void NoteViewController::rename(const QString &title)
 {
-    if (m_workspace && !m_noteId.isEmpty() && title != m_note.title)
-        m_workspace->renameNote(m_noteId, title);
+    const QString id = m_noteId;
+    if (m_workspace && !id.isEmpty() && title != m_note.title)
+        m_workspace->renameNote(id, title);
 }
 
 void NoteViewController::moveTo(const QString &folderId)
 {
-    if (m_workspace && !m_noteId.isEmpty())
-        m_workspace->moveNote(m_noteId, folderId);
+    const QString id = m_noteId;
+    if (m_workspace && !id.isEmpty())
+        m_workspace->moveNote(id, folderId);
     setMoveMenuOpen(false);
 }
 
 void NoteViewController::deleteNote()
 {
-    if (m_workspace && !m_noteId.isEmpty())
-        m_workspace->deleteNote(m_noteId);
+    // A copy: deleting clears the selection, and with it m_noteId.
+    const QString id = m_noteId;
+    if (m_workspace && !id.isEmpty())
+        m_workspace->deleteNote(id);
 }
 
 void NoteViewController::copyNoteText()

@@ -47,8 +47,10 @@ void Workspace::moveNote(const QString &id, const QString &folderId)
     m_service->patchNote(id, patch, this);
 }
 
-void Workspace::deleteNote(const QString &id)
+void Workspace::deleteNote(const QString &noteId)
 {
+    // A copy: callers may pass a reference to state that the deselection below clears.
+    const QString id = noteId;
     m_notes.remove(id);
     if (id == m_selectedNoteId) {
         setNoteDetailOpen(false);

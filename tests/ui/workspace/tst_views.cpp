@@ -1,0 +1,438 @@
+// The note view, the mode picker and the home view on the offscreen platform, inside the
+// real main screen and against the loopback FakeService. Screenshots of each state are
+// written next to the test binary.
+#include "appservices.h"
+#include "fakeservice.h"
+#include "fakestores.h"
+#include "faketime.h"
+#include "modecontroller.h"
+#include "motion.h"
+#include "networkapiclient.h"
+#include "workspace.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Zub_WorkspacePlugin)
+Q_IMPORT_QML_PLUGIN(Zub_AuthPlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 Now = 1'710'342'000'000; // Wednesday 13 March 2024, 15:00 UTC
+
+QJsonObject dataOf(const QJsonValue &value)
+{
+    return {{u"data"_s, value}};
+}
+
+QQuickItem *findItem(QQuickItem *root, const QString &name, bool visibleOnly = false)
+{
+    if (!root || (visibleOnly && !root->isVisible()))
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    const auto children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findItem(child, name, visibleOnly))
+            return found;
+    }
+    return nullptr;
+}
+
+int countVisible(QQuickItem *root, const QString &name)
+{
+    if (!root || !root->isVisible())
+        return 0;
+    int count = root->objectName() == name ? 1 : 0;
+    const auto children = root->childItems();
+    for (QQuickItem *child : children)
+        count += countVisible(child, name);
+    return count;
+}
+
+QJsonObject noteJson(const QString &id, const QString &title, const QString &createdAt, const QString &preview,
+                     const QJsonValue &folderId = QJsonValue::Null)
+{
+    return {{u"id"_s, id}, {u"title"_s, title}, {u"createdAt"_s, createdAt}, {u"preview"_s, preview},
+            {u"folderId"_s, folderId}};
+}
+
+void script(FakeService &service)
+{
+    const QJsonArray notes{
+        noteJson(u"n1"_s, u"Pricing call with Ana"_s, u"2024-03-13T14:58:00Z"_s,
+                 u"We agreed to keep the starter plan at nine dollars and test annual billing next quarter."_s),
+        noteJson(u"n2"_s, u"Onboarding flow ideas"_s, u"2024-03-13T12:10:00Z"_s,
+                 u"Show the hotkey first, then a single practice recording"_s, u"work"_s),
+        noteJson(u"n3"_s, QString(), u"2024-03-12T18:00:00Z"_s, u"Quick reminder about the dentist"_s),
+        noteJson(u"n4"_s, u"Sprint retro"_s, u"2024-03-11T09:00:00Z"_s, QString()),
+        noteJson(u"n5"_s, u"Book notes: Deep Work"_s, u"2024-03-09T09:00:00Z"_s,
+                 u"Attention residue is the cost of switching"_s),
+    };
+    service.on("GET", u"/api/notes"_s).reply(200, dataOf(notes));
+    service.on("GET", u"/api/folders"_s)
+        .reply(200, dataOf(QJsonArray{QJsonObject{{u"id"_s, u"work"_s}, {u"name"_s, u"Work"_s}},
+                                      QJsonObject{{u"id"_s, u"reading"_s}, {u"name"_s, u"Reading"_s}}}));
+    service.on("GET", u"/api/modes"_s).reply(200, dataOf(QJsonArray{}));
+    service.on("GET", u"/api/todos"_s)
+        .reply(200, dataOf(QJsonArray{QJsonObject{{u"id"_s, u"t1"_s}, {u"text"_s, u"Send pricing deck"_s}, {u"done"_s, false}}}));
+    service.on("GET", u"/api/dictionary"_s).reply(200, dataOf(QJsonArray{}));
+    service.on("GET", u"/api/stats"_s)
+        .reply(200, dataOf(QJsonObject{
+                        {u"totalNotes"_s, 5}, {u"totalSeconds"_s, 150}, {u"todosDone"_s, 0},
+                        {u"throwbacks"_s, QJsonArray{QJsonObject{{u"id"_s, u"n5"_s}, {u"label"_s, u"1 week ago"_s},
+                                                                 {u"title"_s, u"Book notes: Deep Work"_s},
+                                                                 {u"preview"_s, u"Attention residue is the cost of switching"_s}}}}}));
+    service.on("GET", u"/api/me"_s)
+        .reply(200, dataOf(QJsonObject{{u"onboardedAt"_s, u"2024-01-01T00:00:00Z"_s}, {u"hotkey"_s, u"F5"_s}}));
+    QJsonArray segments{QJsonObject{{u"text"_s, u" Shall we keep nine dollars? "_s}, {u"speaker"_s, u"SPEAKER_00"_s}},
+                        QJsonObject{{u"text"_s, u"Yes, and test annual billing."_s}, {u"speaker"_s, u"SPEAKER_01"_s}},
+                        QJsonObject{{u"text"_s, u"Then it's settled."_s}, {u"speaker"_s, u"SPEAKER_00"_s}}};
+    service.on("GET", u"/api/notes/n1"_s)
+        .reply(200, dataOf(QJsonObject{{u"id"_s, u"n1"_s},
+                                       {u"raw"_s, u"Shall we keep nine dollars? Yes, and test annual billing. Then it's settled."_s},
+                                       {u"clean"_s, u"## Pricing\n\n- Keep the **starter plan** at $9\n- Test annual billing next quarter"_s},
+                                       {u"modeOutput"_s, QString()},
+                                       {u"segments"_s, segments},
+                                       {u"relatedIds"_s, QJsonArray{u"n5"_s, u"missing"_s}}}));
+    service.on("PATCH", u"/api/notes/n1"_s).reply(200, QJsonObject{});
+    service.on("POST", u"/api/process"_s).delay(150).reply(200, QJsonObject{{u"result"_s, u"### Action items\n\n1. Update pricing page"_s}});
+    service.on("POST", u"/api/digest"_s)
+        .reply(200, QJsonObject{{u"digest"_s, u"You spent the day on **pricing** and onboarding.\n\n- Keep the $9 plan\n- Try annual billing"_s}});
+    service.on("POST", u"/api/modes"_s).reply(200, dataOf(QJsonObject{{u"id"_s, u"m7"_s}}));
+}
+
+} // namespace
+
+class ViewsTest : public QObject
+{
+    Q_OBJECT
+
+    FakeService m_service;
+    MemoryTokenStore m_tokens;
+    MemoryKeyValueStore m_store;
+    RecordingNavigator m_navigator;
+    FakeTime m_time{Now};
+    std::unique_ptr<NetworkApiClient> m_api;
+    std::unique_ptr<AppServices> m_services;
+    std::unique_ptr<QQuickView> m_view;
+    Workspace *m_workspace = nullptr;
+
+    QQuickItem *item(const QString &name) { return findItem(m_view->contentItem(), name); }
+    QQuickItem *shown(const QString &name) { return findItem(m_view->contentItem(), name, true); }
+    QString textOf(const QString &name) { return item(name) ? item(name)->property("text").toString() : QString(); }
+
+    void click(const QString &name)
+    {
+        QQuickItem *target = shown(name);
+        QVERIFY2(target, qPrintable(u"no visible item "_s + name));
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    void typeText(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(m_view.get(), c.toLatin1());
+    }
+
+    void screenshot(const QString &name)
+    {
+        const QImage image = m_view->grabWindow();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(QStringLiteral(ZUB_SCREENSHOT_DIR) + u'/' + name));
+    }
+
+    void openFirstNote()
+    {
+        m_workspace->openNote(u"n1"_s);
+        QTRY_VERIFY(m_workspace->selectedNote() && !m_workspace->selectedNote()->clean.isEmpty());
+        QTRY_VERIFY(shown(u"noteView"_s));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        script(m_service);
+        QVERIFY(m_tokens.setToken(u"token"_s));
+        m_api = std::make_unique<NetworkApiClient>(m_service.baseUrl(), m_tokens, QString());
+        AppServices::Parts parts{};
+        parts.api = m_api.get();
+        parts.tokens = &m_tokens;
+        parts.store = &m_store;
+        parts.navigator = &m_navigator;
+        parts.clock = &m_time;
+        parts.timers = &m_time;
+        m_services = std::make_unique<AppServices>(parts);
+        m_view = std::make_unique<QQuickView>();
+        m_view->engine()->addImportPath(u"qrc:/qt/qml"_s);
+        AppServices::attach(m_view->engine(), m_services.get());
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->resize(1100, 760);
+        m_view->setSource(QUrl(u"qrc:/qt/qml/Zub/Workspace/MainScreen.qml"_s));
+        QCOMPARE(m_view->status(), QQuickView::Ready);
+        auto *motion = m_view->engine()->singletonInstance<Motion *>(qmlTypeId("Zub.Workspace", 1, 0, "Motion"));
+        QVERIFY(motion);
+        motion->setReduced(true);
+        m_view->rootObject()->setProperty("hotkeyGlyph", u"F5"_s);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+
+        auto *controller = m_view->rootObject()->property("controller").value<QObject *>();
+        m_workspace = controller->property("workspace").value<Workspace *>();
+        QVERIFY(m_workspace);
+        QTRY_COMPARE(m_workspace->notes()->count(), 5);
+        QTRY_VERIFY(m_workspace->hasStats());
+        m_workspace->notice()->dismiss();
+    }
+
+    void homeWithNotes()
+    {
+        QCOMPARE(textOf(u"greeting"_s), u"Good afternoon"_s);
+        QCOMPARE(textOf(u"sessionsLine"_s), u"5 sessions captured"_s);
+        QVERIFY(shown(u"seeAll"_s));
+        QCOMPARE(countVisible(m_view->contentItem(), u"card-n1"_s) + countVisible(m_view->contentItem(), u"card-n4"_s), 2);
+        QVERIFY(!shown(u"card-n5"_s));
+        QVERIFY(!shown(u"emptyState"_s));
+        QCOMPARE(textOf(u"todayCount"_s), u"2 captured"_s);
+        QCOMPARE(textOf(u"openTodos"_s), u"1 open todo"_s);
+        QVERIFY(shown(u"throwback-n5"_s));
+        // Exactly one throwback spans the whole width.
+        QCOMPARE(item(u"throwback-n5"_s)->width(), item(u"todayCard"_s)->width());
+        QVERIFY(shown(u"hintBar"_s));
+        QCOMPARE(textOf(u"digestButtonText"_s), u"Review my day"_s);
+        screenshot(u"home-notes.png"_s);
+
+        click(u"card-n3"_s);
+        QCOMPARE(m_workspace->selectedNoteId(), u"n3"_s);
+        QTRY_VERIFY(shown(u"noteView"_s));
+        click(u"noteBack"_s);
+        QVERIFY(!m_workspace->noteDetailOpen());
+        click(u"seeAll"_s);
+        QCOMPARE(m_workspace->view(), u"sessions"_s);
+        m_workspace->navigate(u"home"_s);
+    }
+
+    void homeWithDigest()
+    {
+        click(u"digestButton"_s);
+        QTRY_VERIFY(shown(u"digest"_s));
+        QCOMPARE(textOf(u"digestButtonText"_s), u"Refresh"_s);
+        QTest::qWait(50);
+        screenshot(u"home-digest.png"_s);
+    }
+
+    void homeDuringRecording()
+    {
+        ws::Note recordingNote;
+        recordingNote.id = u"1710342000000"_s;
+        recordingNote.date = u"Just now"_s;
+        m_workspace->notes()->prepend(recordingNote);
+        m_workspace->setRecording(true);
+        QVERIFY(shown(u"recordingCard"_s));
+        QVERIFY(shown(u"card-1710342000000"_s));
+        QVERIFY(shown(u"card-n2"_s));
+        QVERIFY(!shown(u"card-n3"_s));
+        screenshot(u"home-recording.png"_s);
+        m_workspace->setRecording(false);
+        m_workspace->deleteNote(recordingNote.id);
+        QVERIFY(!shown(u"recordingCard"_s));
+    }
+
+    void pickerOpensChoosesAndEdits()
+    {
+        QCOMPARE(textOf(u"modePillName"_s), u"Just capture"_s);
+        click(u"modePill"_s);
+        QVERIFY(shown(u"modeMenu"_s));
+        QVERIFY(shown(u"justCapture"_s));
+        screenshot(u"picker-list.png"_s);
+        click(u"modeRow-meeting"_s);
+        QCOMPARE(m_workspace->activeModeId(), u"meeting"_s);
+        QVERIFY(!shown(u"modeMenu"_s));
+        QCOMPARE(textOf(u"modePillName"_s), u"Meeting"_s);
+
+        // The pencil opens the editor without choosing the row.
+        click(u"modePill"_s);
+        click(u"modeRow-ideas-edit"_s);
+        QCOMPARE(m_workspace->activeModeId(), u"meeting"_s);
+        QCOMPARE(m_workspace->modeController()->editingId(), u"ideas"_s);
+        QVERIFY(shown(u"modeNameField"_s));
+        QCOMPARE(textOf(u"modeNameField"_s), u"Ideas"_s);
+        click(u"modeNameField"_s);
+        QTest::keyClick(m_view.get(), Qt::Key_End);
+        typeText(u" & themes"_s);
+        QCOMPARE(m_workspace->modeController()->nameField(), u"Ideas & themes"_s);
+        screenshot(u"picker-editor.png"_s);
+
+        // A press outside drops the edit unsaved and closes the menu.
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(500, 600));
+        QVERIFY(!shown(u"modeMenu"_s));
+        QVERIFY(m_workspace->modeController()->editingId().isEmpty());
+        QCOMPARE(m_workspace->modes()->find(u"ideas"_s)->name, u"Ideas"_s);
+
+        // "New mode" then Save: created on the service and active.
+        click(u"modePill"_s);
+        click(u"newMode"_s);
+        QCOMPARE(textOf(u"modeNameField"_s), u"New mode"_s);
+        click(u"modeSave"_s);
+        QVERIFY(shown(u"modeMenu"_s));
+        QTRY_COMPARE(m_workspace->activeModeId(), u"m7"_s);
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QVERIFY(!shown(u"modeMenu"_s));
+        m_workspace->modeController()->choose(QString());
+    }
+
+    void homeEmpty()
+    {
+        const QList<ws::Note> kept = m_workspace->notes()->items();
+        m_workspace->notes()->replaceAll({});
+        QVERIFY(shown(u"emptyState"_s));
+        QCOMPARE(item(u"emptyKeyCap"_s)->property("glyph").toString(), u"F5"_s);
+        QCOMPARE(textOf(u"sessionsLine"_s), u"0 sessions captured"_s);
+        screenshot(u"home-empty.png"_s);
+        m_workspace->notes()->replaceAll(kept);
+        QVERIFY(!shown(u"emptyState"_s));
+    }
+
+    void noteViewTabsAndSpeakers()
+    {
+        openFirstNote();
+        QCOMPARE(m_workspace->noteTab(), u"clean"_s);
+        QVERIFY(shown(u"markdownText"_s));
+        QCOMPARE(item(u"speakersChip"_s)->property("label").toString(), u"2 speakers"_s);
+        QVERIFY(!shown(u"folderChip"_s));
+        QVERIFY(shown(u"related-n5"_s));
+        QVERIFY(!item(u"related-missing"_s));
+        screenshot(u"note-clean.png"_s);
+
+        click(u"tab-raw"_s);
+        QCOMPARE(m_workspace->noteTab(), u"raw"_s);
+        QVERIFY(shown(u"speakerView"_s));
+        QCOMPARE(countVisible(m_view->contentItem(), u"speakerHeading"_s), 3);
+        screenshot(u"note-transcript.png"_s);
+
+        click(u"tab-mode"_s);
+        QVERIFY(shown(u"modeChooser"_s));
+        screenshot(u"note-extract-chooser.png"_s);
+        click(u"choose-testing"_s);
+        QCOMPARE(m_workspace->activeModeId(), u"testing"_s);
+        QCOMPARE(textOf(u"contentWaitingText"_s), u"Processing..."_s);
+        QTRY_VERIFY(shown(u"rerunRow"_s));
+        QVERIFY(shown(u"markdownText"_s));
+        screenshot(u"note-extract-output.png"_s);
+        m_workspace->setActiveModeId(QString());
+    }
+
+    void noteViewTitleChipsMoveAndCopy()
+    {
+        openFirstNote();
+        const qsizetype before = m_service.requestsTo("PATCH", u"/api/notes/n1"_s).size();
+        click(u"noteTitle"_s);
+        QTest::keyClick(m_view.get(), Qt::Key_End);
+        typeText(u"!?"_s);
+        QTRY_COMPARE(m_service.requestsTo("PATCH", u"/api/notes/n1"_s).size(), before + 2);
+        QCOMPARE(m_service.last("PATCH", u"/api/notes/n1"_s)->json().value(u"title"_s).toString(),
+                 u"Pricing call with Ana!?"_s);
+
+        click(u"moveButton"_s);
+        QVERIFY(shown(u"moveMenu"_s));
+        QVERIFY(!shown(u"noFolders"_s));
+        screenshot(u"note-move-menu.png"_s);
+        click(u"move-reading"_s);
+        QVERIFY(!shown(u"moveMenu"_s));
+        QCOMPARE(m_workspace->selectedNote()->folderId.value_or(QString()), u"reading"_s);
+        QCOMPARE(item(u"folderChip"_s)->property("label").toString(), u"Reading"_s);
+        QVERIFY(shown(u"folderChip"_s));
+
+        m_workspace->setNoteTab(u"clean"_s);
+        click(u"copyButton"_s);
+        QCOMPARE(QGuiApplication::clipboard()->text(), m_workspace->selectedNote()->clean);
+        m_time.advance(1500);
+
+        // Without folders the menu says so.
+        const QList<ws::Folder> folders = m_workspace->folders()->items();
+        m_workspace->folders()->replaceAll({});
+        click(u"moveButton"_s);
+        QVERIFY(shown(u"noFolders"_s));
+        click(u"move-none"_s);
+        QVERIFY(!m_workspace->selectedNote()->folderId);
+        m_workspace->folders()->replaceAll(folders);
+    }
+
+    void noteContentCases_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<bool>("transcribing");
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("clean");
+        QTest::addColumn<QString>("visibleItem");
+        QTest::addColumn<QString>("waitingText");
+        QTest::newRow("transcribing") << u"mode"_s << true << u"r"_s << u"c"_s << u"contentWaiting"_s << u"Transcribing..."_s;
+        QTest::newRow("cleaning up") << u"clean"_s << false << u"r"_s << QString() << u"contentWaiting"_s << u"Cleaning up..."_s;
+        QTest::newRow("mode chooser") << u"mode"_s << false << u"r"_s << u"c"_s << u"modeChooser"_s << QString();
+        QTest::newRow("no content") << u"clean"_s << false << QString() << QString() << u"noContent"_s << QString();
+        QTest::newRow("plain transcript") << u"raw"_s << false << u"line one\nline two"_s << u"c"_s << u"plainText"_s << QString();
+        QTest::newRow("markdown") << u"clean"_s << false << u"r"_s << u"# Heading"_s << u"markdownText"_s << QString();
+    }
+    void noteContentCases()
+    {
+        QFETCH(QString, tab);
+        QFETCH(bool, transcribing);
+        QFETCH(QString, raw);
+        QFETCH(QString, clean);
+        QFETCH(QString, visibleItem);
+        QFETCH(QString, waitingText);
+        ws::Note n;
+        n.id = u"case"_s;
+        n.date = u"Just now"_s;
+        n.raw = raw;
+        n.clean = clean;
+        m_workspace->notes()->upsert(n);
+        m_workspace->setSelectedNoteId(u"case"_s);
+        m_workspace->setNoteDetailOpen(true);
+        m_workspace->setNoteTab(tab);
+        m_workspace->setTranscribing(transcribing);
+        QTRY_VERIFY(shown(u"noteView"_s));
+        const QStringList all{u"contentWaiting"_s, u"modeChooser"_s, u"noContent"_s, u"speakerView"_s,
+                              u"plainText"_s, u"markdownText"_s};
+        for (const QString &name : all)
+            QCOMPARE(bool(shown(name)), name == visibleItem);
+        if (!waitingText.isEmpty())
+            QCOMPARE(textOf(u"contentWaitingText"_s), waitingText);
+        if (visibleItem == u"plainText"_s)
+            QCOMPARE(textOf(u"plainText"_s), raw);
+        m_workspace->setTranscribing(false);
+        m_workspace->deleteNote(u"case"_s);
+    }
+
+    void deletingTheOpenNoteShowsHome()
+    {
+        openFirstNote();
+        m_service.on("DELETE", u"/api/notes/n1"_s).reply(200, QJsonObject{});
+        click(u"deleteButton"_s);
+        QVERIFY(!m_workspace->noteDetailOpen());
+        QVERIFY(shown(u"homeDashboard"_s));
+        QTRY_COMPARE(m_service.requestsTo("DELETE", u"/api/notes/n1"_s).size(), 1);
+    }
+
+    void cleanupTestCase()
+    {
+        m_view->hide();
+        m_view->releaseResources();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+QTEST_MAIN(ViewsTest)
+#include "tst_views.moc"
