@@ -13,6 +13,8 @@ packages=(
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
   qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects qml6-module-qttest
   qml6-module-qtmultimedia qt6-wayland
+  # emoji shown in the interface (mode icons, the empty state)
+  fonts-noto-color-emoji
   # client libraries
   qtkeychain-qt6-dev libcmark-dev libkissfft-dev
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev libopus-dev

@@ -226,7 +226,7 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: Math.min(parent.width, implicitRowWidth)
                     readonly property real implicitRowWidth: holdText.implicitWidth + holdCap.implicitWidth + restText.implicitWidth + 2 * spacing
-                    spacing: 6
+                    spacing: 2
                     Text { id: holdText; text: "Hold "; font.family: Theme.fontFamily; font.pixelSize: 13; color: Theme.textSecondary; height: 22; verticalAlignment: Text.AlignVCenter }
                     KeyCap { id: holdCap; objectName: "emptyKeyCap"; glyph: controller.hotkeyGlyph }
                     Text {

@@ -69,7 +69,7 @@ Item {
             width: 280
             height: face.implicitHeight + 16
             radius: 18
-            color: Qt.rgba(1, 1, 1, 0.92)
+            color: Qt.rgba(1, 1, 1, 0.97)
             border.width: 1
             border.color: Qt.rgba(0, 0, 0, 0.06)
             onVisibleChanged: if (visible) pop.restart()
@@ -104,8 +104,8 @@ Item {
                         model: picker.workspace.modes
                         delegate: ModeRow {
                             required property string modeId
-                            required property string name
-                            required property string icon
+                            required name
+                            required icon
                             objectName: "modeRow-" + modeId
                             width: list.width
                             editable: true

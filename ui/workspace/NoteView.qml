@@ -102,10 +102,19 @@ Item {
             spacing: 4
             Round {
                 objectName: "copyButton"
-                glyph: controller.copied ? "✓" : "⧉"
-                glyphColor: controller.copied ? "#34a853" : Theme.textSecondary
+                glyph: controller.copied ? "✓" : ""
+                glyphColor: "#34a853"
                 Accessible.name: "Copy to clipboard"
                 onClicked: controller.copyNoteText()
+                // Two overlapping sheets.
+                Item {
+                    visible: !controller.copied
+                    anchors.centerIn: parent
+                    width: 16
+                    height: 16
+                    Rectangle { x: 0; y: 0; width: 11; height: 11; radius: 2.5; color: "transparent"; border.width: 1.5; border.color: Theme.textSecondary }
+                    Rectangle { x: 5; y: 5; width: 11; height: 11; radius: 2.5; color: "#F3F2EE"; border.width: 1.5; border.color: Theme.textSecondary }
+                }
             }
             Round {
                 id: moveButton
@@ -467,6 +476,7 @@ Item {
             spacing: 2
             Text {
                 leftPadding: 8
+                topPadding: 4
                 bottomPadding: 4
                 text: "Move to"
                 font.capitalization: Font.AllUppercase
