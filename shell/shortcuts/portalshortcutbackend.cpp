@@ -1,5 +1,6 @@
 #include "portalshortcutbackend.h"
 
+#include "portalresponse.h"
 #include "x11keysyms.h"
 
 #include <QCoreApplication>
@@ -46,33 +47,6 @@ QString shortcutId(const Accelerator &accelerator)
 {
     return QString::fromStdString(accelerator.text());
 }
-
-// Answers one Request's Response signal, then goes away.
-class ResponseReceiver final : public QObject
-{
-    Q_OBJECT
-
-public:
-    explicit ResponseReceiver(std::function<void(uint, const QVariantMap &)> handler, QObject *parent)
-        : QObject(parent)
-        , m_handler(std::move(handler))
-    {
-    }
-
-public slots:
-    void response(uint code, const QVariantMap &results)
-    {
-        if (m_done)
-            return;
-        m_done = true;
-        m_handler(code, results);
-        deleteLater();
-    }
-
-private:
-    std::function<void(uint, const QVariantMap &)> m_handler;
-    bool m_done = false;
-};
 
 } // namespace
 
@@ -138,17 +112,17 @@ QString PortalShortcutBackend::nextToken()
 void PortalShortcutBackend::callWithResponse(const QString &method, QList<QVariant> arguments, const QString &token,
                                              ResponseHandler handler)
 {
-    auto *receiver = new ResponseReceiver(handler, this);
+    auto *receiver = new PortalResponse(handler, this);
     // Listen before calling: the Response may come before the call's own reply.
     QString sender = m_bus.baseService().mid(1);
     sender.replace(u'.', u'_');
     const QString expected = kPath + u"/request/"_s + sender + u'/' + token;
-    m_bus.connect(kService, expected, kRequestInterface, u"Response"_s, receiver, SLOT(response(uint, QVariantMap)));
+    m_bus.connect(kService, expected, kRequestInterface, u"Response"_s, receiver, SLOT(response(uint,QVariantMap)));
 
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
     call.setArguments(arguments);
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), receiver);
-    connect(watcher, &QDBusPendingCallWatcher::finished, receiver, [this, receiver, expected, handler](QDBusPendingCallWatcher *w) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, receiver, [this, receiver, expected](QDBusPendingCallWatcher *w) {
         w->deleteLater();
         const QDBusPendingReply<QDBusObjectPath> reply = *w;
         if (reply.isError()) {
@@ -159,9 +133,9 @@ void PortalShortcutBackend::callWithResponse(const QString &method, QList<QVaria
         if (actual != expected) {
             // Older portals choose the request path themselves.
             m_bus.disconnect(kService, expected, kRequestInterface, u"Response"_s, receiver,
-                             SLOT(response(uint, QVariantMap)));
+                             SLOT(response(uint,QVariantMap)));
             m_bus.connect(kService, actual, kRequestInterface, u"Response"_s, receiver,
-                          SLOT(response(uint, QVariantMap)));
+                          SLOT(response(uint,QVariantMap)));
         }
     });
 }
@@ -264,4 +238,3 @@ void PortalShortcutBackend::onDeactivated(const QDBusMessage &signal)
     }
 }
 
-#include "portalshortcutbackend.moc"
