@@ -335,13 +335,19 @@ private slots:
     void noteViewTitleChipsMoveAndCopy()
     {
         openFirstNote();
-        const qsizetype before = m_service.requestsTo("PATCH", u"/api/notes/n1"_s).size();
+        const auto titlesSent = [this] {
+            QStringList titles;
+            for (const RecordedRequest &request : m_service.requestsTo("PATCH", u"/api/notes/n1"_s)) {
+                if (request.json().contains(u"title"_s))
+                    titles.append(request.json().value(u"title"_s).toString());
+            }
+            return titles;
+        };
+        QVERIFY(titlesSent().isEmpty());
         click(u"noteTitle"_s);
         QTest::keyClick(m_view.get(), Qt::Key_End);
         typeText(u"!?"_s);
-        QTRY_COMPARE(m_service.requestsTo("PATCH", u"/api/notes/n1"_s).size(), before + 2);
-        QCOMPARE(m_service.last("PATCH", u"/api/notes/n1"_s)->json().value(u"title"_s).toString(),
-                 u"Pricing call with Ana!?"_s);
+        QTRY_COMPARE(titlesSent(), (QStringList{u"Pricing call with Ana!"_s, u"Pricing call with Ana!?"_s}));
 
         click(u"moveButton"_s);
         QVERIFY(shown(u"moveMenu"_s));
