@@ -44,6 +44,12 @@ Item {
         MouseArea { anchors.fill: parent; onClicked: picker.modes.menuOpen = true }
     }
 
+    // Keys go back to the screen once the menu and its fields are gone.
+    Connections {
+        target: picker.modes
+        function onMenuOpenChanged() { if (!picker.modes.menuOpen) picker.forceActiveFocus() }
+    }
+
     Item {
         id: layer
         parent: picker.Window.contentItem
@@ -161,6 +167,7 @@ Item {
                         width: editor.width
                         height: 66
                         TextEdit {
+                            id: promptInput
                             objectName: "modePromptField"
                             anchors.fill: parent
                             anchors.margins: 9

@@ -288,6 +288,11 @@ private slots:
         QTRY_COMPARE(m_workspace->activeModeId(), u"m7"_s);
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
         QVERIFY(!shown(u"modeMenu"_s));
+        // Escape keeps reaching the screen after the menu's fields had the keyboard.
+        click(u"modePill"_s);
+        QVERIFY(shown(u"modeMenu"_s));
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QVERIFY(!shown(u"modeMenu"_s));
         m_workspace->modeController()->choose(QString());
     }
 
