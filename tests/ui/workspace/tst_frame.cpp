@@ -131,10 +131,16 @@ private slots:
     void initTestCase()
     {
         script(m_service);
-        m_tokens.setToken(u"token"_s);
+        QVERIFY(m_tokens.setToken(u"token"_s));
         m_api = std::make_unique<NetworkApiClient>(m_service.baseUrl(), m_tokens, QString());
-        m_services = std::make_unique<AppServices>(AppServices::Parts{m_api.get(), &m_tokens, &m_store, nullptr,
-                                                                      &m_navigator, &m_time, &m_time});
+        AppServices::Parts parts{};
+        parts.api = m_api.get();
+        parts.tokens = &m_tokens;
+        parts.store = &m_store;
+        parts.navigator = &m_navigator;
+        parts.clock = &m_time;
+        parts.timers = &m_time;
+        m_services = std::make_unique<AppServices>(parts);
         m_view = std::make_unique<QQuickView>();
         m_view->engine()->addImportPath(u"qrc:/qt/qml"_s);
         AppServices::attach(m_view->engine(), m_services.get());
