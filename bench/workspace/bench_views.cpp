@@ -59,7 +59,7 @@ int main(int argc, char **argv)
     noteView.setWorkspace(&workspace);
     workspace.setSelectedNoteId(u"note0"_s);
 
-    volatile qsizetype sink = 0;
+    qsizetype sink = 0;
     const double cards = microsecondsPerCall(2000, [&](int) { sink += home.cards().size(); });
     const double today = microsecondsPerCall(200, [&](int) { sink += home.todayCount(); });
     const double sessions = microsecondsPerCall(2000, [&](int) { sink += home.sessionsText().size(); });
@@ -73,5 +73,7 @@ int main(int argc, char **argv)
     std::printf("home today's count:                  %.1f us\n", today);
     std::printf("home sessions line:                  %.1f us\n", sessions);
     std::printf("note change seen by both views:      %.1f us\n", rename);
-    return sink < 0 ? 1 : 0;
+    // Using the sum keeps the calls from being optimised away.
+    std::printf("(checksum %lld)\n", static_cast<long long>(sink));
+    return 0;
 }
