@@ -1,6 +1,8 @@
 #include "app/server.h"
 #include "config/options.h"
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -39,11 +41,16 @@ int main(int argc, char **argv)
         std::cerr << "zubd: " << e.what() << '\n';
         return 1;
     }
+    // A stop that lands before the listener has started its loop would be lost, so it is
+    // repeated until the listener has returned.
+    std::atomic<bool> finished{false};
     std::thread signalWaiter([&] {
         int sig = 0;
         sigwait(&stopSignals, &sig);
-        if (sig != SIGUSR2)
+        while (!finished) {
             server->stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     });
 
     const auto &o = *options.value;
@@ -55,6 +62,7 @@ int main(int argc, char **argv)
     if (!served)
         std::cerr << "zubd: cannot listen on " << o.host << ':' << o.port << '\n';
     // Wake the signal thread if the listener ended for another reason.
+    finished = true;
     pthread_kill(signalWaiter.native_handle(), SIGTERM);
     signalWaiter.join();
     return served ? 0 : 1;
