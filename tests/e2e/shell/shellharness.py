@@ -12,6 +12,21 @@ import time
 TITLE = "zub."
 
 
+def zub_environment(extra=None):
+    """The environment for a zub process. In sanitizer builds the test sets
+    ZUB_E2E_PRELOAD to Mesa's DRI driver: kept loaded until exit, the driver's own
+    exit-time allocations stay attributable to it (and suppressed) instead of showing up as
+    leaks from an unloaded module."""
+    environment = dict(os.environ)
+    preload = environment.get("ZUB_E2E_PRELOAD")
+    if preload:
+        environment["LD_PRELOAD"] = preload
+        environment["ASAN_OPTIONS"] = ":".join(
+            filter(None, [environment.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+    environment.update(extra or {})
+    return environment
+
+
 def wait_until(predicate, timeout=10.0, interval=0.05):
     end = time.monotonic() + timeout
     while time.monotonic() < end:
@@ -152,8 +167,7 @@ class Zub:
     """One running zub process."""
 
     def __init__(self, binary, probe=None, env=None):
-        environment = dict(os.environ)
-        environment.update(env or {})
+        environment = zub_environment(env)
         if probe:
             environment["ZUB_E2E_PROBE_SOCKET"] = probe.path
         self.process = subprocess.Popen([binary], env=environment, stdout=subprocess.PIPE,

@@ -6,7 +6,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from shellharness import Probe, Zub, is_viewable, request_close, run, settled_window_id, wait_until, window_id, window_info  # noqa: E402
+from shellharness import Probe, Zub, is_viewable, zub_environment, request_close, run, settled_window_id, wait_until, window_id, window_info  # noqa: E402
 
 ZUB = os.environ["ZUB_BINARY"]
 ZUB_PROBED = os.environ["ZUB_PROBED_BINARY"]
@@ -44,7 +44,7 @@ class WindowTests(unittest.TestCase):
                 time.sleep(0.3)
                 self.assertTrue(self.zub.alive(), "closing the window ended the process")
                 # A second launch brings the same window back and ends at once.
-                second = subprocess.run([ZUB], capture_output=True, text=True, timeout=20)
+                second = subprocess.run([ZUB], capture_output=True, text=True, timeout=20, env=zub_environment())
                 self.assertEqual(second.returncode, 0, second.stdout + second.stderr)
                 self.assertTrue(wait_until(lambda: is_viewable(self.wid)), "the window did not come back")
                 self.assertEqual(window_id(), self.wid)
@@ -55,7 +55,7 @@ class WindowTests(unittest.TestCase):
         self.assertEqual(self.zub.wait(10), 0, "".join(self.zub.output))
 
     def test_second_launch_while_shown_exits_zero(self):
-        second = subprocess.run([ZUB], capture_output=True, text=True, timeout=20)
+        second = subprocess.run([ZUB], capture_output=True, text=True, timeout=20, env=zub_environment())
         self.assertEqual(second.returncode, 0)
         self.assertTrue(is_viewable(self.wid))
         self.assertEqual(len(run("xdotool", "search", "--name", r"^zub\.$").stdout.split()), 1)

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -37,7 +36,6 @@ class TestScreenRouter : public QObject
 
 private:
     QQmlEngine *m_engine = nullptr;
-    QQuickWindow *m_window = nullptr;
     QQuickItem *m_host = nullptr;
     AssetTable m_site = testSite();
 
@@ -46,14 +44,13 @@ private slots:
     {
         m_engine = new QQmlEngine(this);
         m_engine->addImportPath(u"qrc:/qt/qml"_s);
-        m_window = new QQuickWindow;
-        m_host = new QQuickItem(m_host);
+        m_host = new QQuickItem;
         m_host->setSize(QSizeF(800, 600));
     }
 
     void cleanup()
     {
-        delete m_window;
+        delete m_host;
         delete m_engine;
     }
 
