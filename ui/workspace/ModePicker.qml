@@ -126,8 +126,21 @@ Item {
                         height: 36
                         radius: Theme.radiusItem
                         color: newHover.hovered ? Qt.rgba(0, 0, 0, 0.03) : "transparent"
-                        border.width: 1
-                        border.color: Qt.rgba(0, 0, 0, 0.14)
+                        // The dashed outline.
+                        Canvas {
+                            anchors.fill: parent
+                            onWidthChanged: requestPaint()
+                            onPaint: {
+                                const ctx = getContext("2d");
+                                ctx.reset();
+                                ctx.strokeStyle = Qt.rgba(0, 0, 0, 0.18);
+                                ctx.lineWidth = 1;
+                                ctx.setLineDash([4, 3]);
+                                ctx.beginPath();
+                                ctx.roundedRect(0.5, 0.5, width - 1, height - 1, Theme.radiusItem, Theme.radiusItem);
+                                ctx.stroke();
+                            }
+                        }
                         Text {
                             anchors.centerIn: parent
                             text: "+  New mode"
