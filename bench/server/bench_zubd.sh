@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prints throughput, latency and memory figures for zubd on SQLite over loopback, and the
 # speed and word error rate of the offline transcriber.
-# Usage: bench_zubd.sh [path/to/zubd]   (needs wrk, curl, python3, espeak-ng, ffmpeg)
+# Usage: bench_zubd.sh [path/to/zubd]   (needs wrk, python3, espeak-ng, ffmpeg)
 set -euo pipefail
 
 zubd=${1:-$(dirname "$0")/../../build-server/server/zubd}

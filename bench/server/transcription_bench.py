@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Real-time factor and word error rate of zubd's transcription on espeak-ng sentences."""
+import http.client
 import json
 import os
 import subprocess
 import sys
 import time
+import urllib.parse
 import uuid
 
 base, token, work, pid = sys.argv[1:5]
@@ -24,6 +26,20 @@ sentences = [
     "we should plan the project budget next week",
     "the meeting is on monday at ten",
 ]
+
+
+def upload(path):
+    """POST /api/transcribe with the one multipart part "audio", as the client sends it."""
+    boundary = "zubdbench" + uuid.uuid4().hex
+    with open(path, "rb") as f:
+        audio = f.read()
+    body = (f"--{boundary}\r\nContent-Disposition: form-data; name=\"audio\"; filename=\"recording.webm\"\r\n"
+            f"Content-Type: audio/webm;codecs=opus\r\n\r\n").encode() + audio + f"\r\n--{boundary}--\r\n".encode()
+    url = urllib.parse.urlparse(base)
+    conn = http.client.HTTPConnection(url.hostname, url.port, timeout=300)
+    conn.request("POST", "/api/transcribe", body, {"Authorization": "Bearer " + token,
+                                                  "Content-Type": "multipart/form-data; boundary=" + boundary})
+    return conn.getresponse().read().decode()
 
 
 def words(text):
@@ -50,9 +66,7 @@ for sentence in sentences:
                                     stem + ".webm"], check=True, capture_output=True, text=True).stdout)
     start = time.monotonic()
     cpu_start = cpu_seconds()
-    reply = subprocess.run(["curl", "-s", "-H", "Authorization: Bearer " + token, "-F",
-                            f"audio=@{stem}.webm;type=audio/webm;codecs=opus", base + "/api/transcribe"],
-                           check=True, capture_output=True, text=True).stdout
+    reply = upload(stem + ".webm")
     elapsed = time.monotonic() - start
     cpu = cpu_seconds() - cpu_start
     total_cpu += cpu
