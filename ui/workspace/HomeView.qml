@@ -159,7 +159,7 @@ Item {
                     }
                     Repeater {
                         model: controller.cards
-                        delegate: Card {
+                        delegate: HomeCard {
                             id: card
                             required property var modelData
                             objectName: "card-" + modelData.id
@@ -338,7 +338,7 @@ Item {
                     spacing: 12
                     Repeater {
                         model: controller.throwbacks
-                        delegate: Card {
+                        delegate: HomeCard {
                             id: throwback
                             required property var modelData
                             objectName: "throwback-" + modelData.id
@@ -377,19 +377,5 @@ Item {
                 }
             }
         }
-    }
-
-    component Card: Rectangle {
-        id: cardBase
-        property color fill
-        property real lift: 2
-        signal clicked()
-        radius: Theme.radiusCard
-        color: fill
-        border.width: 1
-        border.color: Qt.rgba(0, 0, 0, 0.05)
-        transform: Translate { y: cardHover.hovered ? -cardBase.lift : 0 }
-        HoverHandler { id: cardHover; cursorShape: Qt.PointingHandCursor }
-        MouseArea { anchors.fill: parent; onClicked: cardBase.clicked() }
     }
 }

@@ -32,7 +32,7 @@ Item {
         width: parent.width
         height: 64
 
-        Round {
+        IconButton {
             id: back
             objectName: "noteBack"
             x: 0
@@ -78,14 +78,14 @@ Item {
                     font.pixelSize: 12
                     color: Theme.textSecondary
                 }
-                Chip {
+                NoteChip {
                     objectName: "folderChip"
                     visible: controller.folderName !== ""
                     label: controller.folderName
                     fill: Qt.rgba(0, 0, 0, 0.05)
                     textColor: Theme.textSecondary
                 }
-                Chip {
+                NoteChip {
                     objectName: "speakersChip"
                     visible: controller.speakersChip !== ""
                     label: controller.speakersChip
@@ -100,7 +100,7 @@ Item {
             anchors.right: parent.right
             y: 4
             spacing: 4
-            Round {
+            IconButton {
                 objectName: "copyButton"
                 glyph: controller.copied ? "✓" : ""
                 glyphColor: "#34a853"
@@ -116,14 +116,14 @@ Item {
                     Rectangle { x: 5; y: 5; width: 11; height: 11; radius: 2.5; color: "#F3F2EE"; border.width: 1.5; border.color: Theme.textSecondary }
                 }
             }
-            Round {
+            IconButton {
                 id: moveButton
                 objectName: "moveButton"
                 Accessible.name: "Move to folder"
                 icon: controller.folderId !== "" ? "icons/folder-accent.svg" : "icons/folder-grey.svg"
                 onClicked: controller.moveMenuOpen = !controller.moveMenuOpen
             }
-            Round {
+            IconButton {
                 objectName: "deleteButton"
                 Accessible.name: "Delete note"
                 glyph: "✕"
@@ -176,7 +176,7 @@ Item {
     }
 
     // Content.
-    Flickable {
+    NoteContent {
         id: scroller
         objectName: "noteContent"
         anchors.top: tabs.bottom
@@ -184,188 +184,8 @@ Item {
         anchors.bottom: related.top
         anchors.bottomMargin: related.visible ? 12 : 0
         width: parent.width
-        contentHeight: content.implicitHeight
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-
-        function scrollToEnd() {
-            Qt.callLater(() => { scroller.contentY = Math.max(0, scroller.contentHeight - scroller.height) })
-        }
-
-        Column {
-            id: content
-            width: scroller.width
-            spacing: 14
-
-            Row {
-                objectName: "contentWaiting"
-                visible: ["transcribing", "processing", "cleaning"].indexOf(controller.contentCase) >= 0
-                spacing: 10
-                Rectangle {
-                    id: dot
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 8
-                    height: 8
-                    radius: 4
-                    color: Theme.accent
-                }
-                Pulse { target: dot }
-                Text {
-                    objectName: "contentWaitingText"
-                    text: controller.contentCase === "transcribing" ? "Transcribing..."
-                        : controller.contentCase === "processing" ? "Processing..." : "Cleaning up..."
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 14
-                    color: Theme.textSecondary
-                }
-            }
-
-            Column {
-                objectName: "modeChooser"
-                visible: controller.contentCase === "chooser"
-                width: parent.width
-                spacing: 12
-                Text {
-                    text: "What should we do with this?"
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 14
-                    font.weight: Font.Medium
-                    color: Theme.textBody
-                }
-                Flow {
-                    width: parent.width
-                    spacing: 8
-                    Repeater {
-                        model: view.workspace.modes
-                        delegate: ModeButton {
-                            required property string modeId
-                            objectName: "choose-" + modeId
-                            onClicked: controller.chooseMode(modeId)
-                        }
-                    }
-                }
-                Rectangle {
-                    width: Math.min(440, parent.width)
-                    height: 36
-                    radius: Theme.radiusItem
-                    color: "white"
-                    border.width: 1
-                    border.color: Qt.rgba(0, 0, 0, 0.08)
-                    TextInput {
-                        objectName: "customPrompt"
-                        anchors.fill: parent
-                        anchors.margins: 10
-                        text: controller.customPrompt
-                        onTextEdited: controller.customPrompt = text
-                        onAccepted: controller.submitCustomPrompt()
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 13
-                        color: Theme.textPrimary
-                        clip: true
-                        Text { visible: !parent.text; text: "Or type what you need..."; font: parent.font; color: Theme.textFaint }
-                    }
-                }
-            }
-
-            Item {
-                objectName: "noContent"
-                visible: controller.contentCase === "empty"
-                width: parent.width
-                height: 120
-                Text {
-                    anchors.centerIn: parent
-                    text: "No content yet"
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 14
-                    color: Theme.textFaint
-                }
-            }
-
-            Column {
-                objectName: "speakerView"
-                visible: controller.contentCase === "speakers"
-                width: parent.width
-                spacing: 14
-                Repeater {
-                    model: visible ? controller.paragraphs : []
-                    delegate: Column {
-                        id: paragraph
-                        required property var modelData
-                        width: parent.width
-                        spacing: 4
-                        Text {
-                            objectName: "speakerHeading"
-                            visible: paragraph.modelData.heading !== ""
-                            text: paragraph.modelData.heading
-                            font.capitalization: Font.AllUppercase
-                            font.family: Theme.fontFamily
-                            font.pixelSize: 11
-                            font.weight: Font.DemiBold
-                            font.letterSpacing: 0.6
-                            color: Theme.accent
-                        }
-                        Text {
-                            width: parent.width
-                            text: paragraph.modelData.text
-                            wrapMode: Text.Wrap
-                            font.family: Theme.fontFamily
-                            font.pixelSize: 15
-                            lineHeight: 1.3
-                            color: Theme.textBody
-                        }
-                    }
-                }
-            }
-
-            TextEdit {
-                objectName: "plainText"
-                visible: controller.contentCase === "plain"
-                width: parent.width
-                readOnly: true
-                selectByMouse: true
-                textFormat: TextEdit.PlainText
-                wrapMode: TextEdit.Wrap
-                text: visible ? controller.tabText : ""
-                font.family: Theme.fontFamily
-                font.pixelSize: 15
-                color: Theme.textBody
-            }
-
-            MarkdownView {
-                objectName: "markdownText"
-                visible: controller.contentCase === "markdown"
-                width: parent.width
-                markdown: visible ? controller.tabText : ""
-            }
-
-            Column {
-                objectName: "rerunRow"
-                visible: controller.showRerun && controller.contentCase === "markdown"
-                width: parent.width
-                spacing: 8
-                Text {
-                    text: "Re-run as"
-                font.capitalization: Font.AllUppercase
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 10
-                    font.weight: Font.DemiBold
-                    font.letterSpacing: 0.8
-                    color: Theme.textFaint
-                }
-                Flow {
-                    width: parent.width
-                    spacing: 8
-                    Repeater {
-                        model: view.workspace.modes
-                        delegate: ModeButton {
-                            required property string modeId
-                            objectName: "rerun-" + modeId
-                            onClicked: controller.rerunMode(modeId)
-                        }
-                    }
-                }
-            }
-        }
+        workspace: view.workspace
+        controller: view.note
     }
 
     // Related notes.
@@ -393,7 +213,7 @@ Item {
             spacing: 6
             Repeater {
                 model: controller.related
-                delegate: Chip {
+                delegate: NoteChip {
                     id: relatedChip
                     required property var modelData
                     objectName: "related-" + modelData.id
@@ -486,7 +306,7 @@ Item {
                 font.letterSpacing: 0.8
                 color: Theme.textFaint
             }
-            MoveEntry {
+            MenuEntry {
                 objectName: "move-none"
                 label: "No folder"
                 marked: controller.folderId === ""
@@ -494,7 +314,7 @@ Item {
             }
             Repeater {
                 model: view.workspace.folders
-                delegate: MoveEntry {
+                delegate: MenuEntry {
                     required property string folderId
                     required property string name
                     objectName: "move-" + folderId
@@ -514,108 +334,5 @@ Item {
                 color: Theme.textFaint
             }
         }
-    }
-
-    component Chip: Rectangle {
-        id: chip
-        property string label
-        property color fill
-        property color textColor
-        implicitWidth: chipText.implicitWidth + 16
-        implicitHeight: 22
-        radius: 11
-        color: fill
-        Text {
-            id: chipText
-            anchors.centerIn: parent
-            text: chip.label
-            font.family: Theme.fontFamily
-            font.pixelSize: 11
-            font.weight: Font.Medium
-            color: chip.textColor
-        }
-    }
-
-    component Round: Rectangle {
-        id: round
-        property string glyph
-        property int glyphSize: 16
-        property color glyphColor: Theme.textSecondary
-        property string icon
-        property color hoverColor: Qt.rgba(0, 0, 0, 0.05)
-        readonly property bool hovered: roundHover.hovered
-        signal clicked()
-        width: 34
-        height: 34
-        radius: 10
-        color: hovered ? hoverColor : "transparent"
-        Accessible.role: Accessible.Button
-        Text {
-            visible: round.icon === ""
-            anchors.centerIn: parent
-            text: round.glyph
-            font.pixelSize: round.glyphSize
-            color: round.glyphColor
-        }
-        Image {
-            visible: round.icon !== ""
-            anchors.centerIn: parent
-            width: 18
-            height: 18
-            sourceSize: Qt.size(36, 36)
-            source: round.icon
-        }
-        HoverHandler { id: roundHover }
-        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: round.clicked() }
-    }
-
-    component ModeButton: Rectangle {
-        id: modeButton
-        required property string name
-        required property string icon
-        signal clicked()
-        implicitWidth: modeRow.implicitWidth + 24
-        implicitHeight: 34
-        radius: Theme.radiusPill
-        color: modeHover.hovered ? "white" : Qt.rgba(1, 1, 1, 0.6)
-        border.width: 1
-        border.color: Qt.rgba(0, 0, 0, 0.07)
-        Row {
-            id: modeRow
-            anchors.centerIn: parent
-            spacing: 6
-            Text { text: modeButton.icon; font.pixelSize: 13 }
-            Text {
-                text: modeButton.name
-                font.family: Theme.fontFamily
-                font.pixelSize: 13
-                color: Theme.textBody
-            }
-        }
-        HoverHandler { id: modeHover }
-        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: modeButton.clicked() }
-    }
-
-    component MoveEntry: Rectangle {
-        id: entry
-        property string label
-        property bool marked: false
-        signal clicked()
-        width: parent ? parent.width : 184
-        height: 32
-        radius: 8
-        color: entryHover.hovered ? Qt.rgba(0, 0, 0, 0.03) : "transparent"
-        Text {
-            anchors.left: parent.left
-            anchors.leftMargin: 8
-            anchors.verticalCenter: parent.verticalCenter
-            text: entry.label
-            font.family: Theme.fontFamily
-            font.pixelSize: 13
-            font.weight: entry.marked ? Font.DemiBold : Font.Normal
-            color: entry.marked ? Theme.accent : Theme.textBody
-        }
-        HoverHandler { id: entryHover }
-        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: entry.clicked() }
     }
 }
