@@ -296,6 +296,18 @@ private slots:
         m_workspace->modeController()->choose(QString());
     }
 
+    void homeNarrow()
+    {
+        m_view->resize(700, 760);
+        QTRY_VERIFY(!shown(u"hintBar"_s));
+        QTRY_COMPARE(item(u"card-n1"_s)->width(), item(u"todayCard"_s)->width());
+        QCOMPARE(item(u"card-n2"_s)->width(), item(u"todayCard"_s)->width());
+        screenshot(u"home-narrow.png"_s);
+        m_view->resize(1100, 760);
+        QTRY_VERIFY(shown(u"hintBar"_s));
+        QVERIFY(item(u"card-n1"_s)->width() < item(u"todayCard"_s)->width() / 2);
+    }
+
     void homeEmpty()
     {
         const QList<ws::Note> kept = m_workspace->notes()->items();
