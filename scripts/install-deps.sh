@@ -18,7 +18,7 @@ packages=(
   # client libraries
   qtkeychain-qt6-dev libcmark-dev libkissfft-dev
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev libopus-dev
-  libxcb1-dev libxcb-keysyms1-dev libxkbcommon-dev libxkbcommon-x11-dev
+  libxcb1-dev libxcb-keysyms1-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
   # service libraries
   libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libsodium-dev
   libpocketsphinx-dev pocketsphinx-en-us libssl-dev
@@ -27,7 +27,7 @@ packages=(
   xvfb xauth xdotool x11-utils x11-apps dbus dbus-x11
   pulseaudio pulseaudio-utils espeak-ng sox ffmpeg wrk
   postgresql postgresql-client gnome-keyring libsecret-tools
-  python3 python3-dbus
+  python3 python3-dbus python3-gi
   # icon generation
   librsvg2-bin icnsutils icoutils
 )

@@ -18,11 +18,9 @@
 
 #include "zubqmlplugins.h"
 
-#ifdef ZUB_HAVE_SERVICE_CLIENT
 #include "keychaintokenstore.h"
 #include "networkapiclient.h"
 #include "servicebaseurl.h"
-#endif
 
 #include <QApplication>
 #include <QIcon>
@@ -91,6 +89,9 @@ int runWithProbe(ShellProbe *probe)
     QApplication::setOrganizationDomain(u"zub.app"_s);
     QApplication::setDesktopFileName(u"zub"_s);
     QApplication app(argc, argv);
+    // The build refuses such an address too; this guards builds configured by other means.
+    if (const QString problem = serviceUrlProblem(serviceBaseUrl()); !problem.isEmpty())
+        qFatal("running the application failed: %s", qPrintable(problem));
     QApplication::setQuitOnLastWindowClosed(false);
     const QIcon appIcon(QPixmap::fromImage(config.defaultWindowIcon));
     QApplication::setWindowIcon(appIcon);
@@ -147,14 +148,10 @@ int runWithProbe(ShellProbe *probe)
     parts.store = &store;
     parts.clock = &clock;
     parts.timers = &timers;
-#ifdef ZUB_HAVE_SERVICE_CLIENT
     KeychainTokenStore tokens;
     NetworkApiClient api(serviceBaseUrl(), tokens, nullptr);
     parts.api = &api;
     parts.tokens = &tokens;
-#endif
-    // INTEGRATION POINT: without the service client in this build, screens that reach the
-    // service have no ApiClient/TokenStore (parts.api/tokens stay null).
     AppServices services(parts);
     AppServices::attach(&engine, &services);
 
@@ -169,16 +166,12 @@ int runWithProbe(ShellProbe *probe)
         router.show(url);
         traceNextFrame(*window, "first screen frame");
     };
-#ifdef ZUB_HAVE_SERVICE_CLIENT
     if (tokens.isReady()) {
         showFirstScreen();
     } else {
         QObject::connect(&tokens, &KeychainTokenStore::ready, &router, showFirstScreen);
         QTimer::singleShot(kKeyringWaitMs, &router, showFirstScreen);
     }
-#else
-    showFirstScreen();
-#endif
     traceNextFrame(*window, "first frame");
     if (windowConfig.visible) {
         window->show();

@@ -1,6 +1,7 @@
 import QtQuick
 import Zub.Workspace
 import Zub.Auth
+import Zub.Capture
 
 // The main screen ("/"): the session check, the workspace and the frame. Its load sends the
 // session check, the statistics and the five list loads at once.
@@ -11,13 +12,17 @@ Item {
     readonly property alias controller: controller
     readonly property alias frame: frame
     readonly property alias sessionGate: gate
-    // The recording key's glyph, shown by the home view (supplied by the capture layer).
-    property string hotkeyGlyph
+    readonly property alias capture: capture
+    // The recording key's glyph, shown by the home view.
+    readonly property string hotkeyGlyph: capture.hotkeyGlyph
     // The home view's record button or the note view's microphone asks for a recording.
     signal startRecordingRequested()
 
     anchors.fill: parent
     focus: true
+    onStartRecordingRequested: capture.startRecording()
+    // Key events that carry no scan code (synthesised ones) are not seen by the capture
+    // layer's key filter; Escape still works for them.
     Keys.onEscapePressed: event => { event.accepted = controller.workspace.handleEscape() }
 
     MainScreenController {
@@ -27,6 +32,20 @@ Item {
 
     SessionGate {
         id: gate
+        onHotkeyAdopted: hotkey => capture.adoptProfileHotkey(hotkey)
+    }
+
+    // Hotkey gestures (in the window and system-wide), the recording and its pipeline.
+    // It also handles Escape for the whole window.
+    CaptureController {
+        id: capture
+        workspace: controller.workspace
+    }
+
+    Binding {
+        target: controller.workspace
+        property: "transcribing"
+        value: capture.transcribing
     }
 
     Frame {
@@ -55,6 +74,11 @@ Item {
         anchors.fill: parent
         active: gate.onboarding && root.onboardingComponent !== null
         sourceComponent: root.onboardingComponent
+    }
+
+    RecordingPill {
+        recorder: capture.recorder
+        narrow: controller.narrowLayout
     }
 
     Component.onCompleted: controller.start()

@@ -61,6 +61,14 @@ class WindowTests(unittest.TestCase):
         self.assertEqual(len(run("xdotool", "search", "--name", r"^zub\.$").stdout.split()), 1)
 
 
+def wait_for_interface_hotkey(probe):
+    """The main screen registers the recording key (by default Super+Space) when it loads,
+    replacing every shortcut held before. Tests that register their own wait for that first,
+    so the interface's registration cannot land in the middle of theirs."""
+    assert wait_until(lambda: probe.call("global-shortcut.is-registered", "Super+Space").get("ok"),
+                      timeout=20.0), "the interface never registered its recording key"
+
+
 class ChannelTests(unittest.TestCase):
     def setUp(self):
         self.probe = Probe()
@@ -68,6 +76,7 @@ class ChannelTests(unittest.TestCase):
         self.zub = Zub(ZUB_PROBED, self.probe)
         self.addCleanup(self.zub.stop)
         self.wid = settled_window_id()
+        wait_for_interface_hotkey(self.probe)
         for event in ("hotkey-down", "hotkey-up"):
             self.assertIn("ok", self.probe.listen(event))
 
@@ -150,6 +159,7 @@ class ChannelTests(unittest.TestCase):
         # A separate runtime directory makes it a separate instance, i.e. another X client.
         other = Zub(ZUB_PROBED, other_probe, env={"XDG_RUNTIME_DIR": runtime})
         self.addCleanup(other.stop)
+        wait_for_interface_hotkey(other_probe)
         reply = other_probe.call("global-shortcut.register", ["Ctrl+Alt+J"])
         self.assertIn("already held by another program", reply.get("error", ""))
         self.assertFalse(other_probe.call("global-shortcut.is-registered", "Ctrl+Alt+J")["ok"])

@@ -4,6 +4,7 @@
 #include "appservices.h"
 #include "fakeservice.h"
 #include "fakestores.h"
+#include "fakeshellbridge.h"
 #include "faketime.h"
 #include "motion.h"
 #include "networkapiclient.h"
@@ -19,6 +20,7 @@
 
 Q_IMPORT_QML_PLUGIN(Zub_WorkspacePlugin)
 Q_IMPORT_QML_PLUGIN(Zub_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Zub_CapturePlugin)
 
 using namespace Qt::StringLiterals;
 
@@ -97,6 +99,7 @@ class FrameTest : public QObject
     MemoryKeyValueStore m_store;
     RecordingNavigator m_navigator;
     FakeTime m_time{Now};
+    FakeShellBridge m_shell;
     std::unique_ptr<NetworkApiClient> m_api;
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<QQuickView> m_view;
@@ -140,6 +143,7 @@ private slots:
         parts.navigator = &m_navigator;
         parts.clock = &m_time;
         parts.timers = &m_time;
+        parts.shell = &m_shell;
         m_services = std::make_unique<AppServices>(parts);
         m_view = std::make_unique<QQuickView>();
         m_view->engine()->addImportPath(u"qrc:/qt/qml"_s);
