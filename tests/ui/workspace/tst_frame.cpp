@@ -1,13 +1,7 @@
 // The main frame on the offscreen platform, against the loopback FakeService: navigation,
 // the drawer of the narrow layout, the notice, the recording rule; screenshots of the wide
 // and the narrow frame are written next to the test binary.
-#include "appservices.h"
-#include "fakeservice.h"
-#include "fakestores.h"
-#include "fakeshellbridge.h"
-#include "faketime.h"
-#include "motion.h"
-#include "networkapiclient.h"
+#include "mainscreenharness.h"
 #include "workspace.h"
 
 #include <QJsonArray>
@@ -27,25 +21,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qint64 Now = 1'710'342'000'000; // Wednesday 13 March 2024, 15:00 UTC
-
-QJsonObject dataOf(const QJsonValue &value)
-{
-    return {{u"data"_s, value}};
-}
-
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    const auto children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 // Sample account for the screen: notes in and out of folders, open and done todos, stats.
 void script(FakeService &service)
@@ -94,32 +69,24 @@ class FrameTest : public QObject
 {
     Q_OBJECT
 
-    FakeService m_service;
-    MemoryTokenStore m_tokens;
-    MemoryKeyValueStore m_store;
-    RecordingNavigator m_navigator;
-    FakeTime m_time{Now};
-    FakeShellBridge m_shell;
-    std::unique_ptr<NetworkApiClient> m_api;
-    std::unique_ptr<AppServices> m_services;
-    std::unique_ptr<QQuickView> m_view;
+    MainScreenHarness m_screen{Now};
     Workspace *m_workspace = nullptr;
 
-    QQuickItem *item(const QString &name) { return findItem(m_view->contentItem(), name); }
+    QQuickItem *item(const QString &name) { return findItem(m_screen.view->contentItem(), name); }
 
     void click(const QString &name)
     {
         QQuickItem *target = item(name);
         QVERIFY2(target, qPrintable(u"no item "_s + name));
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
+        QTest::mouseClick(m_screen.view.get(), Qt::LeftButton, {}, centre.toPoint());
     }
 
-    void clickAt(QPoint point) { QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, point); }
+    void clickAt(QPoint point) { QTest::mouseClick(m_screen.view.get(), Qt::LeftButton, {}, point); }
 
     void screenshot(const QString &name)
     {
-        const QImage image = m_view->grabWindow();
+        const QImage image = m_screen.view->grabWindow();
         QVERIFY(!image.isNull());
         QVERIFY(image.save(QStringLiteral(ZUB_SCREENSHOT_DIR) + u'/' + name));
     }
@@ -133,39 +100,16 @@ class FrameTest : public QObject
 private slots:
     void initTestCase()
     {
-        script(m_service);
-        QVERIFY(m_tokens.setToken(u"token"_s));
-        m_api = std::make_unique<NetworkApiClient>(m_service.baseUrl(), m_tokens, QString());
-        AppServices::Parts parts{};
-        parts.api = m_api.get();
-        parts.tokens = &m_tokens;
-        parts.store = &m_store;
-        parts.navigator = &m_navigator;
-        parts.clock = &m_time;
-        parts.timers = &m_time;
-        parts.shell = &m_shell;
-        m_services = std::make_unique<AppServices>(parts);
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(u"qrc:/qt/qml"_s);
-        AppServices::attach(m_view->engine(), m_services.get());
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(1100, 760);
-        m_view->setSource(QUrl(u"qrc:/qt/qml/Zub/Workspace/MainScreen.qml"_s));
-        QCOMPARE(m_view->status(), QQuickView::Ready);
-        // Every animation instant, so that the checks see the end state at once.
-        auto *motion = m_view->engine()->singletonInstance<Motion *>(qmlTypeId("Zub.Workspace", 1, 0, "Motion"));
-        QVERIFY(motion);
-        motion->setReduced(true);
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-
-        auto *controller = m_view->rootObject()->property("controller").value<QObject *>();
-        QVERIFY(controller);
-        m_workspace = controller->property("workspace").value<Workspace *>();
+        script(m_screen.service);
+        QVERIFY(m_screen.tokens.setToken(u"token"_s));
+        m_workspace = m_screen.load();
         QVERIFY(m_workspace);
+        m_screen.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_screen.view.get()));
+
         QTRY_COMPARE(m_workspace->notes()->count(), 8);
         QTRY_VERIFY(m_workspace->hasStats());
-        QTRY_VERIFY(!m_service.requestsTo("GET", u"/api/me"_s).isEmpty());
+        QTRY_VERIFY(!m_screen.service.requestsTo("GET", u"/api/me"_s).isEmpty());
         m_workspace->notice()->dismiss();
     }
 
@@ -216,10 +160,10 @@ private slots:
         QCOMPARE(m_workspace->view(), u"settings"_s);
         m_workspace->showNotice(u"Recording was too short — nothing captured"_s);
         const QQuickItem *notice = item(u"notice"_s);
-        QCOMPARE(m_view->height() - (notice->mapToScene(QPointF(0, notice->height())).y()), 88.0);
+        QCOMPARE(m_screen.view->height() - (notice->mapToScene(QPointF(0, notice->height())).y()), 88.0);
         m_workspace->setRecording(false);
         QVERIFY(layerShown(u"settings"_s));
-        QCOMPARE(m_view->height() - (notice->mapToScene(QPointF(0, notice->height())).y()), 32.0);
+        QCOMPARE(m_screen.view->height() - (notice->mapToScene(QPointF(0, notice->height())).y()), 32.0);
         m_workspace->notice()->dismiss();
         click(u"nav-home"_s);
     }
@@ -230,9 +174,9 @@ private slots:
         m_workspace->showNotice(u"Couldn't copy"_s);
         QVERIFY(notice->isVisible());
         QCOMPARE(item(u"noticeText"_s)->property("text").toString(), u"Couldn't copy"_s);
-        m_time.advance(4999);
+        m_screen.time.advance(4999);
         QVERIFY(notice->isVisible());
-        m_time.advance(1);
+        m_screen.time.advance(1);
         QVERIFY(!notice->isVisible());
 
         m_workspace->showNotice(u"Couldn't add todo"_s);
@@ -244,7 +188,7 @@ private slots:
     void narrowLayoutAndDrawer()
     {
         click(u"nav-sessions"_s);
-        m_view->resize(700, 760);
+        m_screen.view->resize(700, 760);
         QTRY_VERIFY(item(u"topBar"_s)->isVisible());
         QVERIFY(!item(u"floatingSidebar"_s)->isVisible());
         QCOMPARE(m_workspace->view(), u"sessions"_s);
@@ -285,7 +229,7 @@ private slots:
         // Back to wide: the view stays.
         click(u"openMenu"_s);
         m_workspace->navigate(u"search"_s);
-        m_view->resize(1100, 760);
+        m_screen.view->resize(1100, 760);
         QTRY_VERIFY(item(u"floatingSidebar"_s)->isVisible());
         QVERIFY(!item(u"drawer"_s)->isVisible());
         QCOMPARE(m_workspace->view(), u"search"_s);
@@ -295,18 +239,18 @@ private slots:
     void logOutLeavesForSignIn()
     {
         click(u"logOut"_s);
-        QVERIFY(!m_tokens.token());
-        QCOMPARE(m_navigator.routes.value(0), u"/login"_s);
+        QVERIFY(!m_screen.tokens.token());
+        QCOMPARE(m_screen.navigator.routes.value(0), u"/login"_s);
     }
 
     void cleanupTestCase()
     {
         // Hidden first, so that the renderer gives back its scene graph and textures before
         // the window goes; their deletion is deferred.
-        m_view->hide();
-        m_view->releaseResources();
+        m_screen.view->hide();
+        m_screen.view->releaseResources();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_view.reset();
+        m_screen.view.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };

@@ -1,14 +1,8 @@
 // The note view, the mode picker and the home view on the offscreen platform, inside the
 // real main screen and against the loopback FakeService. Screenshots of each state are
 // written next to the test binary.
-#include "appservices.h"
-#include "fakeservice.h"
-#include "fakestores.h"
-#include "fakeshellbridge.h"
-#include "faketime.h"
 #include "modecontroller.h"
-#include "motion.h"
-#include "networkapiclient.h"
+#include "mainscreenharness.h"
 #include "workspace.h"
 
 #include <QClipboard>
@@ -30,25 +24,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qint64 Now = 1'710'342'000'000; // Wednesday 13 March 2024, 15:00 UTC
-
-QJsonObject dataOf(const QJsonValue &value)
-{
-    return {{u"data"_s, value}};
-}
-
-QQuickItem *findItem(QQuickItem *root, const QString &name, bool visibleOnly = false)
-{
-    if (!root || (visibleOnly && !root->isVisible()))
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    const auto children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name, visibleOnly))
-            return found;
-    }
-    return nullptr;
-}
 
 int countVisible(QQuickItem *root, const QString &name)
 {
@@ -119,19 +94,11 @@ class ViewsTest : public QObject
 {
     Q_OBJECT
 
-    FakeService m_service;
-    MemoryTokenStore m_tokens;
-    MemoryKeyValueStore m_store;
-    RecordingNavigator m_navigator;
-    FakeTime m_time{Now};
-    FakeShellBridge m_shell;
-    std::unique_ptr<NetworkApiClient> m_api;
-    std::unique_ptr<AppServices> m_services;
-    std::unique_ptr<QQuickView> m_view;
+    MainScreenHarness m_screen{Now};
     Workspace *m_workspace = nullptr;
 
-    QQuickItem *item(const QString &name) { return findItem(m_view->contentItem(), name); }
-    QQuickItem *shown(const QString &name) { return findItem(m_view->contentItem(), name, true); }
+    QQuickItem *item(const QString &name) { return findItem(m_screen.view->contentItem(), name); }
+    QQuickItem *shown(const QString &name) { return findItem(m_screen.view->contentItem(), name, true); }
     QString textOf(const QString &name) { return item(name) ? item(name)->property("text").toString() : QString(); }
 
     void click(const QString &name)
@@ -139,18 +106,18 @@ class ViewsTest : public QObject
         QQuickItem *target = shown(name);
         QVERIFY2(target, qPrintable(u"no visible item "_s + name));
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
+        QTest::mouseClick(m_screen.view.get(), Qt::LeftButton, {}, centre.toPoint());
     }
 
     void typeText(const QString &text)
     {
         for (const QChar c : text)
-            QTest::keyClick(m_view.get(), c.toLatin1());
+            QTest::keyClick(m_screen.view.get(), c.toLatin1());
     }
 
     void screenshot(const QString &name)
     {
-        const QImage image = m_view->grabWindow();
+        const QImage image = m_screen.view->grabWindow();
         QVERIFY(!image.isNull());
         QVERIFY(image.save(QStringLiteral(ZUB_SCREENSHOT_DIR) + u'/' + name));
     }
@@ -165,35 +132,13 @@ class ViewsTest : public QObject
 private slots:
     void initTestCase()
     {
-        script(m_service);
-        QVERIFY(m_tokens.setToken(u"token"_s));
-        m_api = std::make_unique<NetworkApiClient>(m_service.baseUrl(), m_tokens, QString());
-        AppServices::Parts parts{};
-        parts.api = m_api.get();
-        parts.tokens = &m_tokens;
-        parts.store = &m_store;
-        parts.navigator = &m_navigator;
-        parts.clock = &m_time;
-        parts.timers = &m_time;
-        parts.shell = &m_shell;
-        m_services = std::make_unique<AppServices>(parts);
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(u"qrc:/qt/qml"_s);
-        AppServices::attach(m_view->engine(), m_services.get());
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(1100, 760);
-        m_view->setSource(QUrl(u"qrc:/qt/qml/Zub/Workspace/MainScreen.qml"_s));
-        QCOMPARE(m_view->status(), QQuickView::Ready);
-        auto *motion = m_view->engine()->singletonInstance<Motion *>(qmlTypeId("Zub.Workspace", 1, 0, "Motion"));
-        QVERIFY(motion);
-        motion->setReduced(true);
-        m_view->rootObject()->setProperty("hotkeyGlyph", u"F5"_s);
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-
-        auto *controller = m_view->rootObject()->property("controller").value<QObject *>();
-        m_workspace = controller->property("workspace").value<Workspace *>();
+        script(m_screen.service);
+        QVERIFY(m_screen.tokens.setToken(u"token"_s));
+        m_workspace = m_screen.load();
         QVERIFY(m_workspace);
+        m_screen.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_screen.view.get()));
+
         QTRY_COMPARE(m_workspace->notes()->count(), 5);
         QTRY_VERIFY(m_workspace->hasStats());
         m_workspace->notice()->dismiss();
@@ -204,7 +149,7 @@ private slots:
         QCOMPARE(textOf(u"greeting"_s), u"Good afternoon"_s);
         QCOMPARE(textOf(u"sessionsLine"_s), u"5 sessions captured"_s);
         QVERIFY(shown(u"seeAll"_s));
-        QCOMPARE(countVisible(m_view->contentItem(), u"card-n1"_s) + countVisible(m_view->contentItem(), u"card-n4"_s), 2);
+        QCOMPARE(countVisible(m_screen.view->contentItem(), u"card-n1"_s) + countVisible(m_screen.view->contentItem(), u"card-n4"_s), 2);
         QVERIFY(!shown(u"card-n5"_s));
         QVERIFY(!shown(u"emptyState"_s));
         QCOMPARE(textOf(u"todayCount"_s), u"2 captured"_s);
@@ -272,13 +217,13 @@ private slots:
         QVERIFY(shown(u"modeNameField"_s));
         QCOMPARE(textOf(u"modeNameField"_s), u"Ideas"_s);
         click(u"modeNameField"_s);
-        QTest::keyClick(m_view.get(), Qt::Key_End);
+        QTest::keyClick(m_screen.view.get(), Qt::Key_End);
         typeText(u" & themes"_s);
         QCOMPARE(m_workspace->modeController()->nameField(), u"Ideas & themes"_s);
         screenshot(u"picker-editor.png"_s);
 
         // A press outside drops the edit unsaved and closes the menu.
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(500, 600));
+        QTest::mouseClick(m_screen.view.get(), Qt::LeftButton, {}, QPoint(500, 600));
         QVERIFY(!shown(u"modeMenu"_s));
         QVERIFY(m_workspace->modeController()->editingId().isEmpty());
         QCOMPARE(m_workspace->modes()->find(u"ideas"_s)->name, u"Ideas"_s);
@@ -290,24 +235,24 @@ private slots:
         click(u"modeSave"_s);
         QVERIFY(shown(u"modeMenu"_s));
         QTRY_COMPARE(m_workspace->activeModeId(), u"m7"_s);
-        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QTest::keyClick(m_screen.view.get(), Qt::Key_Escape);
         QVERIFY(!shown(u"modeMenu"_s));
         // Escape keeps reaching the screen after the menu's fields had the keyboard.
         click(u"modePill"_s);
         QVERIFY(shown(u"modeMenu"_s));
-        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QTest::keyClick(m_screen.view.get(), Qt::Key_Escape);
         QVERIFY(!shown(u"modeMenu"_s));
         m_workspace->modeController()->choose(QString());
     }
 
     void homeNarrow()
     {
-        m_view->resize(700, 760);
+        m_screen.view->resize(700, 760);
         QTRY_VERIFY(!shown(u"hintBar"_s));
         QTRY_COMPARE(item(u"card-n1"_s)->width(), item(u"todayCard"_s)->width());
         QCOMPARE(item(u"card-n2"_s)->width(), item(u"todayCard"_s)->width());
         screenshot(u"home-narrow.png"_s);
-        m_view->resize(1100, 760);
+        m_screen.view->resize(1100, 760);
         QTRY_VERIFY(shown(u"hintBar"_s));
         QVERIFY(item(u"card-n1"_s)->width() < item(u"todayCard"_s)->width() / 2);
     }
@@ -338,7 +283,7 @@ private slots:
         click(u"tab-raw"_s);
         QCOMPARE(m_workspace->noteTab(), u"raw"_s);
         QVERIFY(shown(u"speakerView"_s));
-        QCOMPARE(countVisible(m_view->contentItem(), u"speakerHeading"_s), 3);
+        QCOMPARE(countVisible(m_screen.view->contentItem(), u"speakerHeading"_s), 3);
         screenshot(u"note-transcript.png"_s);
 
         click(u"tab-mode"_s);
@@ -358,7 +303,7 @@ private slots:
         openFirstNote();
         const auto titlesSent = [this] {
             QStringList titles;
-            for (const RecordedRequest &request : m_service.requestsTo("PATCH", u"/api/notes/n1"_s)) {
+            for (const RecordedRequest &request : m_screen.service.requestsTo("PATCH", u"/api/notes/n1"_s)) {
                 if (request.json().contains(u"title"_s))
                     titles.append(request.json().value(u"title"_s).toString());
             }
@@ -366,7 +311,7 @@ private slots:
         };
         QVERIFY(titlesSent().isEmpty());
         click(u"noteTitle"_s);
-        QTest::keyClick(m_view.get(), Qt::Key_End);
+        QTest::keyClick(m_screen.view.get(), Qt::Key_End);
         typeText(u"!?"_s);
         QTRY_COMPARE(titlesSent(), (QStringList{u"Pricing call with Ana!"_s, u"Pricing call with Ana!?"_s}));
 
@@ -383,7 +328,7 @@ private slots:
         m_workspace->setNoteTab(u"clean"_s);
         click(u"copyButton"_s);
         QCOMPARE(QGuiApplication::clipboard()->text(), m_workspace->selectedNote()->clean);
-        m_time.advance(1500);
+        m_screen.time.advance(1500);
 
         // Without folders the menu says so.
         const QList<ws::Folder> folders = m_workspace->folders()->items();
@@ -444,19 +389,19 @@ private slots:
     void deletingTheOpenNoteShowsHome()
     {
         openFirstNote();
-        m_service.on("DELETE", u"/api/notes/n1"_s).reply(200, QJsonObject{});
+        m_screen.service.on("DELETE", u"/api/notes/n1"_s).reply(200, QJsonObject{});
         click(u"deleteButton"_s);
         QVERIFY(!m_workspace->noteDetailOpen());
         QVERIFY(shown(u"homeDashboard"_s));
-        QTRY_COMPARE(m_service.requestsTo("DELETE", u"/api/notes/n1"_s).size(), 1);
+        QTRY_COMPARE(m_screen.service.requestsTo("DELETE", u"/api/notes/n1"_s).size(), 1);
     }
 
     void cleanupTestCase()
     {
-        m_view->hide();
-        m_view->releaseResources();
+        m_screen.view->hide();
+        m_screen.view->releaseResources();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_view.reset();
+        m_screen.view.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
