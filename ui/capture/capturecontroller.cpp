@@ -95,9 +95,19 @@ void CaptureController::build()
 
     // Both sources reach the current recording and flags through these, never copies.
     const GestureCallbacks callbacks{
-        [this] { setPushToTalk(true); m_recorder->startRecording(); },
+        [this] {
+            if (m_gesturesSuspended)
+                return;
+            setPushToTalk(true);
+            m_recorder->startRecording();
+        },
         [this] { setPushToTalk(false); m_recorder->stopRecording(); },
-        [this] { setPushToTalk(false); m_recorder->startRecording(); },
+        [this] {
+            if (m_gesturesSuspended)
+                return;
+            setPushToTalk(false);
+            m_recorder->startRecording();
+        },
         [this] { m_recorder->stopRecording(); },
         [this] { return m_recorder->recording(); },
         [this] { return m_pushToTalk; },
@@ -178,6 +188,14 @@ void CaptureController::reloadHotkey()
         useHotkey(loadHotkey(m_services->store()));
 }
 
+void CaptureController::setGesturesSuspended(bool suspended)
+{
+    if (m_gesturesSuspended == suspended)
+        return;
+    m_gesturesSuspended = suspended;
+    emit gesturesSuspendedChanged();
+}
+
 void CaptureController::setPushToTalk(bool on)
 {
     if (m_pushToTalk == on)
@@ -254,7 +272,7 @@ bool CaptureController::hotkeyModifierDown() const
 
 bool CaptureController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_window || !m_windowSource)
+    if (watched != m_window || !m_windowSource || m_gesturesSuspended)
         return QQuickItem::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::KeyPress: {

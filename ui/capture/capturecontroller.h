@@ -34,6 +34,9 @@ class CaptureController : public QQuickItem
     Q_PROPERTY(bool transcribing READ transcribing NOTIFY transcribingChanged)
     // Distance of the notice from the bottom edge: it moves above the recording pill.
     Q_PROPERTY(int noticeBottomMargin READ noticeBottomMargin NOTIFY recordingChanged)
+    // While set (onboarding covers the screen), the hotkey's gestures start no recording,
+    // in the window or system-wide, and the window's keys pass by untouched.
+    Q_PROPERTY(bool gesturesSuspended READ gesturesSuspended WRITE setGesturesSuspended NOTIFY gesturesSuspendedChanged)
 
 public:
     explicit CaptureController(QQuickItem *parent = nullptr);
@@ -53,6 +56,8 @@ public:
     [[nodiscard]] bool recording() const;
     [[nodiscard]] bool transcribing() const;
     [[nodiscard]] int noticeBottomMargin() const { return recording() ? 88 : 32; }
+    [[nodiscard]] bool gesturesSuspended() const { return m_gesturesSuspended; }
+    void setGesturesSuspended(bool suspended);
 
     // Adopts a key chosen by the user: stored, current, capture off, sent to the profile.
     Q_INVOKABLE void setHotkey(const QString &name);
@@ -74,6 +79,7 @@ signals:
     void readyChanged();
     void recordingChanged();
     void transcribingChanged();
+    void gesturesSuspendedChanged();
 
 protected:
     void componentComplete() override;
@@ -95,6 +101,7 @@ private:
     QString m_hotkey = QString::fromLatin1(DefaultHotkey);
     bool m_hotkeyCapture = false;
     bool m_pushToTalk = false;
+    bool m_gesturesSuspended = false;
 
     std::unique_ptr<TranscriptionPipeline> m_pipeline;
     std::unique_ptr<RecordingController> m_recorder;

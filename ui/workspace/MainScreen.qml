@@ -7,8 +7,6 @@ import Zub.Capture
 // session check, the statistics and the five list loads at once.
 Item {
     id: root
-    // Shown instead of the frame while the session check asks for onboarding.
-    property Component onboardingComponent: null
     readonly property alias controller: controller
     readonly property alias frame: frame
     readonly property alias sessionGate: gate
@@ -52,7 +50,7 @@ Item {
         id: frame
         anchors.fill: parent
         screen: controller
-        visible: !(gate.onboarding && root.onboardingComponent !== null)
+        visible: !(gate.onboarding && onboardingLayer.status === Loader.Ready)
         onLogOut: gate.logOut()
         homeComponent: Component {
             HomeView {
@@ -70,10 +68,14 @@ Item {
         }
     }
 
+    // The first-run flow over the whole screen, while the session check asks for it. It
+    // quiets the capture's gestures while it shows and completes onboarding here at its end.
     Loader {
+        id: onboardingLayer
         anchors.fill: parent
-        active: gate.onboarding && root.onboardingComponent !== null
-        sourceComponent: root.onboardingComponent
+        active: gate.onboarding
+        source: "qrc:/qt/qml/Zub/Onboarding/OnboardingOverlay.qml"
+        onLoaded: item.screen = root
     }
 
     RecordingPill {

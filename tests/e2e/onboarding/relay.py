@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""A logging relay between the client and the real zubd: every request is passed on unchanged
+and answered with zubd's reply; one JSON line per exchange (method, path, status, request and
+reply bodies when they are JSON) is appended to OUT/exchanges.jsonl, so the run can wait for
+what the client did without the client printing anything.
+
+Usage: relay.py LISTEN_PORT ZUBD_PORT OUT_DIR
+"""
+import http.client
+import json
+import sys
+import threading
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+LISTEN, UPSTREAM, OUT = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+LOCK = threading.Lock()
+HOP = {"connection", "keep-alive", "transfer-encoding", "upgrade", "proxy-connection", "te", "trailer"}
+
+
+def as_json(data):
+    try:
+        return json.loads(data) if data else None
+    except ValueError:
+        return None
+
+
+class Relay(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def relay(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length) if length else b""
+        headers = {k: v for k, v in self.headers.items() if k.lower() not in HOP and k.lower() != "host"}
+        upstream = http.client.HTTPConnection("127.0.0.1", UPSTREAM, timeout=120)
+        try:
+            upstream.request(self.command, self.path, body=body, headers=headers)
+            reply = upstream.getresponse()
+            data = reply.read()
+            status, reply_headers = reply.status, reply.getheaders()
+        finally:
+            upstream.close()
+        self.send_response(status)
+        for key, value in reply_headers:
+            if key.lower() not in HOP and key.lower() != "content-length":
+                self.send_header(key, value)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+        self.wfile.flush()
+        entry = {"method": self.command, "path": self.path.split("?")[0], "status": status,
+                 "request": as_json(body) if "json" in (self.headers.get("Content-Type") or "") else None,
+                 "reply": as_json(data), "bytes": len(body)}
+        with LOCK, open(OUT + "/exchanges.jsonl", "a") as log:
+            log.write(json.dumps(entry) + "\n")
+
+    do_GET = do_POST = do_PATCH = do_PUT = do_DELETE = relay
+
+
+ThreadingHTTPServer(("127.0.0.1", LISTEN), Relay).serve_forever()

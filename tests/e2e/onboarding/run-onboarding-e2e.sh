@@ -1,0 +1,224 @@
+#!/usr/bin/env bash
+# End to end: a new user goes through onboarding in the real zub binary against the real zubd.
+#
+#   run-onboarding-e2e.sh ZUB_BINARY ZUBD_BINARY SERVICE_URL
+#
+# Starts, all private to this run and torn down at exit: an X server (Xvfb), a D-Bus session,
+# a PulseAudio server whose default microphone is a virtual source fed by espeak-ng speech,
+# zubd on a free port with a fresh database, and relay.py on the port of SERVICE_URL (the URL
+# the binary was built with), which passes every request to zubd and logs the exchanges.
+#
+# A fresh account signs in through the sign-in screen, then xdotool walks the seven steps:
+# picks F8, holds it 1 s, enables the microphone, double-taps and reads, records a free test,
+# turns "Decisions" off and "Ideas" on, and starts zubbing. zubd must then hold the
+# onboarding date, the key and exactly the chosen modes, and no note. A second start goes
+# straight to the main screen: holding F8 while the window is unmapped (so only the
+# system-wide shortcut can see it) records a note.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+zub=${1:?zub binary}
+zubd=${2:?zubd binary}
+url=${3:?service URL, e.g. http://127.0.0.1:8787}
+port=${url##*:}
+email="new-$$@example.com"
+password="correct horse battery"
+
+scratch=$(mktemp -d)
+pids=()
+zub_pid=""
+cleanup() {
+  for pid in $zub_pid "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  pulseaudio --kill 2>/dev/null || true
+  for pid in $zub_pid "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  [ -n "${ZUB_E2E_KEEP:-}" ] && echo "kept: $scratch" || rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- zub log" >&2; cat "$scratch"/zub*.log >&2 || true
+  echo "--- exchanges" >&2; cut -c1-300 "$scratch/out/exchanges.jsonl" >&2 || true
+  exit 1
+}
+
+mkdir -m 700 -p "$scratch/home" "$scratch/runtime" "$scratch/out"
+export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
+export XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_HOME="$scratch/home/.local/share"
+unset WAYLAND_DISPLAY
+
+# X server on a free display.
+exec 3>"$scratch/display"
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset >"$scratch/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(head -n1 "$scratch/display")"
+
+# D-Bus session.
+eval "$(dbus-launch --sh-syntax)"
+pids+=("$DBUS_SESSION_BUS_PID")
+
+# Sound: a null sink, a virtual microphone listening to it, and speech played into it on a loop.
+pulseaudio --daemonize=yes --exit-idle-time=-1 --disallow-exit -n \
+  --load="module-native-protocol-unix" \
+  --load="module-null-sink sink_name=zubsink" \
+  --load="module-virtual-source source_name=zubmic master=zubsink.monitor" 2>"$scratch/pulse.log"
+for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+pactl set-default-source zubmic
+espeak-ng -w "$scratch/speech.wav" "The pricing needs to change. Freemium is not converting. Charge from day one."
+( while true; do paplay --latency-msec=10 --device=zubsink "$scratch/speech.wav" || exit 0; done ) &
+pids+=($!)
+
+# The real service on a free port, and the relay on the client's port.
+"$zubd" --listen 127.0.0.1:0 --database "$scratch/zubd.sqlite3" >"$scratch/zubd.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do grep -q "listening on" "$scratch/zubd.log" 2>/dev/null && break; sleep 0.1; done
+zubd_port=$(sed -n 's/.*listening on http:\/\/127\.0\.0\.1:\([0-9]*\).*/\1/p' "$scratch/zubd.log" | head -n1)
+[ -n "$zubd_port" ] || fail "zubd did not start: $(cat "$scratch/zubd.log")"
+python3 "$here/relay.py" "$port" "$zubd_port" "$scratch/out" &
+pids+=($!)
+touch "$scratch/out/exchanges.jsonl"
+
+api() { # METHOD PATH [JSON] -> reply body, with the account's token once it exists
+  python3 - "$url" "$@" <<'PY'
+import json, sys, urllib.request, os
+base, method, path = sys.argv[1], sys.argv[2], sys.argv[3]
+body = sys.argv[4].encode() if len(sys.argv) > 4 else None
+request = urllib.request.Request(base + path, data=body, method=method)
+request.add_header("Content-Type", "application/json")
+token = os.environ.get("ZUB_E2E_TOKEN")
+if token:
+    request.add_header("Authorization", "Bearer " + token)
+try:
+    print(urllib.request.urlopen(request, timeout=10).read().decode())
+except urllib.error.HTTPError as error:
+    print(error.read().decode())
+PY
+}
+for _ in $(seq 50); do api GET /api/me >/dev/null 2>&1 && break; sleep 0.1; done
+api POST /api/auth/signup "{\"name\":\"New User\",\"email\":\"$email\",\"password\":\"$password\"}" >/dev/null
+ZUB_E2E_TOKEN=$(api POST /api/auth/token "{\"email\":\"$email\",\"password\":\"$password\"}" |
+                python3 -c 'import json,sys; print(json.load(sys.stdin)["token"])')
+export ZUB_E2E_TOKEN
+: >"$scratch/out/exchanges.jsonl"   # from here on, only what the client does (and the checks)
+
+# count METHOD PATH [STATUS]: exchanges seen so far.
+count() {
+  python3 - "$scratch/out/exchanges.jsonl" "$@" <<'PY'
+import json, sys
+log, method, path = sys.argv[1], sys.argv[2], sys.argv[3]
+status = int(sys.argv[4]) if len(sys.argv) > 4 else None
+n = 0
+for line in open(log):
+    e = json.loads(line)
+    if e["method"] == method and e["path"] == path and (status is None or e["status"] == status):
+        n += 1
+print(n)
+PY
+}
+# wait_for N METHOD PATH [STATUS]: until at least N such exchanges happened (60 s at most).
+wait_for() {
+  local want=$1; shift
+  for _ in $(seq 600); do [ "$(count "$@")" -ge "$want" ] && return 0; sleep 0.1; done
+  fail "waited for $want × $*"
+}
+
+start_zub() {
+  QT_QPA_PLATFORM=xcb "$zub" >"$scratch/zub-$1.log" 2>&1 &
+  zub_pid=$!
+  for _ in $(seq 150); do xdotool search --name '^zub\.?$' >/dev/null 2>&1 && break; sleep 0.1; done
+  window=$(xdotool search --name '^zub\.?$' | head -n1)
+  [ -n "$window" ] || fail "no zub window"
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+}
+
+# --- First start: sign in, then onboarding.
+start_zub first
+wait_for 1 GET /api/me 401
+sleep 1.5
+xdotool type --delay 20 "$email"
+xdotool key Tab
+xdotool type --delay 20 "$password"
+xdotool key Return
+wait_for 1 GET /api/me 200
+sleep 1.5
+
+xdotool key Return                                   # 0: "Set up"
+sleep 1
+xdotool key Escape a 1 Tab                           # 1: none of these picks a key
+sleep 0.3
+[ "$(count PATCH /api/me)" -eq 0 ] || fail "a rejected key was picked"
+xdotool key F8                                       # 1: picks F8
+wait_for 1 PATCH /api/me 200
+sleep 0.5
+xdotool key Return                                   # 1: "Next"
+sleep 1
+xdotool keydown F8; sleep 0.4; xdotool keyup F8      # 2: too short, the ring empties
+sleep 0.5
+xdotool key Return                                   # no "Next" yet: nothing happens
+sleep 0.5
+xdotool keydown F8; sleep 1.4; xdotool keyup F8      # 2: held past one second
+sleep 0.5
+xdotool key Return                                   # 2: "Next"
+sleep 1
+xdotool key Return                                   # 3: "Enable microphone"
+sleep 1.5
+
+xdotool key --delay 80 F8 F8                         # 4: double-tap starts
+sleep 6
+xdotool key F8                                       # 4: one tap stops
+wait_for 1 POST /api/transcribe
+python3 - "$scratch/out/exchanges.jsonl" <<'PY' || fail "the read-aloud test was not transcribed"
+import json, sys
+upload = [json.loads(l) for l in open(sys.argv[1]) if '"/api/transcribe"' in l][0]
+print("read-aloud upload: %d bytes, transcript %r" % (upload["bytes"], (upload["reply"] or {}).get("transcript")))
+assert upload["status"] == 200 and (upload["reply"] or {}).get("transcript"), upload
+PY
+sleep 1
+xdotool key Return                                   # 4: "Next"
+sleep 1
+
+xdotool key --delay 80 F8 F8                         # 5: double-tap starts
+sleep 6
+xdotool key F8                                       # 5: stops, with cleaning
+wait_for 2 POST /api/transcribe
+wait_for 1 POST /api/process
+sleep 1
+xdotool key Return                                   # 5: "Next"
+sleep 1
+
+# 6: focus starts on "Start zubbing"; Tab runs through the five rows, "Create your own", and
+# back to "Start zubbing".
+xdotool key Tab space                                # "Decisions" off
+xdotool key Tab Tab space                            # "Ideas" on
+xdotool key Tab Tab Tab Tab                          # to "Start zubbing"
+xdotool key Return
+wait_for 2 POST /api/modes
+
+me=$(api GET /api/me)
+modes=$(api GET /api/modes)
+notes=$(api GET /api/notes)
+python3 - "$me" "$modes" "$notes" "$scratch/out/exchanges.jsonl" <<'PY' || fail "the account is not as onboarding left it"
+import json, sys
+me, modes, notes = (json.loads(a)["data"] for a in sys.argv[1:4])
+print("profile:", {k: me.get(k) for k in ("onboardedAt", "hotkey")})
+print("modes:", [m["name"] for m in modes])
+assert me.get("onboardedAt"), me
+assert me.get("hotkey") == "F8", me
+assert sorted(m["name"] for m in modes) == ["Action items", "Ideas"], modes
+assert notes == [], notes
+log = [json.loads(l) for l in open(sys.argv[4])]
+assert not any(e["method"] == "POST" and e["path"] == "/api/notes" for e in log), "a test recording made a note"
+processed = [e for e in log if e["path"] == "/api/process"]
+assert processed and processed[0]["request"]["mode"] == "clean", processed
+PY
+
+# --- Second start: straight to the main screen, F8 registered system-wide.
+kill "$zub_pid"; wait "$zub_pid" 2>/dev/null || true; zub_pid=""
+checks=$(count GET /api/me 200)
+start_zub second
+wait_for $((checks + 1)) GET /api/me 200
+sleep 2
+xdotool windowunmap --sync "$window"
+xdotool keydown F8; sleep 2.5; xdotool keyup F8
+wait_for 1 POST /api/notes
+wait_for 3 POST /api/transcribe
+echo "PASS"

@@ -1,0 +1,139 @@
+#pragma once
+
+// Onboarding on the offscreen platform against the loopback FakeService, with the in-memory
+// stores, clock and shell and a microphone fed by the test: on its own (the overlay) or
+// inside the real main screen.
+#include "appservices.h"
+#include "fakemicrophone.h"
+#include "fakeservice.h"
+#include "fakeshellbridge.h"
+#include "fakestores.h"
+#include "faketime.h"
+#include "motion.h"
+#include "networkapiclient.h"
+#include "onboardingcontroller.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <memory>
+
+inline QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    const auto children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// X11 keycodes (evdev + 8) of the keys the tests press.
+namespace scancode {
+inline constexpr quint32 Escape = 9, Digit1 = 10, Backspace = 22, Tab = 23, Enter = 36, KeyA = 38,
+                         ShiftLeft = 50, ShiftRight = 62, F5 = 71, Delete = 119, MetaLeft = 133;
+}
+
+struct OnboardingHarness
+{
+    explicit OnboardingHarness(qint64 nowMs = 1'700'000'000'000)
+        : time(nowMs)
+    {
+        (void)tokens.setToken(QStringLiteral("secret"));
+    }
+
+    // Loads `url` at the given size with every animation instant; false when it did not load.
+    bool load(const QString &url, QSize size)
+    {
+        api = std::make_unique<NetworkApiClient>(service.baseUrl(), tokens, QString());
+        AppServices::Parts parts{};
+        parts.api = api.get();
+        parts.tokens = &tokens;
+        parts.store = &store;
+        parts.navigator = &navigator;
+        parts.clock = &time;
+        parts.timers = &time;
+        parts.shell = &shell;
+        services = std::make_unique<AppServices>(parts);
+        view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        AppServices::attach(view->engine(), services.get());
+        // Importing the module once registers its types, so its Motion can be reached
+        // before the first screen loads.
+        QQmlComponent importer(view->engine());
+        importer.setData("import Zub.Workspace\nimport QtQuick\nItem {}", QUrl());
+        std::unique_ptr<QObject>(importer.create());
+        auto *motion = view->engine()->singletonInstance<Motion *>(qmlTypeId("Zub.Workspace", 1, 0, "Motion"));
+        if (!motion)
+            return false;
+        motion->setReduced(true);
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(size);
+        view->setSource(QUrl(url));
+        if (view->status() != QQuickView::Ready)
+            return false;
+        view->show();
+        return true;
+    }
+
+    // The overlay on its own; its flow, or null.
+    OnboardingFlow *loadOverlay(QSize size)
+    {
+        if (!load(QStringLiteral("qrc:/qt/qml/Zub/Onboarding/OnboardingOverlay.qml"), size))
+            return nullptr;
+        return attachMicrophones(view->rootObject());
+    }
+
+    OnboardingFlow *attachMicrophones(QQuickItem *overlay)
+    {
+        auto *controller = overlay ? overlay->property("controller").value<OnboardingController *>() : nullptr;
+        if (!controller)
+            return nullptr;
+        controller->setAudioSourceFactory(&microphones);
+        return controller->flow();
+    }
+
+    void key(QEvent::Type type, quint32 scanCode, bool autoRepeat = false)
+    {
+        QKeyEvent event(type, Qt::Key_unknown, Qt::NoModifier, scanCode, 0, 0, QString(), autoRepeat);
+        QCoreApplication::sendEvent(view.get(), &event);
+    }
+    void press(quint32 scanCode, bool autoRepeat = false) { key(QEvent::KeyPress, scanCode, autoRepeat); }
+    void release(quint32 scanCode) { key(QEvent::KeyRelease, scanCode); }
+
+    // Clicks the centre of the named item; false when there is none or it can't be seen.
+    bool click(const QString &name)
+    {
+        QQuickItem *item = findItem(view->rootObject(), name);
+        if (!item || !item->isVisible())
+            return false;
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+        return true;
+    }
+
+    // Saves what the window shows as onboarding-<name>.png in the build folder.
+    void screenshot(const QString &name)
+    {
+        view->grabWindow().save(QStringLiteral(ZUB_SCREENSHOT_DIR "/onboarding-") + name + QStringLiteral(".png"));
+    }
+
+    FakeService service;
+    MemoryTokenStore tokens;
+    MemoryKeyValueStore store;
+    RecordingNavigator navigator;
+    FakeTime time;
+    FakeShellBridge shell;
+    FakeMicrophones microphones;
+    std::unique_ptr<NetworkApiClient> api;
+    std::unique_ptr<AppServices> services;
+    std::unique_ptr<QQuickView> view;
+};

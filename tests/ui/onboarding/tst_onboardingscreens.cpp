@@ -1,0 +1,331 @@
+// Every onboarding step on the offscreen platform, walked as a user would with real key
+// events and clicks (wide and narrow), with a screenshot of each; and onboarding inside the
+// real main screen: shown by the session check, the capture's gestures quiet underneath,
+// completed into the main frame with the picked key and the chosen modes.
+#include "capturecontroller.h"
+#include "onboardingharness.h"
+#include "sessiongate.h"
+#include "workspace.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Zub_OnboardingPlugin)
+Q_IMPORT_QML_PLUGIN(Zub_WorkspacePlugin)
+Q_IMPORT_QML_PLUGIN(Zub_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Zub_CapturePlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString textOf(QQuickItem *root, const QString &name)
+{
+    QQuickItem *item = findItem(root, name);
+    return item ? item->property("text").toString() : u"<missing "_s + name + u'>';
+}
+
+bool shown(QQuickItem *root, const QString &name)
+{
+    QQuickItem *item = findItem(root, name);
+    return item && item->isVisible();
+}
+
+} // namespace
+
+class TestOnboardingScreens : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<OnboardingHarness> h;
+
+    void speak(int ms)
+    {
+        for (int done = 0; done < ms; done += 100) {
+            if (h->microphones.last)
+                h->microphones.last->speak(100);
+            h->time.advance(100);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    void doubleTap(quint32 key)
+    {
+        h->press(key);
+        h->release(key);
+        h->time.advance(200);
+        h->press(key);
+        h->release(key);
+    }
+
+private slots:
+    void init()
+    {
+        h = std::make_unique<OnboardingHarness>();
+        h->service.on("PATCH", u"/api/me"_s).reply(200, QJsonObject{{u"data"_s, QJsonObject{}}});
+        h->service.on("POST", u"/api/transcribe"_s)
+            .reply(200, QJsonObject{{u"transcript"_s, u"So um the pricing thing, we should charge from day one."_s}});
+        h->service.on("POST", u"/api/process"_s)
+            .reply(200, QJsonObject{{u"result"_s, u"We should charge from day one.\nFifteen a month."_s}});
+    }
+
+    void cleanup() { h.reset(); }
+
+    void wideWalkThroughEveryStep()
+    {
+        OnboardingFlow *flow = h->loadOverlay({1100, 760});
+        QVERIFY(flow);
+        QQuickItem *root = h->view->rootObject();
+        QCOMPARE(flow->step(), 0);
+        h->screenshot(u"0-welcome-wide"_s);
+
+        QVERIFY(h->click(u"setUpButton"_s));
+        QCOMPARE(flow->step(), 1);
+        QCOMPARE(textOf(root, u"keyPickTitle"_s), u"Pick your recording key"_s);
+        h->screenshot(u"1-keypick-wide"_s);
+
+        // Keys that can't be the recording key, and a key held down, pick nothing.
+        for (quint32 code : {scancode::Escape, scancode::Tab, scancode::Enter, scancode::Backspace,
+                             scancode::Delete, scancode::KeyA, scancode::Digit1}) {
+            h->press(code);
+            h->release(code);
+        }
+        h->press(scancode::F5, true);
+        QCOMPARE(flow->pickedKey(), QString());
+        QVERIFY(!shown(root, u"nextButton"_s));
+
+        h->press(scancode::F5);
+        QCOMPARE(flow->pickedKey(), u"F5"_s);
+        QCOMPARE(h->store.value(u"zub-hotkey"_s), std::optional<QString>(u"F5"_s));
+        QTRY_COMPARE(h->service.requestsTo("PATCH", u"/api/me"_s).size(), 1);
+        QCOMPARE(h->service.last("PATCH", u"/api/me"_s)->json(), (QJsonObject{{u"hotkey"_s, u"F5"_s}}));
+        // A later key replaces the earlier one.
+        h->press(scancode::ShiftRight);
+        QCOMPARE(flow->pickedKey(), u"Shift"_s);
+        QCOMPARE(textOf(root, u"keyPickTitle"_s), u"⇧ — nice choice"_s);
+        QCOMPARE(textOf(root, u"keyPickText"_s), u"This is your key for everything now."_s);
+        QTRY_COMPARE(h->service.requestsTo("PATCH", u"/api/me"_s).size(), 2);
+        h->screenshot(u"1-keypick-picked-wide"_s);
+
+        // "Different key" only clears the screen.
+        QVERIFY(h->click(u"differentKeyButton"_s));
+        QCOMPARE(flow->pickedKey(), QString());
+        QCOMPARE(h->store.value(u"zub-hotkey"_s), std::optional<QString>(u"Shift"_s));
+        h->press(scancode::ShiftRight);
+        QVERIFY(h->click(u"nextButton"_s));
+        QCOMPARE(flow->step(), 2);
+        QCOMPARE(textOf(root, u"holdTitle"_s), u"Hold ⇧ down"_s);
+
+        // Released at 0.99 s the ring empties; held 1 s it completes, for good.
+        h->press(scancode::ShiftLeft);
+        h->time.advance(990);
+        QVERIFY(flow->holdProgress() > 0.9);
+        h->screenshot(u"2-hold-filling-wide"_s);
+        h->release(scancode::ShiftLeft);
+        QCOMPARE(flow->holdProgress(), 0.0);
+        QVERIFY(!shown(root, u"nextButton"_s));
+        h->press(scancode::ShiftLeft);
+        h->press(scancode::ShiftLeft, true);
+        h->time.advance(1000);
+        QVERIFY(flow->holdDone());
+        h->release(scancode::ShiftLeft);
+        h->press(scancode::ShiftLeft);
+        h->release(scancode::ShiftLeft);
+        QCOMPARE(flow->holdProgress(), 1.0);
+        QCOMPARE(textOf(root, u"holdTitle"_s), u"That's push-to-talk."_s);
+        h->screenshot(u"2-hold-done-wide"_s);
+        QVERIFY(h->click(u"nextButton"_s));
+        QCOMPARE(flow->step(), 3);
+        h->screenshot(u"3-microphone-wide"_s);
+
+        h->microphones.refuse = true;
+        QVERIFY(h->click(u"enableMicrophoneButton"_s));
+        QCOMPARE(flow->step(), 3);
+        QVERIFY(shown(root, u"blockedText"_s));
+        QCOMPARE(textOf(root, u"enableMicrophoneButton"_s), u"Try again"_s);
+        h->screenshot(u"3-microphone-blocked-wide"_s);
+        h->microphones.refuse = false;
+        QVERIFY(h->click(u"enableMicrophoneButton"_s));
+        QCOMPARE(flow->step(), 4);
+        QCOMPARE(h->microphones.openNow, 0);
+        QCOMPARE(textOf(root, u"demoPrompt"_s), u"Double-tap ⇧, then read this aloud:"_s);
+        QCOMPARE(textOf(root, u"demoHint"_s), u"double-tap ⇧ to start"_s);
+        QVERIFY(!shown(root, u"demoRecordButton"_s));
+        h->screenshot(u"4-readaloud-wide"_s);
+
+        doubleTap(scancode::ShiftLeft);
+        QCOMPARE(flow->demoState(), u"recording"_s);
+        speak(2500);
+        QCOMPARE(textOf(root, u"demoHint"_s), u"done reading? tap ⇧ ONCE to stop"_s);
+        h->screenshot(u"4-readaloud-recording-wide"_s);
+        h->press(scancode::ShiftLeft);
+        h->release(scancode::ShiftLeft);
+        QTRY_COMPARE(flow->demoState(), u"done"_s);
+        QCOMPARE(h->microphones.openNow, 0);
+        h->screenshot(u"4-readaloud-done-wide"_s);
+        QVERIFY(h->click(u"nextButton"_s));
+        QCOMPARE(flow->step(), 5);
+        QCOMPARE(flow->demoState(), u"idle"_s);
+        h->screenshot(u"5-freetest-wide"_s);
+
+        h->time.advance(1000);
+        doubleTap(scancode::ShiftLeft);
+        speak(2500);
+        QCOMPARE(textOf(root, u"demoHint"_s), u"tap ⇧ once to stop — or hold ⇧ next time for push-to-talk"_s);
+        h->press(scancode::ShiftLeft);
+        QTRY_COMPARE(flow->demoState(), u"done"_s);
+        QCOMPARE(flow->demoNote(), u"We should charge from day one.\nFifteen a month."_s);
+        h->screenshot(u"5-freetest-done-wide"_s);
+        QVERIFY(h->click(u"nextButton"_s));
+        QCOMPARE(flow->step(), 6);
+        h->screenshot(u"6-modes-wide"_s);
+
+        QVERIFY(h->click(u"presetRow_2"_s));
+        QVERIFY(h->click(u"createOwnButton"_s));
+        QVERIFY(shown(root, u"customForm"_s));
+        h->screenshot(u"6-modes-form-wide"_s);
+        QVERIFY(h->click(u"cancelFormButton"_s));
+        QVERIFY(!shown(root, u"customForm"_s));
+        QVERIFY(h->click(u"startZubbingButton"_s));
+        QCOMPARE(flow->currentStep(), OnboardingStep::Finished);
+        QTRY_VERIFY(h->service.last("PATCH", u"/api/me"_s)->json().contains(u"onboarded"_s));
+
+        // The tests made no note.
+        for (const RecordedRequest &request : h->service.requests())
+            QVERIFY2(!request.path.startsWith(u"/api/notes"_s), qPrintable(request.path));
+        QCOMPARE(h->service.requestsTo("POST", u"/api/transcribe"_s).size(), 2);
+    }
+
+    void narrowWalkUsesTheOnScreenButton()
+    {
+        OnboardingFlow *flow = h->loadOverlay({420, 800});
+        QVERIFY(flow);
+        QQuickItem *root = h->view->rootObject();
+        QVERIFY(flow->narrow());
+        h->screenshot(u"0-welcome-narrow"_s);
+        QVERIFY(h->click(u"setUpButton"_s));
+        QCOMPARE(flow->step(), 3);
+        h->screenshot(u"3-microphone-narrow"_s);
+        h->microphones.refuse = true;
+        QVERIFY(h->click(u"enableMicrophoneButton"_s));
+        h->screenshot(u"3-microphone-blocked-narrow"_s);
+        h->microphones.refuse = false;
+        QVERIFY(h->click(u"enableMicrophoneButton"_s));
+        QCOMPARE(flow->step(), 4);
+        QCOMPARE(flow->testGlyph(), u"⌘"_s);
+        QCOMPARE(textOf(root, u"demoPrompt"_s), u"Tap record, then read this aloud:"_s);
+        QVERIFY(!shown(root, u"demoHint"_s));
+        h->screenshot(u"4-readaloud-narrow"_s);
+
+        // The key does nothing here; the button records.
+        doubleTap(scancode::MetaLeft);
+        QCOMPARE(flow->demoState(), u"idle"_s);
+        QVERIFY(h->click(u"demoRecordButton"_s));
+        QCOMPARE(flow->demoState(), u"recording"_s);
+        speak(2000);
+        h->screenshot(u"4-readaloud-recording-narrow"_s);
+        QVERIFY(h->click(u"demoRecordButton"_s));
+        QTRY_COMPARE(flow->demoState(), u"done"_s);
+        h->screenshot(u"4-readaloud-done-narrow"_s);
+        QVERIFY(h->click(u"nextButton"_s));
+        h->screenshot(u"5-freetest-narrow"_s);
+        QVERIFY(h->click(u"demoRecordButton"_s));
+        speak(2000);
+        QVERIFY(h->click(u"demoRecordButton"_s));
+        QTRY_COMPARE(flow->demoState(), u"done"_s);
+        QCOMPARE(flow->demoNote(), u"We should charge from day one.\nFifteen a month."_s);
+        h->screenshot(u"5-freetest-done-narrow"_s);
+        QVERIFY(h->click(u"nextButton"_s));
+        QCOMPARE(flow->step(), 6);
+        h->screenshot(u"6-modes-narrow"_s);
+        QVERIFY(h->click(u"createOwnButton"_s));
+        h->screenshot(u"6-modes-form-narrow"_s);
+    }
+
+    void leavingTheTestsLetsTheMicrophoneGo()
+    {
+        OnboardingFlow *flow = h->loadOverlay({420, 800});
+        QVERIFY(flow);
+        QVERIFY(h->click(u"setUpButton"_s));
+        QVERIFY(h->click(u"enableMicrophoneButton"_s));
+        QVERIFY(h->click(u"demoRecordButton"_s));
+        QCOMPARE(h->microphones.openNow, 1);
+        // Nothing leads away while recording; the flow ending does.
+        QVERIFY(!shown(h->view->rootObject(), u"skipButton"_s));
+        h->view.reset();
+        QCOMPARE(h->microphones.openNow, 0);
+    }
+
+    void mainScreenShowsOnboardingAndCompletesIt()
+    {
+        h->service.on("GET", u"/api/me"_s)
+            .reply(200, QJsonObject{{u"data"_s, QJsonObject{{u"email"_s, u"new@example.com"_s}}}});
+        h->service.on("GET", u"/api/modes"_s)
+            .reply(200, QJsonObject{{u"data"_s, QJsonArray{QJsonObject{{u"id"_s, u"m1"_s}, {u"name"_s, u"Testing"_s},
+                                                                       {u"prompt"_s, u"x"_s}}}}});
+        h->service.on("DELETE", u"/api/modes/m1"_s).reply(200, QJsonObject{});
+        h->service.on("POST", u"/api/modes"_s).handle([](const RecordedRequest &request) {
+            const QString name = request.json().value(u"name"_s).toString();
+            return FakeReply::json(200, QJsonObject{{u"data"_s, QJsonObject{{u"id"_s, u"srv-"_s + name},
+                                                                            {u"name"_s, name}}}});
+        });
+        QVERIFY(h->load(u"qrc:/qt/qml/Zub/Workspace/MainScreen.qml"_s, {1100, 760}));
+        QQuickItem *screen = h->view->rootObject();
+        auto *gate = screen->property("sessionGate").value<SessionGate *>();
+        auto *capture = screen->property("capture").value<CaptureController *>();
+        auto *frame = screen->property("frame").value<QQuickItem *>();
+        QVERIFY(gate && capture && frame);
+
+        QTRY_VERIFY(gate->onboarding());
+        QQuickItem *overlay = findItem(screen, u"onboardingOverlay"_s);
+        QTRY_VERIFY((overlay = findItem(screen, u"onboardingOverlay"_s)));
+        OnboardingFlow *flow = h->attachMicrophones(overlay);
+        QVERIFY(flow);
+        QVERIFY(!frame->isVisible());
+        QVERIFY(capture->gesturesSuspended());
+        h->shell.flush();
+        QCOMPARE(h->shell.shortcuts, QStringList{u"Super+Space"_s});
+
+        // The main screen's own gestures start nothing underneath, in the window or
+        // system-wide.
+        h->shell.emitEvent(u"hotkey-down"_s);
+        h->time.advance(400);
+        h->shell.emitEvent(u"hotkey-up"_s);
+        QVERIFY(h->click(u"setUpButton"_s));
+        h->press(scancode::F5);
+        QVERIFY(h->click(u"nextButton"_s));
+        h->press(scancode::F5);
+        h->time.advance(1000);
+        h->release(scancode::F5);
+        QVERIFY(!capture->recording());
+        QVERIFY(h->click(u"nextButton"_s));
+        QVERIFY(h->click(u"skipButton"_s));
+        QCOMPARE(flow->step(), 6);
+        QVERIFY(h->click(u"startZubbingButton"_s));
+
+        QTRY_VERIFY(!gate->onboarding());
+        QTRY_VERIFY(!findItem(screen, u"onboardingOverlay"_s));
+        QVERIFY(frame->isVisible());
+        QCOMPARE(h->store.value(u"zub-onboarded"_s), std::optional<QString>(u"1"_s));
+        QCOMPARE(capture->hotkey(), u"F5"_s);
+        QVERIFY(!capture->gesturesSuspended());
+        h->shell.flush();
+        QCOMPARE(h->shell.shortcuts, QStringList{u"F5"_s});
+
+        auto *workspace = screen->property("controller").value<QObject *>()->property("workspace").value<Workspace *>();
+        QVERIFY(workspace);
+        QTRY_COMPARE(workspace->modes()->count(), 2);
+        QTRY_COMPARE(workspace->modes()->items().at(0).id, u"srv-Decisions"_s);
+        QCOMPARE(workspace->modes()->items().at(1).id, u"srv-Action items"_s);
+        QCOMPARE(workspace->modes()->items().at(1).icon, u"⚡"_s);
+        QCOMPARE(h->service.requestsTo("DELETE", u"/api/modes/m1"_s).size(), 1);
+        for (const RecordedRequest &request : h->service.requests())
+            QVERIFY2(!(request.method == "POST" && request.path == u"/api/notes"_s), "no note was made");
+    }
+};
+
+QTEST_MAIN(TestOnboardingScreens)
+#include "tst_onboardingscreens.moc"

@@ -1,0 +1,12 @@
+import QtQuick
+import Zub.Workspace
+
+Text {
+    textFormat: Text.PlainText
+    color: Theme.textFaint
+    font.family: Theme.fontFamily
+    font.pixelSize: 12
+    font.weight: Font.DemiBold
+    font.capitalization: Font.AllUppercase
+    font.letterSpacing: 0.6
+}

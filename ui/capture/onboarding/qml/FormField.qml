@@ -1,0 +1,20 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Zub.Workspace
+
+// A one-line field of the custom-mode form.
+TextField {
+    font.family: Theme.fontFamily
+    font.pixelSize: 14
+    color: Theme.textBody
+    placeholderTextColor: Theme.textFaint
+    leftPadding: 12
+    rightPadding: 12
+    background: Rectangle {
+        implicitHeight: 40
+        radius: Theme.radiusItem
+        color: "white"
+        border.width: 1
+        border.color: parent.activeFocus ? Theme.accent : Qt.rgba(0, 0, 0, 0.1)
+    }
+}

@@ -1,0 +1,12 @@
+import QtQuick
+import Zub.Workspace
+
+Text {
+    width: parent ? parent.width : implicitWidth
+    horizontalAlignment: Text.AlignHCenter
+    wrapMode: Text.Wrap
+    textFormat: Text.PlainText
+    color: Theme.textFaint
+    font.family: Theme.fontFamily
+    font.pixelSize: 14
+}

@@ -1,0 +1,48 @@
+import QtQuick
+import Zub.Workspace
+import Zub.Onboarding
+
+// Step 1: the user presses the key that becomes the recording key.
+Column {
+    id: step
+    required property OnboardingFlow flow
+    readonly property bool picked: flow.pickedKey.length > 0
+    spacing: 18
+
+    KeyCapture {
+        objectName: "keyCap"
+        anchors.horizontalCenter: parent.horizontalCenter
+        glyph: step.flow.pickedGlyph
+        onPicked: name => step.flow.pickKey(name)
+    }
+    StepTitle {
+        objectName: "keyPickTitle"
+        text: step.picked ? step.flow.pickedGlyph + " — nice choice" : "Pick your recording key"
+    }
+    StepText {
+        objectName: "keyPickText"
+        text: step.picked ? "This is your key for everything now."
+                          : "Press any key — ⌘, Ctrl, Option, or a function key. Whatever your thumb finds first."
+    }
+    StepText {
+        text: "You can change this later any time."
+        font.pixelSize: 13
+        color: Theme.textFaint
+    }
+    Row {
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 12
+        visible: step.picked
+        SecondaryButton {
+            objectName: "differentKeyButton"
+            text: "Different key"
+            onClicked: step.flow.differentKey()
+        }
+        PrimaryButton {
+            objectName: "nextButton"
+            text: "Next"
+            takesFocus: true
+            onClicked: step.flow.next()
+        }
+    }
+}

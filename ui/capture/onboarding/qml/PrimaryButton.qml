@@ -1,0 +1,62 @@
+import QtQuick
+import Zub.Workspace
+
+// A dark pill that lifts a little, with a soft shadow, under the pointer.
+Item {
+    id: button
+    property string text
+    // The step's main action: it takes the keyboard focus whenever it shows, so Return
+    // (or Space) carries the user on.
+    property bool takesFocus: false
+    signal clicked()
+
+    implicitWidth: label.implicitWidth + 48
+    implicitHeight: 44
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Accessible.onPressAction: button.clicked()
+    activeFocusOnTab: true
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
+    Keys.onSpacePressed: button.clicked()
+    onVisibleChanged: if (visible && takesFocus) forceActiveFocus()
+    Component.onCompleted: if (visible && takesFocus) forceActiveFocus()
+
+    Rectangle {
+        id: shadow
+        anchors.fill: pill
+        anchors.topMargin: 4
+        radius: height / 2
+        color: Qt.rgba(0, 0, 0, 0.12)
+        opacity: hover.containsMouse ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: Theme.ms(150) } }
+    }
+    Rectangle {
+        id: pill
+        width: parent.width
+        height: parent.height
+        y: hover.containsMouse ? -1 : 0
+        radius: height / 2
+        color: "#1a1a1a"
+        border.width: button.activeFocus ? 2 : 0
+        border.color: Qt.rgba(232 / 255, 80 / 255, 58 / 255, 0.5)
+        Behavior on y { NumberAnimation { duration: Theme.ms(150) } }
+
+        Text {
+            id: label
+            anchors.centerIn: parent
+            text: button.text
+            color: "white"
+            font.family: Theme.fontFamily
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+        }
+    }
+    MouseArea {
+        id: hover
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: button.clicked()
+    }
+}

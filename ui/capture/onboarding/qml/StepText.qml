@@ -1,0 +1,13 @@
+import QtQuick
+import Zub.Workspace
+
+Text {
+    width: parent ? parent.width : implicitWidth
+    horizontalAlignment: Text.AlignHCenter
+    wrapMode: Text.Wrap
+    textFormat: Text.PlainText
+    color: Theme.textSecondary
+    font.family: Theme.fontFamily
+    font.pixelSize: 16
+    lineHeight: 1.4
+}

@@ -1,0 +1,13 @@
+import QtQuick
+import Zub.Workspace
+
+Text {
+    width: parent ? parent.width : implicitWidth
+    horizontalAlignment: Text.AlignHCenter
+    wrapMode: Text.Wrap
+    textFormat: Text.PlainText
+    color: Theme.textPrimary
+    font.family: Theme.fontFamily
+    font.pixelSize: 26
+    font.weight: Font.Bold
+}

@@ -1,0 +1,40 @@
+import QtQuick
+import Zub.Workspace
+import Zub.Onboarding
+
+// Step 0: the name and the promise.
+Column {
+    id: step
+    required property OnboardingFlow flow
+    spacing: 20
+
+    Row {
+        anchors.horizontalCenter: parent.horizontalCenter
+        Text {
+            text: "zub"
+            color: Theme.textPrimary
+            font.family: Theme.fontFamily
+            font.pixelSize: step.flow.narrow ? 44.8 : 56
+            font.weight: Font.Bold
+        }
+        Text {
+            text: "."
+            color: Theme.accent
+            font.family: Theme.fontFamily
+            font.pixelSize: step.flow.narrow ? 44.8 : 56
+            font.weight: Font.Bold
+        }
+    }
+    StepText {
+        text: "For people who think out loud."
+        font.pixelSize: 18
+    }
+    Item { width: 1; height: 8 }
+    PrimaryButton {
+        objectName: "setUpButton"
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: "Set up"
+        takesFocus: true
+        onClicked: step.flow.setUp()
+    }
+}
