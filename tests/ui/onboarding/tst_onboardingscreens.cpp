@@ -269,7 +269,7 @@ private slots:
         h->service.on("DELETE", u"/api/modes/m1"_s).reply(200, QJsonObject{});
         h->service.on("POST", u"/api/modes"_s).handle([](const RecordedRequest &request) {
             const QString name = request.json().value(u"name"_s).toString();
-            return FakeReply::json(200, QJsonObject{{u"data"_s, QJsonObject{{u"id"_s, u"srv-"_s + name},
+            return FakeReply::json(200, QJsonObject{{u"data"_s, QJsonObject{{u"id"_s, QString(u"srv-"_s + name)},
                                                                             {u"name"_s, name}}}});
         });
         QVERIFY(h->load(u"qrc:/qt/qml/Zub/Workspace/MainScreen.qml"_s, {1100, 760}));

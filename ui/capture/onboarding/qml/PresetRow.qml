@@ -27,7 +27,9 @@ Rectangle {
 
     Text {
         id: icon
-        x: 18
+        x: 16
+        width: 30
+        horizontalAlignment: Text.AlignHCenter
         anchors.verticalCenter: parent.verticalCenter
         text: row.emoji
         textFormat: Text.PlainText
@@ -35,7 +37,7 @@ Rectangle {
     }
     Column {
         anchors.left: icon.right
-        anchors.leftMargin: 14
+        anchors.leftMargin: 12
         anchors.right: check.left
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter

@@ -23,7 +23,6 @@ Rectangle {
             font.family: Theme.fontFamily
             font.pixelSize: 14
             font.weight: Font.DemiBold
-            font.features: { "tnum": 1 }
         }
     }
 }
