@@ -68,13 +68,18 @@ espeak-ng -w "$scratch/speech.wav" "The pricing needs to change. Freemium is not
 pids+=($!)
 
 # The real service on a free port, and the relay on the client's port.
-"$zubd" --listen 127.0.0.1:0 --database "$scratch/zubd.sqlite3" >"$scratch/zubd.log" 2>&1 &
+"$zubd" --listen 127.0.0.1:0 --database "$scratch/zubd.sqlite3" >"$scratch/service.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do grep -q "listening on" "$scratch/zubd.log" 2>/dev/null && break; sleep 0.1; done
-zubd_port=$(sed -n 's/.*listening on http:\/\/127\.0\.0\.1:\([0-9]*\).*/\1/p' "$scratch/zubd.log" | head -n1)
-[ -n "$zubd_port" ] || fail "zubd did not start: $(cat "$scratch/zubd.log")"
+for _ in $(seq 100); do grep -q "listening on" "$scratch/service.log" 2>/dev/null && break; sleep 0.1; done
+zubd_port=$(sed -n 's/.*listening on http:\/\/127\.0\.0\.1:\([0-9]*\).*/\1/p' "$scratch/service.log" | head -n1)
+[ -n "$zubd_port" ] || fail "zubd did not start: $(cat "$scratch/service.log")"
+# The client's port is built in; another run on this machine may hold it for a while.
+port_free() { python3 -c 'import socket, sys; socket.socket().bind(("127.0.0.1", int(sys.argv[1])))' "$port" 2>/dev/null; }
+for _ in $(seq 600); do port_free && break; sleep 0.2; done
+port_free || fail "port $port stays taken by another program"
 python3 "$here/relay.py" "$port" "$zubd_port" "$scratch/out" &
-pids+=($!)
+relay_pid=$!
+pids+=($relay_pid)
 touch "$scratch/out/exchanges.jsonl"
 
 api() { # METHOD PATH [JSON] -> reply body, with the account's token once it exists
@@ -94,6 +99,7 @@ except urllib.error.HTTPError as error:
 PY
 }
 for _ in $(seq 50); do api GET /api/me >/dev/null 2>&1 && break; sleep 0.1; done
+kill -0 "$relay_pid" 2>/dev/null || fail "the relay did not start"
 api POST /api/auth/signup "{\"name\":\"New User\",\"email\":\"$email\",\"password\":\"$password\"}" >/dev/null
 ZUB_E2E_TOKEN=$(api POST /api/auth/token "{\"email\":\"$email\",\"password\":\"$password\"}" |
                 python3 -c 'import json,sys; print(json.load(sys.stdin)["token"])')

@@ -45,7 +45,7 @@ private:
     std::unique_ptr<Workspace> workspace;
     std::unique_ptr<ServiceApi> service;
     std::unique_ptr<FakeMicrophones> microphones;
-    // Arrival time of each request, in order.
+    // Every request, in the order it arrived.
     QList<QPair<QString, qint64>> arrivals;
     QElapsedTimer clock;
 
@@ -101,9 +101,9 @@ private slots:
 
         fake->on("GET", u"/api/modes"_s)
             .reply(200, dataOf(QJsonArray{modeRecord(u"old1"_s, u"Testing"_s), modeRecord(u"old2"_s, u"Meeting"_s)}));
-        fake->on("DELETE", u"/api/modes/old1"_s).delay(150).reply(200, QJsonObject{{u"ok"_s, true}});
-        fake->on("DELETE", u"/api/modes/old2"_s).delay(150).reply(200, QJsonObject{{u"ok"_s, true}});
-        fake->on("POST", u"/api/modes"_s).delay(200).handle([](const RecordedRequest &request) {
+        fake->on("DELETE", u"/api/modes/old1"_s).reply(200, QJsonObject{{u"ok"_s, true}});
+        fake->on("DELETE", u"/api/modes/old2"_s).reply(200, QJsonObject{{u"ok"_s, true}});
+        fake->on("POST", u"/api/modes"_s).handle([](const RecordedRequest &request) {
             const QString name = request.json().value(u"name"_s).toString();
             return FakeReply::json(200, dataOf(modeRecord(u"srv-"_s + name, name)));
         });
@@ -182,6 +182,8 @@ private slots:
 
     void deletesOneAfterAnotherThenCreatesAllAtOnce()
     {
+        fake->on("DELETE", u"/api/modes/old1"_s).delay(400);
+        fake->on("POST", u"/api/modes"_s).delay(1500);
         const QList<ChosenMode> chosen{{u"decisions"_s, u"🧠"_s, u"Decisions"_s, u"d"_s},
                                        {u"actions"_s, u"⚡"_s, u"Action items"_s, u"a"_s},
                                        {u"17000"_s, u"✦"_s, u"Mine"_s, u"m"_s}};
@@ -193,17 +195,23 @@ private slots:
         QCOMPARE(store->value(u"zub-onboarded"_s), std::optional<QString>(u"1"_s));
         QCOMPARE(endings, 1);
 
-        QTRY_COMPARE(localIds(), (QStringList{u"srv-Decisions"_s, u"srv-Action items"_s, u"srv-Mine"_s}));
+        // The second DELETE waits for the answer to the first.
+        QTRY_COMPARE(fake->requestsTo("DELETE", u"/api/modes/old1"_s).size(), 1);
+        QTest::qWait(150);
+        QCOMPARE(fake->requestsTo("DELETE", u"/api/modes/old2"_s).size(), 0);
+        QCOMPARE(fake->requestsTo("POST", u"/api/modes"_s).size(), 0);
+
+        // The creations do not wait for each other: all three are out before any answer.
+        QTRY_COMPARE(fake->requestsTo("POST", u"/api/modes"_s).size(), 3);
+        QCOMPARE(localIds(), (QStringList{u"decisions"_s, u"actions"_s, u"17000"_s}));
         QStringList order;
         for (const auto &arrival : std::as_const(arrivals))
             order << arrival.first;
         QCOMPARE(order, (QStringList{u"GET /api/modes"_s, u"DELETE /api/modes/old1"_s, u"DELETE /api/modes/old2"_s,
                                      u"POST /api/modes"_s, u"POST /api/modes"_s, u"POST /api/modes"_s}));
-        // Each DELETE waits for the previous answer; the POSTs do not wait for each other.
-        QVERIFY(arrivals.at(2).second - arrivals.at(1).second >= 140);
-        QVERIFY(arrivals.at(3).second - arrivals.at(2).second >= 140);
-        QVERIFY(arrivals.at(5).second - arrivals.at(3).second < 150);
         QCOMPARE(fake->requestsTo("POST", u"/api/modes"_s).at(0).json().contains(u"emoji"_s), false);
+
+        QTRY_COMPARE(localIds(), (QStringList{u"srv-Decisions"_s, u"srv-Action items"_s, u"srv-Mine"_s}));
     }
 
     void failedListDeletesNothing()

@@ -128,8 +128,11 @@ private slots:
         QCOMPARE(flow->holdProgress(), 0.0);
         QVERIFY(!shown(root, u"nextButton"_s));
         h->press(scancode::ShiftLeft);
+        // The keyboard's auto-repeat, releases included, does not end the hold.
+        h->time.advance(500);
+        h->key(QEvent::KeyRelease, scancode::ShiftLeft, true);
         h->press(scancode::ShiftLeft, true);
-        h->time.advance(1000);
+        h->time.advance(500);
         QVERIFY(flow->holdDone());
         h->release(scancode::ShiftLeft);
         h->press(scancode::ShiftLeft);

@@ -88,7 +88,8 @@ bool OnboardingFlow::keyPress(const KeyEvent &event)
 
 void OnboardingFlow::keyRelease(const KeyEvent &event)
 {
-    if (m_step == OnboardingStep::HoldTest && matchesHotkey(event, testKey()))
+    // The keyboard's auto-repeat also sends releases while the key is still held.
+    if (m_step == OnboardingStep::HoldTest && !event.autoRepeat && matchesHotkey(event, testKey()))
         m_hold.release();
 }
 
