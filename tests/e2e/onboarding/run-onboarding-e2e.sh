@@ -33,6 +33,7 @@ cleanup() {
   [ -n "${ZUB_E2E_KEEP:-}" ] && echo "kept: $scratch" || rm -rf "$scratch"
 }
 trap cleanup EXIT
+say() { echo "[$(date +%T)] $*"; }
 fail() {
   echo "FAIL: $*" >&2
   echo "--- zub log" >&2; cat "$scratch"/zub*.log >&2 || true
@@ -73,8 +74,9 @@ pids+=($!)
 for _ in $(seq 100); do grep -q "listening on" "$scratch/service.log" 2>/dev/null && break; sleep 0.1; done
 zubd_port=$(sed -n 's/.*listening on http:\/\/127\.0\.0\.1:\([0-9]*\).*/\1/p' "$scratch/service.log" | head -n1)
 [ -n "$zubd_port" ] || fail "zubd did not start: $(cat "$scratch/service.log")"
+say "zubd on port $zubd_port"
 # The client's port is built in; another run on this machine may hold it for a while.
-port_free() { python3 -c 'import socket, sys; socket.socket().bind(("127.0.0.1", int(sys.argv[1])))' "$port" 2>/dev/null; }
+port_free() { ! (exec 9<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
 for _ in $(seq 600); do port_free && break; sleep 0.2; done
 port_free || fail "port $port stays taken by another program"
 python3 "$here/relay.py" "$port" "$zubd_port" "$scratch/out" &
@@ -100,6 +102,7 @@ PY
 }
 for _ in $(seq 50); do api GET /api/me >/dev/null 2>&1 && break; sleep 0.1; done
 kill -0 "$relay_pid" 2>/dev/null || fail "the relay did not start"
+say "relay on port $port"
 api POST /api/auth/signup "{\"name\":\"New User\",\"email\":\"$email\",\"password\":\"$password\"}" >/dev/null
 ZUB_E2E_TOKEN=$(api POST /api/auth/token "{\"email\":\"$email\",\"password\":\"$password\"}" |
                 python3 -c 'import json,sys; print(json.load(sys.stdin)["token"])')
@@ -138,6 +141,7 @@ start_zub() {
 
 # --- First start: sign in, then onboarding.
 start_zub first
+say "first start"
 wait_for 1 GET /api/me 401
 sleep 1.5
 xdotool type --delay 20 "$email"
@@ -145,6 +149,7 @@ xdotool key Tab
 xdotool type --delay 20 "$password"
 xdotool key Return
 wait_for 1 GET /api/me 200
+say "signed in"
 sleep 1.5
 
 xdotool key Return                                   # 0: "Set up"
@@ -154,6 +159,7 @@ sleep 0.3
 [ "$(count PATCH /api/me)" -eq 0 ] || fail "a rejected key was picked"
 xdotool key F8                                       # 1: picks F8
 wait_for 1 PATCH /api/me 200
+say "key picked"
 sleep 0.5
 xdotool key Return                                   # 1: "Next"
 sleep 1
@@ -172,6 +178,7 @@ xdotool key --delay 80 F8 F8                         # 4: double-tap starts
 sleep 6
 xdotool key F8                                       # 4: one tap stops
 wait_for 1 POST /api/transcribe
+say "read-aloud test transcribed"
 python3 - "$scratch/out/exchanges.jsonl" <<'PY' || fail "the read-aloud test was not transcribed"
 import json, sys
 upload = [json.loads(l) for l in open(sys.argv[1]) if '"/api/transcribe"' in l][0]
@@ -187,6 +194,7 @@ sleep 6
 xdotool key F8                                       # 5: stops, with cleaning
 wait_for 2 POST /api/transcribe
 wait_for 1 POST /api/process
+say "free test cleaned"
 sleep 1
 xdotool key Return                                   # 5: "Next"
 sleep 1
@@ -198,6 +206,7 @@ xdotool key Tab Tab space                            # "Ideas" on
 xdotool key Tab Tab Tab Tab                          # to "Start zubbing"
 xdotool key Return
 wait_for 2 POST /api/modes
+say "modes created"
 
 me=$(api GET /api/me)
 modes=$(api GET /api/modes)
@@ -221,6 +230,7 @@ PY
 kill "$zub_pid"; wait "$zub_pid" 2>/dev/null || true; zub_pid=""
 checks=$(count GET /api/me 200)
 start_zub second
+say "second start"
 wait_for $((checks + 1)) GET /api/me 200
 sleep 2
 xdotool windowunmap --sync "$window"

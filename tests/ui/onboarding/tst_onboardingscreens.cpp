@@ -297,6 +297,12 @@ private slots:
         h->shell.emitEvent(u"hotkey-down"_s);
         h->time.advance(400);
         h->shell.emitEvent(u"hotkey-up"_s);
+        h->press(scancode::MetaLeft);
+        h->time.advance(400);
+        h->release(scancode::MetaLeft);
+        h->press(scancode::MetaLeft);
+        h->release(scancode::MetaLeft);
+        QVERIFY(!capture->recording());
         QVERIFY(h->click(u"setUpButton"_s));
         h->press(scancode::F5);
         QVERIFY(h->click(u"nextButton"_s));
