@@ -48,8 +48,11 @@ class Relay(BaseHTTPRequestHandler):
                 self.send_header(key, value)
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
-        self.wfile.write(data)
-        self.wfile.flush()
+        try:
+            self.wfile.write(data)
+            self.wfile.flush()
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # the client gave up on the request (a screen was left); it is still logged
         entry = {"method": self.command, "path": self.path.split("?")[0], "status": status,
                  "request": as_json(body) if "json" in (self.headers.get("Content-Type") or "") else None,
                  "reply": as_json(data), "bytes": len(body)}

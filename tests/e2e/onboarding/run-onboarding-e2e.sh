@@ -109,19 +109,9 @@ ZUB_E2E_TOKEN=$(api POST /api/auth/token "{\"email\":\"$email\",\"password\":\"$
 export ZUB_E2E_TOKEN
 : >"$scratch/out/exchanges.jsonl"   # from here on, only what the client does (and the checks)
 
-# count METHOD PATH [STATUS]: exchanges seen so far.
+# count METHOD PATH [STATUS]: exchanges seen so far (relay.py writes one JSON object a line).
 count() {
-  python3 - "$scratch/out/exchanges.jsonl" "$@" <<'PY'
-import json, sys
-log, method, path = sys.argv[1], sys.argv[2], sys.argv[3]
-status = int(sys.argv[4]) if len(sys.argv) > 4 else None
-n = 0
-for line in open(log):
-    e = json.loads(line)
-    if e["method"] == method and e["path"] == path and (status is None or e["status"] == status):
-        n += 1
-print(n)
-PY
+  grep -c "^{\"method\": \"$1\", \"path\": \"$2\", \"status\": ${3:-[0-9]*}," "$scratch/out/exchanges.jsonl" || true
 }
 # wait_for N METHOD PATH [STATUS]: until at least N such exchanges happened (60 s at most).
 wait_for() {

@@ -303,7 +303,9 @@ private slots:
         h->press(scancode::MetaLeft);
         h->release(scancode::MetaLeft);
         QVERIFY(!capture->recording());
-        QVERIFY(h->click(u"setUpButton"_s));
+        // The step's main button has the keyboard: Return carries on.
+        QTest::keyClick(h->view.get(), Qt::Key_Return);
+        QCOMPARE(flow->step(), 1);
         h->press(scancode::F5);
         QVERIFY(h->click(u"nextButton"_s));
         h->press(scancode::F5);
