@@ -10,6 +10,7 @@ import http.client
 import json
 import sys
 import threading
+import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 LISTEN, UPSTREAM, OUT = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
@@ -62,4 +63,16 @@ class Relay(BaseHTTPRequestHandler):
     do_GET = do_POST = do_PATCH = do_PUT = do_DELETE = relay
 
 
-ThreadingHTTPServer(("127.0.0.1", LISTEN), Relay).serve_forever()
+# The port is built into the client, and other runs on this machine may hold it for a
+# while: keep trying, then tell the run that the relay is listening.
+deadline = time.time() + 150
+while True:
+    try:
+        server = ThreadingHTTPServer(("127.0.0.1", LISTEN), Relay)
+        break
+    except OSError:
+        if time.time() > deadline:
+            raise
+        time.sleep(0.2)
+open(OUT + "/relay-ready", "w").close()
+server.serve_forever()

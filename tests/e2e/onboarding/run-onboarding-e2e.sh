@@ -75,13 +75,11 @@ for _ in $(seq 100); do grep -q "listening on" "$scratch/service.log" 2>/dev/nul
 zubd_port=$(sed -n 's/.*listening on http:\/\/127\.0\.0\.1:\([0-9]*\).*/\1/p' "$scratch/service.log" | head -n1)
 [ -n "$zubd_port" ] || fail "zubd did not start: $(cat "$scratch/service.log")"
 say "zubd on port $zubd_port"
-# The client's port is built in; another run on this machine may hold it for a while.
-port_free() { ! (exec 9<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
-for _ in $(seq 600); do port_free && break; sleep 0.2; done
-port_free || fail "port $port stays taken by another program"
 python3 "$here/relay.py" "$port" "$zubd_port" "$scratch/out" &
 relay_pid=$!
 pids+=($relay_pid)
+for _ in $(seq 900); do [ -e "$scratch/out/relay-ready" ] || ! kill -0 "$relay_pid" 2>/dev/null && break; sleep 0.2; done
+[ -e "$scratch/out/relay-ready" ] || fail "port $port stays taken by another program"
 touch "$scratch/out/exchanges.jsonl"
 
 api() { # METHOD PATH [JSON] -> reply body, with the account's token once it exists
