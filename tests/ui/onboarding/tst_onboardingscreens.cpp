@@ -330,7 +330,7 @@ private slots:
         QVERIFY(workspace);
         QTRY_COMPARE(workspace->modes()->count(), 2);
         QTRY_COMPARE(workspace->modes()->items().at(0).id, u"srv-Decisions"_s);
-        QCOMPARE(workspace->modes()->items().at(1).id, u"srv-Action items"_s);
+        QTRY_COMPARE(workspace->modes()->items().at(1).id, u"srv-Action items"_s);
         QCOMPARE(workspace->modes()->items().at(1).icon, u"⚡"_s);
         QCOMPARE(h->service.requestsTo("DELETE", u"/api/modes/m1"_s).size(), 1);
         for (const RecordedRequest &request : h->service.requests())
