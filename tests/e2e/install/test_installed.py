@@ -50,8 +50,10 @@ def processes_running(executable):
 
 
 def screens(zub):
-    return [m.group(1)[len("screen "):] for m in (LINE.match(line.strip()) for line in list(zub.output))
-            if m and m.group(1).startswith("screen ")]
+    """The routes zub showed, in order; the main screen's file counts as "/"."""
+    routes = [m.group(1)[len("screen "):] for m in (LINE.match(line.strip()) for line in list(zub.output))
+              if m and m.group(1).startswith("screen ")]
+    return ["/" if route == "/index.html" else route for route in routes]
 
 
 def sign_up_link(wid):

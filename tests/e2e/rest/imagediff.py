@@ -1,5 +1,7 @@
-"""Comparing two screenshots (binary PPM) where anti-aliasing may differ but nothing else may:
-the mean difference per 8 x 8 block, in levels of 0..255 averaged over the three channels."""
+"""Comparing two screenshots where anti-aliasing may differ but nothing else may. Both are
+shrunk to the mean colour of each 8 x 8 block: edges drawn a little differently (text, round
+corners) move a block's mean little, while a fill, gradient, shadow or colour that differs
+moves it much. Differences are in levels of 0..255."""
 BLOCK = 8
 
 
@@ -32,26 +34,30 @@ def crop(image, box):
     return x1 - x0, y1 - y0, b"".join(rows)
 
 
-def compare(a, b):
-    """Answers (mean difference over the image, largest mean difference of one block)."""
-    width, height, pa = a
-    if (width, height) != b[:2]:
-        raise ValueError(f"sizes differ: {a[:2]} and {b[:2]}")
-    pb = b[2]
+def block_means(image):
+    width, height, pixels = image
     columns = (width + BLOCK - 1) // BLOCK
     rows = (height + BLOCK - 1) // BLOCK
-    sums = [0] * (columns * rows)
+    sums = [[0, 0, 0] for _ in range(columns * rows)]
     counts = [0] * (columns * rows)
-    total = 0
     for y in range(height):
         line = y * width * 3
         block_row = (y // BLOCK) * columns
         for x in range(width):
             i = line + x * 3
-            d = abs(pa[i] - pb[i]) + abs(pa[i + 1] - pb[i + 1]) + abs(pa[i + 2] - pb[i + 2])
             k = block_row + x // BLOCK
-            sums[k] += d
-            counts[k] += 3
-            total += d
-    worst = max(s / c for s, c in zip(sums, counts) if c)
-    return total / (width * height * 3), worst
+            s = sums[k]
+            s[0] += pixels[i]
+            s[1] += pixels[i + 1]
+            s[2] += pixels[i + 2]
+            counts[k] += 1
+    return [[c / n for c in s] for s, n in zip(sums, counts)]
+
+
+def compare(a, b):
+    """Answers (mean over the blocks, largest of one block) of the difference of the blocks'
+    mean colours, the largest channel counting."""
+    if a[:2] != b[:2]:
+        raise ValueError(f"sizes differ: {a[:2]} and {b[:2]}")
+    differences = [max(abs(x - y) for x, y in zip(ma, mb)) for ma, mb in zip(block_means(a), block_means(b))]
+    return sum(differences) / len(differences), max(differences)

@@ -1,6 +1,7 @@
 """At rest stays at rest: the real shell under Xvfb, signed in on the real zubd with fifty
 notes, draws no frame over ten seconds at rest on every view, with a note open, after the
-mode picker was opened and closed, and with the window hidden in the tray."""
+mode picker was opened and closed, and with the window hidden in the tray; nor does its main
+thread keep waking up."""
 import os
 import sys
 import tempfile
@@ -19,6 +20,9 @@ ZUBD = os.environ["ZUBD_BINARY"]
 SERVICE_URL = os.environ["ZUB_SERVICE_URL"]
 SEND_WM_DELETE = os.environ["ZUB_SEND_WM_DELETE"]
 REST_SECONDS = 10
+# No repeating timer: a timer firing every two seconds or faster would wake the main thread
+# more often than this in ten seconds (a stray event or two is not a timer).
+MOST_WAKEUPS_AT_REST = 5
 VIEWS = ("ask", "todos", "search", "sessions", "settings")
 
 
@@ -62,15 +66,19 @@ class AtRest(unittest.TestCase):
         start = time.monotonic_ns()
         time.sleep(REST_SECONDS)
         drawn = frames_between(self.zub, start, time.monotonic_ns())
-        print(f"{where}: {drawn} frames, {main_thread_wakeups(pid) - wakeups} main-thread wake-ups "
-              f"in {REST_SECONDS} s at rest", flush=True)
+        wakeups = main_thread_wakeups(pid) - wakeups
+        print(f"{where}: {drawn} frames, {wakeups} main-thread wake-ups in {REST_SECONDS} s at rest", flush=True)
         self.assertEqual(drawn, 0, f"{where}: frames drawn at rest")
+        self.assertLessEqual(wakeups, MOST_WAKEUPS_AT_REST, f"{where}: something ticks at rest")
 
     def test_every_view_and_the_tray_stay_at_rest(self):
         # Signed in, the main screen shows the notes.
         self.assertTrue(wait_until(lambda: self.probe.locate("card-" + self.note_ids[0]), timeout=30),
                         "the main screen never showed the newest note:\n" + "".join(self.zub.output[-30:]))
         self.assertTrue(moments(self.zub, "frame"), "the trace reports no frames at all")
+        # Fifty notes on a first start announce a milestone; its notice lives five seconds.
+        wait_until(lambda: self.probe.locate("notice"), timeout=5)
+        self.assertTrue(wait_until(lambda: not self.probe.locate("notice"), timeout=15), "the notice stayed")
         self.assert_at_rest("home view")
 
         for view in VIEWS:

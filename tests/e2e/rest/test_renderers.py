@@ -1,9 +1,10 @@
 """The software scene graph and OpenGL (on Mesa's llvmpipe here) draw the same picture: the
 real shell twice at once under Xvfb, both signed in on the real zubd with fifty notes, one
 left to choose its renderer (no GPU here: software), one told to use OpenGL. The frame with
-the home view and the note view are compared block by block with a small tolerance, which
-text anti-aliasing stays within and a missing effect does not."""
+the home view and the note view are compared by the mean colours of small blocks with a small
+tolerance, which text anti-aliasing stays within and a missing effect does not."""
 import os
+import shutil
 import sys
 import tempfile
 import unittest
@@ -19,9 +20,11 @@ from tracelines import first, settle  # noqa: E402
 ZUB_PROBED = os.environ["ZUB_PROBED_BINARY"]
 ZUBD = os.environ["ZUBD_BINARY"]
 SERVICE_URL = os.environ["ZUB_SERVICE_URL"]
-# Levels of 0..255: the whole picture on average, and any 8 x 8 block on average.
-MEAN_TOLERANCE = 3.0
-BLOCK_TOLERANCE = 48.0
+# Levels of 0..255 between the mean colours of 8 x 8 blocks: on average over the picture, and
+# in any one block. Text drawn by the two differs by up to about 22 in a block of large bold
+# letters and 0.5 on average.
+MEAN_TOLERANCE = 2.0
+BLOCK_TOLERANCE = 32.0
 
 
 class Instance:
@@ -61,6 +64,19 @@ class SameOnBothRenderers(unittest.TestCase):
                         f"{name}: the main screen never showed the newest note")
         return instance
 
+    def wait_for_notices_to_go(self, instances):
+        # Fifty notes on a first start announce a milestone; its notice lives five seconds.
+        for instance in instances:
+            wait_until(lambda: instance.probe.locate("notice"), timeout=5)
+            self.assertTrue(wait_until(lambda: not instance.probe.locate("notice"), timeout=15), "the notice stayed")
+
+    def keep(self, path):
+        """With ZUB_E2E_KEEP naming a folder, the grabs are kept there to be looked at."""
+        folder = os.environ.get("ZUB_E2E_KEEP")
+        if folder:
+            os.makedirs(folder, exist_ok=True)
+            shutil.copy(path, folder)
+
     def grab_both(self, instances, state):
         run("xdotool", "mousemove", "1900", "1150")
         images = []
@@ -68,12 +84,13 @@ class SameOnBothRenderers(unittest.TestCase):
             self.assertTrue(settle(instance.zub), f"{state}: the window never stopped drawing")
             path = os.path.join(self.root, f"{state}-{len(images)}.ppm")
             instance.probe.grab(path)
+            self.keep(path)
             images.append(read_ppm(path))
         return images
 
     def assert_alike(self, what, a, b):
         mean, worst = compare(a, b)
-        print(f"{what}: mean difference {mean:.2f}, worst 8x8 block {worst:.1f} (of 255)", flush=True)
+        print(f"{what}: blocks differ by {mean:.2f} on average, {worst:.1f} at most (of 255)", flush=True)
         self.assertLessEqual(mean, MEAN_TOLERANCE, what)
         self.assertLessEqual(worst, BLOCK_TOLERANCE, what)
 
@@ -94,6 +111,7 @@ class SameOnBothRenderers(unittest.TestCase):
         self.assertEqual(first(chosen.zub, "scene graph"), "scene graph software")
         self.assertEqual(first(opengl.zub, "scene graph"), "scene graph opengl")
 
+        self.wait_for_notices_to_go(instances)
         home = self.grab_both(instances, "home")
         self.assert_alike("whole window: frame and home view", *home)
         for name in ("floatingSidebar", "homeDashboard"):
