@@ -104,8 +104,9 @@ def measure(extra_env):
     try:
         first = run.ms_until("first frame")
         screen = run.ms_until("first screen frame")
-        # The main screen's requests answered and drawn.
-        time.sleep(3)
+        # The main screen's requests answered and drawn, and the milestone notice that fifty
+        # notes announce on a first start (five seconds) gone.
+        time.sleep(6)
         run.settle()
         pid = run.process.pid
         pss = pss_mib(pid)

@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // zubd loads its speech model before it listens; a sanitizer build takes far longer.
-constexpr int kServiceStartWaitMs = 15'000;
+constexpr int kServiceStartWaitMs = 30'000;
 constexpr int kRetryIntervalMs = 100;
 constexpr quint16 kHttpPort = 80;
 
