@@ -6,11 +6,13 @@
 
 #include <QPointer>
 #include <QQuickItem>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
 class AppServices;
 class AudioSourceFactory;
+class AudioSpool;
 class GlobalHotkeyKeeper;
 class QQuickWindow;
 class TranscriptionPipeline;
@@ -32,6 +34,8 @@ class CaptureController : public QQuickItem
     Q_PROPERTY(RecordingController *recorder READ recorder NOTIFY readyChanged)
     Q_PROPERTY(bool recording READ recording NOTIFY recordingChanged)
     Q_PROPERTY(bool transcribing READ transcribing NOTIFY transcribingChanged)
+    // Notes whose audio waits for another transcription attempt ("Retry transcription").
+    Q_PROPERTY(QStringList waitingNoteIds READ waitingNoteIds NOTIFY waitingNoteIdsChanged)
     // Distance of the notice from the bottom edge: it moves above the recording pill.
     Q_PROPERTY(int noticeBottomMargin READ noticeBottomMargin NOTIFY recordingChanged)
 
@@ -41,6 +45,10 @@ public:
 
     // Replaces the system default microphone for the recordings that start from now on.
     void setAudioSourceFactory(AudioSourceFactory *factory);
+    // Where recordings are kept until their transcript is stored (default: "spool" in the
+    // app's data folder). Only before the controller is complete.
+    void setSpoolFolder(const QString &folder);
+    [[nodiscard]] TranscriptionPipeline *pipeline() const { return m_pipeline.get(); }
 
     [[nodiscard]] Workspace *workspace() const { return m_workspace; }
     void setWorkspace(Workspace *workspace);
@@ -52,6 +60,7 @@ public:
     [[nodiscard]] RecordingController *recorder() const { return m_recorder.get(); }
     [[nodiscard]] bool recording() const;
     [[nodiscard]] bool transcribing() const;
+    [[nodiscard]] QStringList waitingNoteIds() const;
     [[nodiscard]] int noticeBottomMargin() const { return recording() ? 88 : 32; }
 
     // Adopts a key chosen by the user: stored, current, capture off, sent to the profile.
@@ -65,6 +74,8 @@ public:
     Q_INVOKABLE void stopRecording();
     Q_INVOKABLE void pauseRecording();
     Q_INVOKABLE void resumeRecording();
+    // "Retry transcription" on a note whose audio is waiting.
+    Q_INVOKABLE void retryTranscription(const QString &noteId);
 
 signals:
     void workspaceChanged();
@@ -74,6 +85,7 @@ signals:
     void readyChanged();
     void recordingChanged();
     void transcribingChanged();
+    void waitingNoteIdsChanged();
 
 protected:
     void componentComplete() override;
@@ -90,6 +102,7 @@ private:
     QPointer<Workspace> m_workspace;
     AppServices *m_services = nullptr;
     std::unique_ptr<AudioSourceFactory> m_microphones;
+    std::unique_ptr<AudioSpool> m_spool;
     bool m_complete = false;
 
     QString m_hotkey = QString::fromLatin1(DefaultHotkey);
