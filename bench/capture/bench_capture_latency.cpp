@@ -41,7 +41,7 @@ int main(int argc, char **argv)
     NetworkApiClient api(fake.baseUrl(), tokens, QString());
     Workspace workspace({api, store, clock, timers});
     QtAudioSourceFactory microphones;
-    TranscriptionPipeline pipeline(workspace);
+    TranscriptionPipeline pipeline({workspace, timers});
     RecordingController recorder({workspace, microphones, clock, timers},
                                  [&pipeline](std::shared_ptr<RecordingContext> c) { pipeline.transcribeRecording(c); });
 

@@ -602,6 +602,7 @@ private slots:
         QCOMPARE(workspace->notice()->text(), u"something else"_s);
 
         fake->on("POST", u"/api/transcribe"_s).reply(200, QJsonObject{{u"transcript"_s, u"call Ana"_s}});
+        fake->on("PATCH", u"/api/notes/note1"_s).reply(200, dataOf(noteRecord(u"note1"_s)));
         QSignalSpy stored(pipeline.get(), &TranscriptionPipeline::transcriptStored);
         time->advance(retryDelayMs(AttemptFailure::Unreachable, 2));
         QVERIFY(stored.wait(5000));
@@ -690,8 +691,12 @@ private slots:
             file.write(spool::encode(spool::Record::Audio, QByteArray(900, 'c')).left(300));
         }
         QCOMPARE(QFile::permissions(path) & 0x0077, QFile::Permissions());
-        if (!createdHere)
-            workspace->notes()->replaceAll({ws::Note{.id = noteId, .title = u"Untitled"_s}});
+        if (!createdHere) {
+            ws::Note listed;
+            listed.id = noteId;
+            listed.title = u"Untitled"_s;
+            workspace->notes()->replaceAll({listed});
+        }
         fake->on("POST", u"/api/notes"_s).reply(200, dataOf(noteRecord(u"note8"_s)));
         const QString finalId = createdHere ? u"note8"_s : noteId;
         fake->on("POST", u"/api/notes/"_s + finalId + u"/enrich"_s)
