@@ -127,12 +127,14 @@ class SpoolEndToEnd(unittest.TestCase):
     def setUp(self):
         self.scratch = tempfile.mkdtemp()
         self.processes = []
+        self.logs = []
         self.zubd = None
         self.zub = None
         self.probe = None
         self.database = os.path.join(self.scratch, "zubd.sqlite3")
         shutil.rmtree(DATA, ignore_errors=True)
         os.makedirs(DATA, mode=0o700, exist_ok=True)
+        self.start_keyring()
 
     def tearDown(self):
         if self.probe:
@@ -146,13 +148,16 @@ class SpoolEndToEnd(unittest.TestCase):
                     process.kill()
                     process.wait()
         subprocess.run(["pulseaudio", "--kill"], stderr=subprocess.DEVNULL)
+        for log in self.logs:
+            log.close()
         if os.path.isdir(DATA):
             os.chmod(DATA, 0o700)
         if self._outcome_failed():
             for name in ("zub.log", "zubd.log"):
                 path = os.path.join(self.scratch, name)
                 if os.path.exists(path):
-                    print("---- %s ----\n%s" % (name, open(path, errors="replace").read()[-6000:]))
+                    with open(path, errors="replace") as log:
+                        print("---- %s ----\n%s" % (name, log.read()[-6000:]))
         shutil.rmtree(self.scratch, ignore_errors=True)
 
     def _outcome_failed(self):
@@ -164,6 +169,17 @@ class SpoolEndToEnd(unittest.TestCase):
         return bool(errors)
 
     # -- the parts ------------------------------------------------------------------------
+
+    def start_keyring(self):
+        # Started by hand rather than on demand through D-Bus activation, which can outlast
+        # the few seconds the first screen waits for the token.
+        keyring = subprocess.Popen(["gnome-keyring-daemon", "--foreground", "--components=secrets"],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(keyring)
+        owned = lambda: b"true" in subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+             "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"], capture_output=True).stdout
+        self.assertTrue(wait_for(owned, 10), "the keyring service did not start")
 
     def start_microphone(self):
         subprocess.run(["pulseaudio", "--daemonize=yes", "--exit-idle-time=-1", "--disallow-exit", "-n",
@@ -181,6 +197,7 @@ class SpoolEndToEnd(unittest.TestCase):
 
     def start_zubd(self, *arguments, env=None):
         log = open(os.path.join(self.scratch, "zubd.log"), "a")
+        self.logs.append(log)
         self.zubd = subprocess.Popen([ZUBD, "--listen", "127.0.0.1:%d" % PORT, "--database", self.database,
                                       "--login-attempts", "1000", *arguments],
                                      stdout=log, stderr=log, env={**os.environ, **(env or {})})
@@ -206,6 +223,7 @@ class SpoolEndToEnd(unittest.TestCase):
         socket_path = os.path.join(self.scratch, "probe-%d.sock" % time.monotonic_ns())
         self.probe = Probe(socket_path)
         log = open(os.path.join(self.scratch, "zub.log"), "a")
+        self.logs.append(log)
         self.zub = subprocess.Popen([ZUB], stdout=log, stderr=log,
                                     env={**os.environ, "QT_QPA_PLATFORM": "xcb", "ZUB_E2E_PROBE_SOCKET": socket_path,
                                          **(env or {})})
@@ -333,14 +351,8 @@ class SpoolEndToEnd(unittest.TestCase):
         self.assertEqual(self.spooled(), [])
 
     def test_keyring_without_entry_reads_the_file(self):
-        # A keyring service that runs but holds no collection: it answers "no such entry".
-        keyring = subprocess.Popen(["gnome-keyring-daemon", "--foreground", "--components=secrets"],
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.processes.append(keyring)
-        owned = lambda: b"true" in subprocess.run(
-            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-             "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"], capture_output=True).stdout
-        self.assertTrue(wait_for(owned, 10), "the keyring service did not start")
+        # setUp started a keyring service that runs but holds no collection: it answers
+        # "no such entry", and the token is in the fallback file.
         self.start_zubd()
         self.sign_up()
         self.start_zub()
@@ -356,11 +368,14 @@ class SpoolEndToEnd(unittest.TestCase):
         self.sign_up()
         self.start_zub()
         self.assertEqual(self.probe.state()["screen"], "main")
-        # The data folder can no longer lose files: the token file stays where it is.
+        # The data folder can no longer lose files, so the token file cannot be removed; it is
+        # emptied instead. (Permissions do not bind root, for whom it is simply removed.)
         os.chmod(DATA, 0o500)
         self.assertTrue(self.probe.ask({"cmd": "logOut"})["ok"])
         self.assertTrue(wait_for(lambda: self.probe.state()["screen"] == "login", 10))
-        self.assertTrue(os.path.exists(TOKEN_FILE))
+        if os.geteuid() != 0:
+            self.assertTrue(os.path.exists(TOKEN_FILE))
+        self.assertFalse(os.path.exists(TOKEN_FILE) and open(TOKEN_FILE).read())
         self.restart_zub()
         self.assertTrue(wait_for(lambda: self.probe.state()["screen"] == "login", 10), self.probe.state())
 
