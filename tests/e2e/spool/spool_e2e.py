@@ -14,6 +14,7 @@ import signal
 import socket
 import stat
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -124,6 +125,8 @@ class Probe:
 
 
 class SpoolEndToEnd(unittest.TestCase):
+    OWN_KEYRING = {"test_log_out_sticks_with_a_keyring_that_refuses_deletion"}
+
     def setUp(self):
         self.scratch = tempfile.mkdtemp()
         self.processes = []
@@ -134,7 +137,8 @@ class SpoolEndToEnd(unittest.TestCase):
         self.database = os.path.join(self.scratch, "zubd.sqlite3")
         shutil.rmtree(DATA, ignore_errors=True)
         os.makedirs(DATA, mode=0o700, exist_ok=True)
-        self.start_keyring()
+        if self._testMethodName not in self.OWN_KEYRING:
+            self.start_keyring()
 
     def tearDown(self):
         if self.probe:
@@ -153,7 +157,7 @@ class SpoolEndToEnd(unittest.TestCase):
         if os.path.isdir(DATA):
             os.chmod(DATA, 0o700)
         if self._outcome_failed():
-            for name in ("zub.log", "zubd.log"):
+            for name in ("zub.log", "zubd.log", "keyring.log"):
                 path = os.path.join(self.scratch, name)
                 if os.path.exists(path):
                     with open(path, errors="replace") as log:
@@ -170,16 +174,19 @@ class SpoolEndToEnd(unittest.TestCase):
 
     # -- the parts ------------------------------------------------------------------------
 
+    def wait_for_keyring(self):
+        owned = lambda: b"true" in subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+             "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"], capture_output=True).stdout
+        self.assertTrue(wait_for(owned, 10), "the keyring service did not start")
+
     def start_keyring(self):
         # Started by hand rather than on demand through D-Bus activation, which can outlast
         # the few seconds the first screen waits for the token.
         keyring = subprocess.Popen(["gnome-keyring-daemon", "--foreground", "--components=secrets"],
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.processes.append(keyring)
-        owned = lambda: b"true" in subprocess.run(
-            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-             "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"], capture_output=True).stdout
-        self.assertTrue(wait_for(owned, 10), "the keyring service did not start")
+        self.wait_for_keyring()
 
     def start_microphone(self):
         subprocess.run(["pulseaudio", "--daemonize=yes", "--exit-idle-time=-1", "--disallow-exit", "-n",
@@ -378,6 +385,32 @@ class SpoolEndToEnd(unittest.TestCase):
         self.assertFalse(os.path.exists(TOKEN_FILE) and open(TOKEN_FILE).read())
         self.restart_zub()
         self.assertTrue(wait_for(lambda: self.probe.state()["screen"] == "login", 10), self.probe.state())
+
+    def test_log_out_sticks_with_a_keyring_that_refuses_deletion(self):
+        self.start_zubd()
+        self.sign_up()
+        # The token is in the keyring only, and the keyring will not delete it.
+        os.remove(TOKEN_FILE)
+        monitor = open(os.path.join(self.scratch, "keyring.log"), "w")
+        self.logs.append(monitor)
+        self.processes.append(subprocess.Popen(["dbus-monitor", "--session", "interface=org.freedesktop.Secret.Service",
+                                                "interface=org.freedesktop.Secret.Item",
+                                                "interface=org.freedesktop.Secret.Collection", "type=error"],
+                                               stdout=monitor, stderr=subprocess.STDOUT))
+        store = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "fake_secret_store.py"),
+                                  "zub-token", self.token], stdout=subprocess.DEVNULL, stderr=monitor)
+        self.processes.append(store)
+        self.wait_for_keyring()
+        self.start_zub()
+        self.assertEqual(self.probe.state()["screen"], "main")
+        self.assertTrue(self.probe.ask({"cmd": "logOut"})["ok"])
+        # The screen changes once the keyring has answered; the probe is not asked meanwhile.
+        time.sleep(1.5)
+        self.assertTrue(wait_for(lambda: self.probe.state()["screen"] == "login", 10))
+        self.restart_zub()
+        self.assertTrue(wait_for(lambda: self.probe.state()["screen"] == "login", 10), self.probe.state())
+        time.sleep(2)
+        self.assertEqual(self.probe.state()["screen"], "login")
 
 
 if __name__ == "__main__":
