@@ -54,15 +54,6 @@ void CaptureController::setAudioSourceFactory(AudioSourceFactory *factory)
     static_cast<ChosenMicrophone *>(m_microphones.get())->chosen = factory;
 }
 
-void CaptureController::setSpoolFolder(const QString &folder)
-{
-    if (m_recorder) {
-        qWarning("CaptureController: the spool folder can only be set before the controller is complete");
-        return;
-    }
-    m_spool = std::make_unique<AudioSpool>(folder);
-}
-
 void CaptureController::setWorkspace(Workspace *workspace)
 {
     if (m_workspace == workspace)

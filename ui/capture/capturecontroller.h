@@ -45,10 +45,6 @@ public:
 
     // Replaces the system default microphone for the recordings that start from now on.
     void setAudioSourceFactory(AudioSourceFactory *factory);
-    // Where recordings are kept until their transcript is stored (default: "spool" in the
-    // app's data folder). Only before the controller is complete.
-    void setSpoolFolder(const QString &folder);
-    [[nodiscard]] TranscriptionPipeline *pipeline() const { return m_pipeline.get(); }
 
     [[nodiscard]] Workspace *workspace() const { return m_workspace; }
     void setWorkspace(Workspace *workspace);
