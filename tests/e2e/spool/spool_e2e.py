@@ -269,8 +269,16 @@ class SpoolEndToEnd(unittest.TestCase):
     # -- the scenarios --------------------------------------------------------------------
 
     def test_service_down_at_release_then_back(self):
+        # Transcribed by the test's own backend, so that the 30 s measure the client's return
+        # to the service rather than offline recognition on a busy machine.
+        backend = Backend()
+        backend.failing = False
+        self.addCleanup(backend.shutdown)
+        transcriber = ("--transcriber", "openai", "--transcription-url",
+                       "http://127.0.0.1:%d/v1" % backend.server_address[1])
+        key = {"ZUBD_TRANSCRIPTION_API_KEY": "test-key"}
         self.start_microphone()
-        self.start_zubd()
+        self.start_zubd(*transcriber, env=key)
         self.sign_up()
         self.start_zub()
         self.hold_key(3.5)
@@ -284,7 +292,7 @@ class SpoolEndToEnd(unittest.TestCase):
         spool_file = os.path.join(SPOOL, self.spooled()[0])
         self.assertEqual(stat.S_IMODE(os.stat(spool_file).st_mode) & 0o077, 0)
 
-        self.start_zubd()
+        self.start_zubd(*transcriber, env=key)
         back = time.monotonic()
         raw = wait_for(lambda: self.raw_of(note_id), 30)
         self.assertTrue(raw, "no transcript within 30 s of the service's return")
