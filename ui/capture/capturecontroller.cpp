@@ -1,6 +1,7 @@
 #include "capturecontroller.h"
 
 #include "appservices.h"
+#include "audiospool.h"
 #include "globalhotkey.h"
 #include "keycodes.h"
 #include "qtaudiosource.h"
@@ -35,6 +36,7 @@ public:
 CaptureController::CaptureController(QQuickItem *parent)
     : QQuickItem(parent)
     , m_microphones(std::make_unique<ChosenMicrophone>())
+    , m_spool(std::make_unique<AudioSpool>(AudioSpool::defaultFolder()))
 {
     setFlag(ItemHasContents, false);
 }
@@ -90,13 +92,20 @@ void CaptureController::build()
     Navigation &navigation = m_context->navigation();
     CaptureState &state = m_context->capture();
 
-    m_pipeline = std::make_unique<TranscriptionPipeline>(workspace);
+    m_pipeline = std::make_unique<TranscriptionPipeline>(
+        TranscriptionPipeline::Dependencies{workspace, services.timers(), m_spool.get()});
     connect(m_pipeline.get(), &TranscriptionPipeline::transcribingChanged, this, [this, state = &state] {
         state->setTranscribing(m_pipeline->transcribing());
         emit transcribingChanged();
     });
+    connect(m_pipeline.get(), &TranscriptionPipeline::waitingNoteIdsChanged, this,
+            &CaptureController::waitingNoteIdsChanged);
+    // Recordings an earlier run left unfinished are taken up once the notes list is in, so
+    // that their notes are found there.
+    connect(&workspace, &Workspace::workspaceLoaded, m_pipeline.get(), &TranscriptionPipeline::recoverSpooled);
     m_recorder = std::make_unique<RecordingController>(
-        RecordingController::Dependencies{workspace, navigation, *m_microphones, services.clock(), services.timers()},
+        RecordingController::Dependencies{workspace, navigation, *m_microphones, services.clock(), services.timers(),
+                                          m_spool.get()},
         [pipeline = m_pipeline.get()](std::shared_ptr<RecordingContext> context) {
             pipeline->transcribeRecording(context);
         });
@@ -210,6 +219,17 @@ bool CaptureController::recording() const
 bool CaptureController::transcribing() const
 {
     return m_pipeline && m_pipeline->transcribing();
+}
+
+QStringList CaptureController::waitingNoteIds() const
+{
+    return m_pipeline ? m_pipeline->waitingNoteIds() : QStringList();
+}
+
+void CaptureController::retryTranscription(const QString &noteId)
+{
+    if (m_pipeline)
+        m_pipeline->retryTranscription(noteId);
 }
 
 void CaptureController::startRecording()

@@ -6,11 +6,13 @@
 
 #include <QPointer>
 #include <QQuickItem>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
 class AppServices;
 class AudioSourceFactory;
+class AudioSpool;
 class GlobalHotkeyKeeper;
 class QQuickWindow;
 class TranscriptionPipeline;
@@ -34,6 +36,8 @@ class CaptureController : public QQuickItem
     Q_PROPERTY(RecordingController *recorder READ recorder NOTIFY readyChanged)
     Q_PROPERTY(bool recording READ recording NOTIFY recordingChanged)
     Q_PROPERTY(bool transcribing READ transcribing NOTIFY transcribingChanged)
+    // Notes whose audio waits for another transcription attempt ("Retry transcription").
+    Q_PROPERTY(QStringList waitingNoteIds READ waitingNoteIds NOTIFY waitingNoteIdsChanged)
     // Distance of the notice from the bottom edge: it moves above the recording pill.
     Q_PROPERTY(int noticeBottomMargin READ noticeBottomMargin NOTIFY recordingChanged)
 
@@ -54,6 +58,7 @@ public:
     [[nodiscard]] RecordingController *recorder() const { return m_recorder.get(); }
     [[nodiscard]] bool recording() const;
     [[nodiscard]] bool transcribing() const;
+    [[nodiscard]] QStringList waitingNoteIds() const;
     [[nodiscard]] int noticeBottomMargin() const { return recording() ? 88 : 32; }
 
     // Adopts a key chosen by the user: stored, current, capture off, sent to the profile.
@@ -67,6 +72,8 @@ public:
     Q_INVOKABLE void stopRecording();
     Q_INVOKABLE void pauseRecording();
     Q_INVOKABLE void resumeRecording();
+    // "Retry transcription" on a note whose audio is waiting.
+    Q_INVOKABLE void retryTranscription(const QString &noteId);
 
 signals:
     void contextChanged();
@@ -76,6 +83,7 @@ signals:
     void readyChanged();
     void recordingChanged();
     void transcribingChanged();
+    void waitingNoteIdsChanged();
 
 protected:
     void componentComplete() override;
@@ -92,6 +100,7 @@ private:
     QPointer<ViewContext> m_context;
     AppServices *m_services = nullptr;
     std::unique_ptr<AudioSourceFactory> m_microphones;
+    std::unique_ptr<AudioSpool> m_spool;
     bool m_complete = false;
 
     QString m_hotkey = QString::fromLatin1(DefaultHotkey);

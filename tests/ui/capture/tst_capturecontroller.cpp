@@ -19,6 +19,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -53,6 +54,7 @@ private:
     std::unique_ptr<FakeMicrophones> microphones;
     std::unique_ptr<QQuickView> view;
     CaptureController *capture = nullptr;
+    QTemporaryDir dataHome;
 
     void key(QEvent::Type type, quint32 scanCode, bool autoRepeat = false)
     {
@@ -81,6 +83,13 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        // Recordings are spooled in the data folder: this run's own, never the user's.
+        QVERIFY(dataHome.isValid());
+        qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+    }
+
     void init()
     {
         fake = std::make_unique<FakeService>();

@@ -24,6 +24,7 @@ public:
     void close() override;
     [[nodiscard]] AudioFormatInfo format() const override;
     [[nodiscard]] QString deviceName() const override;
+    [[nodiscard]] bool deviceMissing() const override { return m_device.isNull(); }
 
 private:
     void readAvailable();

@@ -16,6 +16,9 @@ Rectangle {
     // The narrow layout sits lower and packs its items closer.
     property bool narrow: false
     property real safeAreaBottom: 0
+    // The desktop asks for reduced motion: the pill appears in place and the bars jump.
+    property bool reducedMotion: false
+    readonly property real riseDistance: 20
 
     readonly property color accent: Theme.accent
     readonly property real bottomMargin: narrow ? 20 + safeAreaBottom : 32
@@ -34,11 +37,12 @@ Rectangle {
     border.width: 1
 
     // "pillUp": rises into place when it appears.
-    transform: Translate { id: rise }
-    onVisibleChanged: if (visible) pillUp.restart()
+    transform: Translate { id: rise; objectName: "pillRise" }
+    onVisibleChanged: if (visible && !reducedMotion) pillUp.restart()
     ParallelAnimation {
         id: pillUp
-        NumberAnimation { target: rise; property: "y"; from: 16; to: 0; duration: 400; easing.type: Easing.OutCubic }
+        objectName: "pillUp"
+        NumberAnimation { target: rise; property: "y"; from: pill.riseDistance; to: 0; duration: 400; easing.type: Easing.OutCubic }
         NumberAnimation { target: pill; property: "opacity"; from: 0; to: 1; duration: 400; easing.type: Easing.OutCubic }
     }
 
@@ -86,8 +90,8 @@ Rectangle {
                     radius: width / 2
                     color: pill.accent
                     opacity: pill.recorder?.barOpacity ?? 0.35
-                    Behavior on height { NumberAnimation { duration: 80; easing.type: Easing.OutQuad } }
-                    Behavior on opacity { NumberAnimation { duration: 150 } }
+                    Behavior on height { enabled: !pill.reducedMotion; NumberAnimation { duration: 80; easing.type: Easing.OutQuad } }
+                    Behavior on opacity { enabled: !pill.reducedMotion; NumberAnimation { duration: 150 } }
                 }
             }
         }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class AudioSource;
+class AudioSpool;
 class AudioSourceFactory;
 class Navigation;
 class Clock;
@@ -47,6 +48,9 @@ public:
         AudioSourceFactory &microphones;
         Clock &clock;
         TimerFactory &timers;
+        // Where each recording's audio is kept until its transcript is stored; none: in
+        // memory only.
+        AudioSpool *spool = nullptr;
     };
 
     RecordingController(const Dependencies &deps, std::function<void(std::shared_ptr<RecordingContext>)> onStopped,
@@ -83,6 +87,8 @@ signals:
 private:
     void createNote();
     [[nodiscard]] bool openMedia();
+    void startSpool();
+    void microphoneFailed();
     void releaseMedia();
     void onFrames(const float *interleaved, qsizetype frames);
     void pollMeter();
@@ -96,6 +102,7 @@ private:
     AudioSourceFactory &m_microphones;
     Clock &m_clock;
     TimerFactory &m_timers;
+    AudioSpool *m_spool;
     std::function<void(std::shared_ptr<RecordingContext>)> m_onStopped;
 
     std::unique_ptr<Timer> m_tick;

@@ -30,6 +30,11 @@ Navigation::Navigation(Workspace &workspace, QObject *parent)
         setNoteDetailOpen(false);
         select(QString());
     });
+    // Follow a recording's note only while it is still the one selected.
+    connect(&workspace, &Workspace::noteIdReplaced, this, [this](const QString &tempId, const QString &id) {
+        if (m_selectedNoteId == tempId)
+            select(id);
+    });
 }
 
 Navigation::~Navigation() = default;

@@ -103,6 +103,8 @@ signals:
     void activeModeIdChanged();
     // deleteNote has removed this note from the list.
     void noteDeleted(const QString &id);
+    // A note shown under a temporary identifier now has the service's one.
+    void noteIdReplaced(const QString &tempId, const QString &id);
     void statsChanged();
     // The five list loads have been handled (whatever their outcome).
     void workspaceLoaded();
