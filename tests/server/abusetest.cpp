@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -146,6 +147,8 @@ protected:
 
     static void TearDownTestSuite()
     {
+        std::cout << "zubd's peak resident memory under the abuse table: " << watch->peakKiB() / 1024 << " MiB; "
+                  << watch->answered() << " list requests answered, " << watch->failures() << " not\n";
         watch.reset();
         user.reset();
         server.reset();
@@ -202,12 +205,10 @@ TEST_F(Abuse, OversizedChunkedAndUnmeasuredBodiesAreRefusedBeforeTheyAreRead)
 
 TEST_F(Abuse, BodyLessPostsAreAnsweredAtOnceWithOrWithoutALength)
 {
-    for (const char *length : {"", "Content-Length: 0\r\n"}) {
-        const auto started = std::chrono::steady_clock::now();
-        const int status = rawRequest("127.0.0.2", port(), head("POST", "/api/digest", length), {}, std::chrono::seconds(20));
-        EXPECT_EQ(status, 200) << length;
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "waited for a body: " << length;
-    }
+    // Well inside the header timeout, which is what a server waiting for a body would wait for.
+    for (const char *length : {"", "Content-Length: 0\r\n"})
+        EXPECT_EQ(rawRequest("127.0.0.2", port(), head("POST", "/api/digest", length), {}, std::chrono::seconds(5)), 200)
+            << length;
 }
 
 TEST_F(Abuse, InvalidProcessRequestsAreRefused)
@@ -265,8 +266,7 @@ TEST_F(Abuse, ManySignUpsFromOneAddressAreLimited)
         const int status = rawRequest("127.0.0.5", port(),
                                       "POST /api/auth/signup HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
                                       "Content-Length: "
-                                          + std::to_string(body.size()) + "\r\n\r\n",
-                                      body);
+                                          + std::to_string(body.size()) + "\r\n\r\n" + body);
         created += status == 201 ? 1 : 0;
         limited += status == 429 ? 1 : 0;
     }

@@ -42,7 +42,7 @@ TEST(Operations, AccessLogHasOneLinePerRequestAndNoSecrets)
     const auto text = readFile(log);
     EXPECT_NE(text.find("zubd: POST /api/auth/signup 201 "), std::string::npos) << text;
     EXPECT_NE(text.find("zubd: POST /api/auth/token 200 "), std::string::npos) << text;
-    EXPECT_NE(text.find("zubd: GET (/api/notes/([^/]+)) 200 "), std::string::npos) << "the route, not the identifier";
+    EXPECT_NE(text.find("zubd: GET /api/notes/{id} 200 "), std::string::npos) << "the route, not the identifier";
     EXPECT_NE(text.find("zubd: GET - 404 "), std::string::npos) << text;
     EXPECT_NE(text.find(" ms\n"), std::string::npos);
     for (const char *secret : {"correct horse", "Bearer", "secret title", "@example.org"})

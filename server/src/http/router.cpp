@@ -85,8 +85,11 @@ std::string &Router::currentPattern()
 void Router::add(std::string method, std::string pattern, Access access, Body body, Handler handler, Lane lane)
 {
     std::regex matcher(pattern);
-    m_routes.push_back(
-        Route{std::move(method), std::move(pattern), access, body, std::move(handler), lane, std::move(matcher)});
+    std::string logName = pattern;
+    for (std::size_t at; (at = logName.find("([^/]+)")) != std::string::npos;)
+        logName.replace(at, 7, "{id}");
+    m_routes.push_back(Route{std::move(method), std::move(pattern), access, body, std::move(handler), lane,
+                             std::move(matcher), std::move(logName)});
 }
 
 Admission Router::admission(const RequestHead &head) const
@@ -125,7 +128,7 @@ void Router::install(httplib::Server &server) const
 {
     for (const auto &route : m_routes) {
         auto fn = [this, &route](const httplib::Request &req, httplib::Response &res) {
-            t_pattern = route.pattern;
+            t_pattern = route.logName;
             Call call;
             call.remoteAddress = clientAddress(req.remote_addr, req.get_header_value("X-Forwarded-For"));
             if (route.access == Access::User) {

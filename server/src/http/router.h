@@ -63,6 +63,7 @@ private:
         Handler handler;
         Lane lane;
         std::regex matcher;
+        std::string logName; // the pattern with "{id}" for each capture
     };
 
     UserStore &m_users;
