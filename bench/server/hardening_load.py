@@ -66,13 +66,20 @@ VOCABULARY = ("launch plan printer stickers logo budget meeting monday report te
 
 
 def notes(token, count):
+    """Notes of 60 words: one in ten from a small set of topics, the rest from 3,000 other
+    words drawn with a Zipf-like skew, so that a topic word is in a few hundred notes and
+    common words in most, as in real notes."""
     conn = http.client.HTTPConnection(url.hostname, url.port, timeout=60)
     headers = {"Authorization": "Bearer " + token, "Content-Type": "application/json"}
     rng = random.Random(7)
+    syllables = ["ka", "lo", "mi", "ren", "to", "sa", "vel", "qu", "dra", "po", "nin", "es", "ul", "bar", "fi"]
+    others = sorted({"".join(rng.choice(syllables) for _ in range(rng.randint(2, 4))) for _ in range(4000)})[:3000]
+    weights = [1.0 / (rank + 1) for rank in range(len(others))]
     for i in range(int(count)):
         conn.request("POST", "/api/notes", json.dumps({"title": "Untitled"}), headers)
         note = json.loads(conn.getresponse().read())["data"]["id"]
-        words = [rng.choice(VOCABULARY) for _ in range(60)]
+        words = [rng.choice(VOCABULARY) if rng.random() < 0.1 else rng.choices(others, weights)[0]
+                 for _ in range(60)]
         raw = " ".join(words) + "."
         conn.request("PATCH", f"/api/notes/{note}", json.dumps({"raw": raw, "title": f"Thought {i}"}), headers)
         conn.getresponse().read()
@@ -144,7 +151,7 @@ def abuse(token, work, pid):
         body = json.dumps({"name": "n", "email": f"flood{i}-{uuid.uuid4().hex[:6]}@example.org",
                            "password": "long enough"}).encode()
         st = raw_status("127.0.0.5", ("POST /api/auth/signup HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
-                                      f"Content-Length: {len(body)}\r\n\r\n").encode(), body)
+                                      f"Content-Length: {len(body)}\r\n\r\n").encode() + body)
         signups[st] = signups.get(st, 0) + 1
     statuses["1,000 sign-ups"] = ", ".join(f"{n}× {s}" for s, n in sorted(signups.items()))
     piece, listing, hour = f"{work}/piece.webm", f"{work}/list.txt", f"{work}/hour.webm"

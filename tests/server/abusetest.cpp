@@ -254,6 +254,7 @@ TEST_F(Abuse, OneAddressGetsOnlySoManyConnections)
     RawConnection extra("127.0.0.3", port());
     ASSERT_TRUE(extra.connected());
     EXPECT_EQ(extra.readStatus(std::chrono::seconds(10)), 503);
+    EXPECT_NE(extra.received().find("Retry-After: "), std::string::npos) << extra.received();
     EXPECT_EQ(rawRequest("127.0.0.4", port(), head("GET", "/api/notes", "")), 200) << "other addresses are not affected";
 }
 
@@ -303,6 +304,30 @@ TEST_F(Abuse, HostileRecordingsAreRefused)
     const auto tooLong = user->upload("/api/transcribe", hour, "recording.webm", "audio/webm");
     EXPECT_EQ(tooLong.status, 413) << tooLong.raw;
     EXPECT_TRUE(tooLong.body["error"].is_string());
+}
+
+TEST(TrustedProxy, NamesTheClientForTheLimitsAndNoOneElseCan)
+{
+    ZubdProcess server({"--database", testDatabase(), "--signup-attempts", "2", "--trusted-proxy", "127.0.0.6",
+                        "--access-log", "off"});
+    ASSERT_TRUE(server.running()) << server.startupOutput();
+    auto signup = [&](const std::string &from, const std::string &forwardedFor) {
+        const auto body = json{{"name", "n"}, {"email", uniqueEmail()}, {"password", "long enough"}}.dump();
+        return rawRequest(from, server.port(),
+                          "POST /api/auth/signup HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                          "X-Forwarded-For: "
+                              + forwardedFor + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n"
+                              + body);
+    };
+    // Behind the proxy, each client has its own allowance.
+    EXPECT_EQ(signup("127.0.0.6", "203.0.113.9, 10.0.0.1"), 201);
+    EXPECT_EQ(signup("127.0.0.6", "10.0.0.1"), 201);
+    EXPECT_EQ(signup("127.0.0.6", "10.0.0.1"), 429);
+    EXPECT_EQ(signup("127.0.0.6", "10.0.0.2"), 201);
+    // Anyone else's header is ignored: the peer is the client.
+    EXPECT_EQ(signup("127.0.0.7", "10.0.0.3"), 201);
+    EXPECT_EQ(signup("127.0.0.7", "10.0.0.4"), 201);
+    EXPECT_EQ(signup("127.0.0.7", "10.0.0.5"), 429);
 }
 
 } // namespace

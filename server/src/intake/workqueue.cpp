@@ -1,12 +1,15 @@
 #include "intake/workqueue.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace zubd {
 
-WorkQueue::WorkQueue(std::string name, int threads, std::size_t capacity)
+WorkQueue::WorkQueue(std::string name, int threads, std::size_t capacity, int niceness)
     : m_name(std::move(name)), m_capacity(capacity)
 {
     for (int i = 0; i < threads; ++i)
-        m_threads.emplace_back([this] { work(); });
+        m_threads.emplace_back([this, niceness] { work(niceness); });
 }
 
 WorkQueue::~WorkQueue()
@@ -45,8 +48,11 @@ void WorkQueue::shutdown()
     m_threads.clear();
 }
 
-void WorkQueue::work()
+void WorkQueue::work(int niceness)
 {
+    // On Linux the nice value belongs to the thread, not the process.
+    if (niceness > 0)
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), niceness);
     while (true) {
         std::function<void()> job;
         {

@@ -15,7 +15,9 @@ namespace zubd {
 // queue full is refused at once rather than left waiting, so the caller can answer "busy".
 class WorkQueue {
 public:
-    WorkQueue(std::string name, int threads, std::size_t capacity);
+    // `niceness` above 0 lowers the threads' scheduling priority, so that long CPU-bound jobs
+    // yield to the quick requests of other queues.
+    WorkQueue(std::string name, int threads, std::size_t capacity, int niceness = 0);
     ~WorkQueue();
     WorkQueue(const WorkQueue &) = delete;
     WorkQueue &operator=(const WorkQueue &) = delete;
@@ -30,7 +32,7 @@ public:
     [[nodiscard]] const std::string &name() const { return m_name; }
 
 private:
-    void work();
+    void work(int niceness);
 
     std::string m_name;
     std::size_t m_capacity;

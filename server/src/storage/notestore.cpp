@@ -189,12 +189,16 @@ std::vector<NoteText> NoteStore::askable(const std::string &userId, const std::s
             for (std::size_t i = 0; i < terms.size(); ++i)
                 match += (i ? " OR \"" : "\"") + terms[i] + "\"";
             match += ")";
+            // Ranked inside the index first; only the best few candidates are joined, so a
+            // common word costs one pass over the index rather than a join per matching note.
             return textsFrom(c.query(std::string("SELECT n.id, n.title, ") + text
-                                         + ", n.created_at FROM notes_search s JOIN notes n ON n.id = s.note_id "
-                                           "LEFT JOIN folders f ON f.id = n.folder_id "
-                                           "WHERE notes_search MATCH $1 AND n.user_id = $2 AND "
-                                         + askableFolder + " ORDER BY bm25(notes_search, 0.0, 0.0, 2.0, 1.0) LIMIT $3",
-                                     {match, userId, static_cast<std::int64_t>(limit)}));
+                                         + ", n.created_at FROM (SELECT note_id, bm25(notes_search, 0.0, 0.0, 2.0, 1.0) "
+                                           "AS score FROM notes_search WHERE notes_search MATCH $1 ORDER BY score "
+                                           "LIMIT $4) s JOIN notes n ON n.id = s.note_id "
+                                           "LEFT JOIN folders f ON f.id = n.folder_id WHERE n.user_id = $2 AND "
+                                         + askableFolder + " ORDER BY s.score LIMIT $3",
+                                     {match, userId, static_cast<std::int64_t>(limit),
+                                      static_cast<std::int64_t>(limit * kCandidatesPerAnswer)}));
         }
         std::string tsquery;
         for (std::size_t i = 0; i < terms.size(); ++i)

@@ -32,6 +32,8 @@ public:
     // The notes that may answer a question, best matches for `query` first, at most `limit`,
     // found through the database's full-text index.
     std::vector<NoteText> askable(const std::string &userId, const std::string &query, std::size_t limit);
+    // Index hits looked at per note returned, room for those in folders left out of questions.
+    static constexpr std::size_t kCandidatesPerAnswer = 20;
     // Notes whose folder lets them be linked to related notes.
     std::vector<NoteText> linkable(const std::string &userId);
     std::vector<NoteText> createdSince(const std::string &userId, std::int64_t sinceMicros);
