@@ -35,18 +35,19 @@ TEST(Sessions, LogOutEndsOnlyTheCallersToken)
 
 TEST(Sessions, UnusedSessionsExpireAndUseKeepsThemAlive)
 {
-    ZubdProcess server({"--database", testDatabase(), "--session-idle", "3s"});
+    ZubdProcess server({"--database", testDatabase(), "--session-idle", "4s"});
     ASSERT_TRUE(server.running()) << server.startupOutput();
-    const Api kept = signUpAndIn(server.port());
     const Api idle = signUpAndIn(server.port());
+    // Signed in last, so that the time its sign-in takes is not idle time.
+    const Api kept = signUpAndIn(server.port());
     // Used every second for longer than the idle time: still valid.
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 7; ++i) {
         ASSERT_EQ(kept.get("/api/notes").status, 200) << "use " << i;
         std::this_thread::sleep_for(std::chrono::seconds(1));
     }
     EXPECT_EQ(kept.get("/api/me").status, 200);
-    EXPECT_EQ(idle.get("/api/me").status, 401) << "unused for five seconds";
-    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    EXPECT_EQ(idle.get("/api/me").status, 401) << "unused for seven seconds";
+    std::this_thread::sleep_for(std::chrono::milliseconds(4500));
     EXPECT_EQ(kept.get("/api/me").status, 401);
 }
 
