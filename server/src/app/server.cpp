@@ -169,7 +169,7 @@ Server::Server(Options options) : m_parts(std::make_unique<Parts>())
     p.lanes.resize(Router::LaneCount);
     p.lanes[Router::Requests] = std::make_unique<WorkQueue>("requests", p.threads, 1024);
     p.lanes[Router::Processing] = std::make_unique<WorkQueue>(
-        "processing", o.processingThreads, static_cast<std::size_t>(o.processingQueue), 10);
+        "processing", o.processingThreads, static_cast<std::size_t>(o.processingQueue), 3);
     p.lanes[Router::Accounts] =
         std::make_unique<WorkQueue>("accounts", o.accountThreads, static_cast<std::size_t>(o.accountQueue));
 

@@ -7,6 +7,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int kRate = 16000;
 constexpr int kIoBuffer = 32 * 1024;
+constexpr int kEstimateSeconds = 5;
 
 struct MemoryReader {
     const std::string &data;
@@ -191,6 +193,13 @@ Outcome<std::vector<std::int16_t>> decodeToMono16k(const std::string &bytes, int
     std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
     std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
     std::vector<std::int16_t> pcm;
+    // The samples are reserved once, from the container's duration or, when it does not
+    // say (browser recordings), from the share of the file the first seconds took; growing
+    // by doubling would hold up to twice the recording at its peak.
+    if (fmt->duration != AV_NOPTS_VALUE && fmt->duration > 0)
+        pcm.reserve(static_cast<std::size_t>(
+            std::min<std::int64_t>(maxSamples + kRate, av_rescale(fmt->duration, kRate, AV_TIME_BASE) + kRate)));
+    bool estimated = pcm.capacity() > 0;
     auto drain = [&]() -> bool {
         while (true) {
             const int rc = avcodec_receive_frame(dec.get(), frame.get());
@@ -208,6 +217,13 @@ Outcome<std::vector<std::int16_t>> decodeToMono16k(const std::string &bytes, int
         if (static_cast<std::int64_t>(pcm.size()) > maxSamples) {
             av_packet_unref(packet.get());
             return Result::fail(tooLong(maxSeconds), Fault::TooLong);
+        }
+        if (!estimated && pcm.size() >= static_cast<std::size_t>(kEstimateSeconds * kRate) && reader.pos > 0) {
+            const auto total = static_cast<double>(pcm.size()) * static_cast<double>(bytes.size())
+                               / static_cast<double>(reader.pos);
+            pcm.reserve(static_cast<std::size_t>(
+                std::min<double>(static_cast<double>(maxSamples + kRate), total * 1.1 + kRate)));
+            estimated = true;
         }
         if (packet->stream_index == stream) {
             // A damaged packet is skipped; browsers' last slice is often cut short.
