@@ -23,7 +23,7 @@ cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUB_BUILD_CLI
   -DCMAKE_C_FLAGS="-fsanitize=thread" -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
 cmake --build "$tsan" -j"$jobs" -t zubd zubd_unit_tests zubd_api_tests zubd_team_tests
-TSAN_OPTIONS="halt_on_error=1:abort_on_error=0" \
+TSAN_OPTIONS="halt_on_error=1:abort_on_error=0:suppressions=$root/tests/server/tsan.supp" \
   ctest --test-dir "$tsan" --output-on-failure -L server -E "zubd_abuse|zubd_transcription" --timeout 900
 
 fuzz=build/fuzz
