@@ -11,7 +11,9 @@
 
 class AppServices;
 class AudioSourceFactory;
+class AudioInputCatalog;
 class GlobalHotkeyKeeper;
+class ToggleRecordingCommand;
 class QQuickWindow;
 class TranscriptionPipeline;
 class WindowHotkeySource;
@@ -32,6 +34,9 @@ class CaptureController : public QQuickItem
     Q_PROPERTY(RecordingController *recorder READ recorder NOTIFY readyChanged)
     Q_PROPERTY(bool recording READ recording NOTIFY recordingChanged)
     Q_PROPERTY(bool transcribing READ transcribing NOTIFY transcribingChanged)
+    // Why the recording key could not be registered system-wide (the shell's words); empty
+    // while it is registered or being registered.
+    Q_PROPERTY(QString globalHotkeyRefusal READ globalHotkeyRefusal NOTIFY globalHotkeyRefusalChanged)
     // Distance of the notice from the bottom edge: it moves above the recording pill.
     Q_PROPERTY(int noticeBottomMargin READ noticeBottomMargin NOTIFY recordingChanged)
 
@@ -53,6 +58,7 @@ public:
     [[nodiscard]] bool recording() const;
     [[nodiscard]] bool transcribing() const;
     [[nodiscard]] int noticeBottomMargin() const { return recording() ? 88 : 32; }
+    [[nodiscard]] QString globalHotkeyRefusal() const;
 
     // Adopts a key chosen by the user: stored, current, capture off, sent to the profile.
     Q_INVOKABLE void setHotkey(const QString &name);
@@ -74,6 +80,7 @@ signals:
     void readyChanged();
     void recordingChanged();
     void transcribingChanged();
+    void globalHotkeyRefusalChanged();
 
 protected:
     void componentComplete() override;
@@ -89,6 +96,7 @@ private:
 
     QPointer<Workspace> m_workspace;
     AppServices *m_services = nullptr;
+    std::unique_ptr<AudioInputCatalog> m_audioInputs;
     std::unique_ptr<AudioSourceFactory> m_microphones;
     bool m_complete = false;
 
@@ -100,5 +108,6 @@ private:
     std::unique_ptr<RecordingController> m_recorder;
     std::unique_ptr<WindowHotkeySource> m_windowSource;
     std::unique_ptr<GlobalHotkeyKeeper> m_globalHotkey;
+    std::unique_ptr<ToggleRecordingCommand> m_toggleCommand;
     QPointer<QQuickWindow> m_window;
 };

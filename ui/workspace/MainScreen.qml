@@ -68,6 +68,19 @@ Item {
                 onStartRecordingRequested: root.startRecordingRequested()
             }
         }
+        viewComponents: ({
+            settings: settingsComponent
+        })
+    }
+
+    Component {
+        id: settingsComponent
+        SettingsView {
+            workspace: root.controller.workspace
+            capture: capture
+            narrow: root.controller.narrowLayout
+            onLogOut: gate.logOut()
+        }
     }
 
     Loader {

@@ -1,0 +1,253 @@
+// The Settings view on the offscreen platform, inside the real main screen and against the
+// loopback FakeService: its cards, the recording key's capture, the dictionary form, the
+// folders' renaming, deletion and switches, and the compact layout. Screenshots of each
+// state are written next to the test binary.
+#include "mainscreenharness.h"
+#include "workspace.h"
+
+#include <QJsonArray>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Zub_WorkspacePlugin)
+Q_IMPORT_QML_PLUGIN(Zub_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Zub_CapturePlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 Now = 1'710'342'000'000; // Wednesday 13 March 2024, 15:00 UTC
+
+QJsonObject noteJson(const QString &id, const QJsonValue &folderId)
+{
+    return {{u"id"_s, id}, {u"title"_s, u"Note "_s + id}, {u"createdAt"_s, u"2024-03-13T14:58:00Z"_s},
+            {u"preview"_s, u"said"_s}, {u"folderId"_s, folderId}};
+}
+
+void script(FakeService &service)
+{
+    service.on("GET", u"/api/notes"_s)
+        .reply(200, dataOf(QJsonArray{noteJson(u"n1"_s, u"work"_s), noteJson(u"n2"_s, u"work"_s),
+                                      noteJson(u"n3"_s, u"reading"_s), noteJson(u"n4"_s, QJsonValue::Null)}));
+    service.on("GET", u"/api/folders"_s)
+        .reply(200, dataOf(QJsonArray{
+                        QJsonObject{{u"id"_s, u"work"_s}, {u"name"_s, u"Work"_s}, {u"extractTodos"_s, false}},
+                        QJsonObject{{u"id"_s, u"reading"_s}, {u"name"_s, u"Reading"_s}},
+                        QJsonObject{{u"id"_s, u"empty"_s}, {u"name"_s, u"Taxes <b>2024</b>"_s},
+                                    {u"autoLink"_s, false}}}));
+    service.on("GET", u"/api/modes"_s).reply(200, dataOf(QJsonArray{}));
+    service.on("GET", u"/api/todos"_s).reply(200, dataOf(QJsonArray{}));
+    service.on("GET", u"/api/dictionary"_s)
+        .reply(200, dataOf(QJsonArray{QJsonObject{{u"id"_s, u"d1"_s}, {u"target"_s, u"Kubernetes"_s},
+                                                  {u"replacements"_s, QJsonArray{u"cooper netties"_s, u"cube nettys"_s}}},
+                                      QJsonObject{{u"id"_s, u"d2"_s}, {u"target"_s, u"Anna"_s},
+                                                  {u"replacements"_s, QJsonArray{}}}}));
+    service.on("GET", u"/api/stats"_s).reply(200, dataOf(QJsonObject{{u"totalNotes"_s, 4}, {u"totalSeconds"_s, 30}}));
+    service.on("GET", u"/api/me"_s)
+        .reply(200, dataOf(QJsonObject{{u"onboardedAt"_s, u"2024-01-01T00:00:00Z"_s}, {u"hotkey"_s, u"F5"_s}}));
+    service.on("PATCH", u"/api/folders/work"_s).reply(200, QJsonObject{});
+    service.on("PATCH", u"/api/folders/reading"_s).reply(200, QJsonObject{});
+    service.on("DELETE", u"/api/folders/reading"_s).reply(200, QJsonObject{});
+    service.on("POST", u"/api/dictionary"_s)
+        .reply(200, dataOf(QJsonObject{{u"id"_s, u"d3"_s}, {u"target"_s, u"Zub"_s},
+                                       {u"replacements"_s, QJsonArray{u"sub"_s, u"zoob"_s}}}));
+}
+
+} // namespace
+
+class SettingsViewTest : public QObject
+{
+    Q_OBJECT
+
+    MainScreenHarness m_screen{Now};
+    Workspace *m_workspace = nullptr;
+
+    QQuickItem *shown(const QString &name, QQuickItem *under = nullptr)
+    {
+        return findItem(under ? under : m_screen.view->contentItem(), name, true);
+    }
+    QQuickItem *folder(const QString &id) { return shown(u"folder-"_s + id); }
+
+    void click(QQuickItem *target)
+    {
+        QVERIFY(target);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(m_screen.view.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    void typeText(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(m_screen.view.get(), c.toLatin1());
+    }
+
+    void screenshot(const QString &name)
+    {
+        const QImage image = m_screen.view->grabWindow();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(QStringLiteral(ZUB_SCREENSHOT_DIR) + u'/' + name));
+    }
+
+    [[nodiscard]] QString folderName(const QString &id)
+    {
+        const auto found = m_workspace->folders()->find(id);
+        return found ? found->name : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        script(m_screen.service);
+        QVERIFY(m_screen.tokens.setToken(u"token"_s));
+        m_workspace = m_screen.load();
+        QVERIFY(m_workspace);
+        m_screen.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_screen.view.get()));
+        QTRY_COMPARE(m_workspace->folders()->count(), 3);
+        QTRY_COMPARE(m_workspace->dictionary()->count(), 2);
+        m_workspace->notice()->dismiss();
+        click(shown(u"nav-settings"_s));
+        QTRY_VERIFY(shown(u"settingsView"_s));
+    }
+
+    void wide()
+    {
+        QVERIFY(shown(u"accountCard"_s));
+        QVERIFY(shown(u"recordingKeyCard"_s));
+        QVERIFY(shown(u"modesCard"_s));
+        QVERIFY(shown(u"dictionaryCard"_s));
+        QVERIFY(shown(u"workspacesCard"_s));
+        QVERIFY(!shown(u"hotkeyRefusal"_s));
+        QVERIFY(!shown(u"renameField"_s));
+        // Counts follow the notes: two in Work, one in Reading, none in the third.
+        QCOMPARE(shown(u"noteCount"_s, folder(u"work"_s))->property("text").toString(), u"2 notes"_s);
+        QCOMPARE(shown(u"noteCount"_s, folder(u"reading"_s))->property("text").toString(), u"1 note"_s);
+        QCOMPARE(shown(u"noteCount"_s, folder(u"empty"_s))->property("text").toString(), u"0 notes"_s);
+        // Names are drawn as they are, never as markup.
+        QCOMPARE(shown(u"folderName"_s, folder(u"empty"_s))->property("textFormat").toInt(), int(Qt::PlainText));
+        screenshot(u"settings-wide.png"_s);
+    }
+
+    void captureOn()
+    {
+        QQuickItem *key = shown(u"hotkeyButton"_s);
+        click(key);
+        QObject *capture = m_screen.view->rootObject()->property("capture").value<QObject *>();
+        QVERIFY(capture->property("hotkeyCapture").toBool());
+        QTRY_COMPARE(shown(u"hotkeyHint"_s)->property("text").toString(),
+                     u"Esc to cancel · modifiers and function keys work best"_s);
+        screenshot(u"settings-capture.png"_s);
+        QVERIFY(m_workspace->handleEscape());
+        QVERIFY(!capture->property("hotkeyCapture").toBool());
+        QVERIFY(!shown(u"hotkeyHint"_s));
+    }
+
+    void dictionaryForm()
+    {
+        QQuickItem *word = shown(u"correctWordField"_s);
+        QQuickItem *add = shown(u"addWordButton"_s);
+        QVERIFY(!add->isEnabled());
+        click(word);
+        typeText(u"Zub"_s);
+        QVERIFY(add->isEnabled());
+        QTest::keyClick(m_screen.view.get(), Qt::Key_Return); // Enter in the first field: nothing
+        QTest::qWait(100);
+        QVERIFY(m_screen.service.requestsTo("POST", u"/api/dictionary"_s).isEmpty());
+        click(shown(u"misheardField"_s));
+        typeText(u"sub, zoob"_s);
+        QTest::keyClick(m_screen.view.get(), Qt::Key_Return);
+        QTRY_COMPARE(m_workspace->dictionary()->count(), 3);
+        QCOMPARE(m_screen.service.last("POST", u"/api/dictionary"_s)->json().value(u"replacements"_s).toArray(),
+                 (QJsonArray{u"sub"_s, u"zoob"_s}));
+        QVERIFY(shown(u"correctWordField"_s)->property("text").toString().isEmpty());
+        QVERIFY(!add->isEnabled());
+    }
+
+    void folderRenaming()
+    {
+        click(findItem(folder(u"work"_s), u"renameButton"_s, true));
+        QQuickItem *field = shown(u"renameField"_s, folder(u"work"_s));
+        QVERIFY(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QCOMPARE(field->property("text").toString(), u"Work"_s);
+        QTest::keyClick(m_screen.view.get(), Qt::Key_End);
+        typeText(u" stuff"_s);
+        screenshot(u"settings-folder-renaming.png"_s);
+        QTest::keyClick(m_screen.view.get(), Qt::Key_Return);
+        QCOMPARE(folderName(u"work"_s), u"Work stuff"_s);
+        QTRY_VERIFY(!shown(u"renameField"_s));
+        QTRY_COMPARE(m_screen.service.requestsTo("PATCH", u"/api/folders/work"_s).size(), 1);
+
+        // Escape keeps the old name and sends nothing.
+        click(findItem(folder(u"reading"_s), u"renameButton"_s, true));
+        QTRY_VERIFY(shown(u"renameField"_s, folder(u"reading"_s)));
+        typeText(u"xyz"_s);
+        QTest::keyClick(m_screen.view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown(u"renameField"_s));
+        QCOMPARE(folderName(u"reading"_s), u"Reading"_s);
+        QTest::qWait(100);
+        QVERIFY(m_screen.service.requestsTo("PATCH", u"/api/folders/reading"_s).isEmpty());
+    }
+
+    void switches()
+    {
+        QQuickItem *extract = findItem(folder(u"work"_s), u"extractTodosSwitch"_s, true);
+        QVERIFY(!extract->property("on").toBool());
+        click(extract);
+        QVERIFY(extract->property("on").toBool());
+        QTRY_COMPARE(m_screen.service.requestsTo("PATCH", u"/api/folders/work"_s).size(), 2);
+        QCOMPARE(m_screen.service.last("PATCH", u"/api/folders/work"_s)->json(),
+                 (QJsonObject{{u"extractTodos"_s, true}}));
+    }
+
+    void deleteConfirmation()
+    {
+        click(findItem(folder(u"reading"_s), u"deleteButton"_s, true));
+        QVERIFY(shown(u"confirmDelete"_s, folder(u"reading"_s)));
+        QVERIFY(!shown(u"renameButton"_s, folder(u"reading"_s)));
+        screenshot(u"settings-delete-confirmation.png"_s);
+        click(shown(u"cancelDelete"_s, folder(u"reading"_s)));
+        QVERIFY(!shown(u"confirmDelete"_s));
+
+        click(findItem(folder(u"reading"_s), u"deleteButton"_s, true));
+        click(shown(u"confirmDelete"_s, folder(u"reading"_s)));
+        QTRY_VERIFY(!folder(u"reading"_s));
+        QCOMPARE(m_workspace->folders()->count(), 2);
+        QVERIFY(!m_workspace->noteList().find(u"n3"_s)->folderId);
+        QTRY_COMPARE(m_screen.service.requestsTo("DELETE", u"/api/folders/reading"_s).size(), 1);
+    }
+
+    void compact()
+    {
+        m_screen.view->resize(600, 900);
+        QTRY_VERIFY(!shown(u"recordingKeyCard"_s));
+        QVERIFY(shown(u"accountCard"_s));
+        QVERIFY(shown(u"workspacesCard"_s));
+        screenshot(u"settings-compact.png"_s);
+        m_screen.view->resize(1100, 760);
+        QTRY_VERIFY(shown(u"recordingKeyCard"_s));
+    }
+
+    void hiddenWhileRecording()
+    {
+        m_workspace->setRecording(true);
+        QTRY_VERIFY(!shown(u"settingsView"_s));
+        m_workspace->setRecording(false);
+        QTRY_VERIFY(shown(u"settingsView"_s));
+    }
+
+    void cleanupTestCase()
+    {
+        m_screen.view->hide();
+        m_screen.view->releaseResources();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_screen.view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+QTEST_MAIN(SettingsViewTest)
+#include "tst_settingsview.moc"
