@@ -77,7 +77,7 @@ Item {
         id: settingsComponent
         SettingsView {
             workspace: root.controller.workspace
-            capture: capture
+            capture: root.capture
             narrow: root.controller.narrowLayout
             onLogOut: gate.logOut()
         }

@@ -6,6 +6,7 @@
 #include "workspace.h"
 
 #include <QJsonArray>
+#include <algorithm>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -23,7 +24,7 @@ constexpr qint64 Now = 1'710'342'000'000; // Wednesday 13 March 2024, 15:00 UTC
 
 QJsonObject noteJson(const QString &id, const QJsonValue &folderId)
 {
-    return {{u"id"_s, id}, {u"title"_s, u"Note "_s + id}, {u"createdAt"_s, u"2024-03-13T14:58:00Z"_s},
+    return {{u"id"_s, id}, {u"title"_s, QString(u"Note "_s + id)}, {u"createdAt"_s, u"2024-03-13T14:58:00Z"_s},
             {u"preview"_s, u"said"_s}, {u"folderId"_s, folderId}};
 }
 
@@ -71,9 +72,26 @@ class SettingsViewTest : public QObject
     }
     QQuickItem *folder(const QString &id) { return shown(u"folder-"_s + id); }
 
+    // Scrolls the view, as the user would, until the item is in sight.
+    void reveal(QQuickItem *target)
+    {
+        auto *flickable = shown(u"settingsView"_s);
+        if (!flickable || !target || !flickable->isAncestorOf(target))
+            return;
+        auto *content = flickable->property("contentItem").value<QQuickItem *>();
+        const qreal top = target->mapToItem(content, QPointF(0, 0)).y();
+        const qreal most = std::max(0.0, flickable->property("contentHeight").toReal() - flickable->height());
+        flickable->setProperty("contentY", std::clamp(top - 80, 0.0, most));
+    }
+
+    // Lets rows and columns place what has just appeared.
+    void settle() { QTest::qWait(50); }
+
     void click(QQuickItem *target)
     {
         QVERIFY(target);
+        settle();
+        reveal(target);
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(m_screen.view.get(), Qt::LeftButton, {}, centre.toPoint());
     }
@@ -224,6 +242,7 @@ private slots:
     {
         m_screen.view->resize(600, 900);
         QTRY_VERIFY(!shown(u"recordingKeyCard"_s));
+        shown(u"settingsView"_s)->setProperty("contentY", 0);
         QVERIFY(shown(u"accountCard"_s));
         QVERIFY(shown(u"workspacesCard"_s));
         screenshot(u"settings-compact.png"_s);

@@ -454,32 +454,31 @@ Flickable {
                                 font.weight: Font.DemiBold
                                 color: Theme.textPrimary
                             }
-                            Loader {
-                                active: block.renaming
+                            FieldBox {
+                                visible: block.renaming
                                 anchors.left: parent.left
                                 anchors.right: actions.left
                                 anchors.rightMargin: 12
                                 height: 30
-                                sourceComponent: FieldBox {
-                                    TextInput {
-                                        objectName: "renameField"
-                                        anchors.fill: parent
-                                        anchors.leftMargin: 9
-                                        anchors.rightMargin: 9
-                                        verticalAlignment: TextInput.AlignVCenter
-                                        text: settings.renameText
-                                        onTextEdited: settings.renameText = text
-                                        cursorVisible: activeFocus && view.visible
-                                        font.family: Theme.fontFamily
-                                        font.pixelSize: 14
-                                        color: Theme.textPrimary
-                                        clip: true
-                                        Component.onCompleted: forceActiveFocus()
-                                        Keys.onReturnPressed: settings.renameFolder(block.folderId)
-                                        Keys.onEnterPressed: settings.renameFolder(block.folderId)
-                                        Keys.onEscapePressed: settings.cancelRename()
-                                        onActiveFocusChanged: if (!activeFocus) settings.renameFolder(block.folderId)
-                                    }
+                                TextInput {
+                                    objectName: "renameField"
+                                    anchors.fill: parent
+                                    anchors.leftMargin: 9
+                                    anchors.rightMargin: 9
+                                    verticalAlignment: TextInput.AlignVCenter
+                                    text: block.renaming ? settings.renameText : ""
+                                    onTextEdited: settings.renameText = text
+                                    cursorVisible: activeFocus && view.visible
+                                    font.family: Theme.fontFamily
+                                    font.pixelSize: 14
+                                    color: Theme.textPrimary
+                                    clip: true
+                                    onVisibleChanged: if (visible) forceActiveFocus()
+                                    Keys.onReturnPressed: settings.renameFolder(block.folderId)
+                                    Keys.onEnterPressed: settings.renameFolder(block.folderId)
+                                    Keys.onEscapePressed: settings.cancelRename()
+                                    // Leaving the field commits it, as Enter does.
+                                    onActiveFocusChanged: if (!activeFocus) settings.renameFolder(block.folderId)
                                 }
                             }
 
@@ -533,7 +532,7 @@ Flickable {
                                     objectName: "renameButton"
                                     width: 28
                                     height: 28
-                                    icon: "icons/pencil-grey.svg"
+                                    icon: Qt.resolvedUrl("icons/pencil-grey.svg")
                                     Accessible.name: "Rename " + block.name
                                     onClicked: settings.startRename(block.folderId)
                                 }
@@ -542,7 +541,7 @@ Flickable {
                                     objectName: "deleteButton"
                                     width: 28
                                     height: 28
-                                    icon: "icons/bin-grey.svg"
+                                    icon: Qt.resolvedUrl("icons/bin-grey.svg")
                                     Accessible.name: "Delete " + block.name
                                     onClicked: settings.confirmDelete(block.folderId)
                                 }
