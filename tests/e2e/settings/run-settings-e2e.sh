@@ -4,7 +4,8 @@
 # meeting anything else on this machine), an X server, a D-Bus session, and a PulseAudio
 # server with two virtual microphones:
 #   "quietmic" (the default), listening to a sink nothing plays into, and
-#   "tonemic" (described as "Tone microphone"), listening to a sink that plays a loud tone.
+#   "tonemic" (listed as "Virtual Source tonemic on Monitor of Null Output"), listening to a
+#   sink that plays a loud tone.
 #
 #   run-settings-e2e.sh PYTHON TEST_NAME...
 # The environment names the binaries (ZUB_BINARY, ZUB_SETTINGS_PROBED, ZUB_GRAB_KEY) and
@@ -52,8 +53,7 @@ pulseaudio --daemonize=yes --exit-idle-time=-1 --disallow-exit -n \
   --load="module-virtual-source source_name=quietmic master=quietsink.monitor" \
   --load="module-null-sink sink_name=tonesink" 2>"$scratch/pulse.log"
 for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl load-module module-virtual-source source_name=tonemic master=tonesink.monitor \
-  'source_properties=device.description="Tone microphone"' >"$scratch/tonemic.module"
+pactl load-module module-virtual-source source_name=tonemic master=tonesink.monitor >"$scratch/tonemic.module"
 pactl set-default-source quietmic
 ffmpeg -v error -f lavfi -i "sine=frequency=880:duration=5" -ar 48000 "$scratch/tone.wav"
 ( while true; do paplay --latency-msec=10 --device=tonesink "$scratch/tone.wav" || exit 0; done ) &

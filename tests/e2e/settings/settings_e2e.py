@@ -34,6 +34,18 @@ def wait_until(predicate, timeout=15.0, interval=0.05):
     return predicate()
 
 
+def zub_environment(extra=None):
+    """The environment of a zub process; in sanitizer builds Mesa's driver stays loaded."""
+    environment = dict(os.environ)
+    preload = environment.get("ZUB_E2E_PRELOAD")
+    if preload:
+        environment["LD_PRELOAD"] = preload
+        environment["ASAN_OPTIONS"] = ":".join(
+            filter(None, [environment.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+    environment.update(extra or {})
+    return environment
+
+
 def xdotool(*args):
     subprocess.run(["xdotool", *args], check=True)
 
@@ -175,6 +187,12 @@ class Probe:
     def listen(self, event):
         return self._send({"listen": event})
 
+    def call(self, command, args=None):
+        return self._send({"command": command, "args": args})
+
+    def registered(self, accelerator):
+        return self.call("global-shortcut.is-registered", accelerator).get("ok")
+
     def find(self, name=None, text=None):
         reply = self._send({"find": name or "", "text": text or ""})
         return reply if reply.get("found") else None
@@ -210,13 +228,9 @@ class SettingsEndToEnd(unittest.TestCase):
         self.addCleanup(self.service.close)
         self.probe = Probe()
         self.addCleanup(self.probe.close)
-        self.settings_dir = tempfile.mkdtemp()
-        # Each test starts from an empty key-value store.
-        config = os.path.join(SCRATCH, "home", ".config")
-        subprocess.run(["rm", "-rf", config], check=True)
 
     def start_zub(self):
-        env = dict(os.environ, ZUB_E2E_PROBE_SOCKET=self.probe.path)
+        env = zub_environment({"ZUB_E2E_PROBE_SOCKET": self.probe.path})
         log = open(os.path.join(SCRATCH, "zub-%s.log" % self._testMethodName), "w")
         self.addCleanup(log.close)
         self.zub = subprocess.Popen([PROBED], env=env, stdout=log, stderr=subprocess.STDOUT)
@@ -242,7 +256,8 @@ class SettingsEndToEnd(unittest.TestCase):
         time.sleep(0.6)  # the layer's fade and slide
 
     def toggle_recording(self):
-        second = subprocess.run([ZUB, "--toggle-recording"], capture_output=True, text=True, timeout=20)
+        second = subprocess.run([ZUB, "--toggle-recording"], env=zub_environment(), capture_output=True, text=True,
+                                timeout=20)
         self.assertEqual(second.returncode, 0, second.stderr)
 
     def record_seconds(self, seconds):
@@ -263,10 +278,9 @@ class SettingsEndToEnd(unittest.TestCase):
 
     def test_a_new_key_is_saved_sent_and_registered_system_wide(self):
         self.start_zub()
+        self.assertTrue(self.probe.registered("Super+Space"))
         self.probe.listen("hotkey-down")
         self.probe.listen("hotkey-up")
-        xdotool("key", "super+space")
-        self.assertEqual(self.probe.drain_events(), ["hotkey-down", "hotkey-up"])
 
         self.open_settings()
         self.probe.click("hotkeyButton")
@@ -278,15 +292,20 @@ class SettingsEndToEnd(unittest.TestCase):
         xdotool("key", "F8")
         self.assertTrue(wait_until(lambda: [r for r in self.service.seen("PATCH", "/api/me")
                                             if r.get("json") == {"hotkey": "F8"}]), "PATCH /api/me not sent")
-        self.assertEqual(self.probe.wait_for("hotkeyButton")["found"], True)
         self.probe.wait_for(text="F8")
-        time.sleep(1.0)  # the new registration replaces the old one
+        self.assertTrue(wait_until(lambda: self.probe.registered("F8")), "F8 is not registered")
+        self.assertFalse(self.probe.registered("Super+Space"))
 
+        # Pressed for real: the new key reaches the interface, the old combination no longer.
         self.probe.drain_events()
         xdotool("key", "F8")
         self.assertEqual(self.probe.drain_events(), ["hotkey-down", "hotkey-up"])
         xdotool("key", "super+space")
         self.assertEqual(self.probe.drain_events(), [])
+        # Stored for the next start.
+        stored = subprocess.run(["grep", "-r", "zub-hotkey", os.path.join(SCRATCH, "home")],
+                                capture_output=True, text=True).stdout
+        self.assertIn("F8", stored)
 
     def test_a_refused_combination_shows_why_and_another_key_fixes_it(self):
         grab = subprocess.Popen([GRAB_KEY], stdout=subprocess.PIPE, text=True)
@@ -306,6 +325,7 @@ class SettingsEndToEnd(unittest.TestCase):
         self.probe.wait_for(text="Press any key...")
         xdotool("key", "F9")
         self.assertTrue(wait_until(lambda: self.probe.find("hotkeyRefusal") is None), "the reason stayed")
+        self.assertTrue(self.probe.registered("F9"))
 
     def test_toggle_recording_from_a_second_launch(self):
         self.start_zub()
@@ -319,9 +339,12 @@ class SettingsEndToEnd(unittest.TestCase):
 
     def test_the_chosen_microphone_records_and_falls_back_when_gone(self):
         self.start_zub()
+        # The system default hears nothing.
+        self.assertLess(self.mean_volume(self.record_seconds(1.5)), -60)
+
         self.open_settings()
         self.probe.click("microphoneChoice")
-        self.probe.click(text="Tone microphone")
+        self.probe.click(text="Virtual Source tonemic on Monitor of Null Output")
         time.sleep(0.5)
 
         loud = self.record_seconds(2.0)

@@ -1,6 +1,6 @@
 // The shell binary with a test probe for the Settings end-to-end run: when
 // ZUB_E2E_PROBE_SOCKET names a local socket the test listens on, the probe connects to it and
-// answers JSON lines: subscriptions to shell events, and where an item of the window is on
+// answers JSON lines: shell commands, subscriptions to shell events, and where an item of the window is on
 // the screen (found by objectName or by its text) with its text, so that the test can click
 // it with xdotool and read what it shows. Built only with the tests.
 #include "run.h"
@@ -79,6 +79,16 @@ private:
                 [this, id](const ShellResult &result) {
                     send({{u"id"_s, id}, {u"ok"_s, std::holds_alternative<QJsonValue>(result)}});
                 });
+            return;
+        }
+        if (request.contains(u"command"_s)) {
+            m_channel->invoke(CallerContext{u"main"_s, u"zub://localhost"_s}, request[u"command"_s].toString(),
+                              request[u"args"_s], [this, id](const ShellResult &result) {
+                                  if (const auto *error = std::get_if<ShellError>(&result))
+                                      send({{u"id"_s, id}, {u"error"_s, error->message}});
+                                  else
+                                      send({{u"id"_s, id}, {u"ok"_s, std::get<QJsonValue>(result)}});
+                              });
             return;
         }
         QQuickItem *item = findItem(m_window->contentItem(), request[u"find"_s].toString(),
