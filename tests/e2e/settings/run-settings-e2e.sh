@@ -3,7 +3,7 @@
 # network namespace (so the fake service can take the build's loopback service port without
 # meeting anything else on this machine), an X server, a D-Bus session, and a PulseAudio
 # server with two virtual microphones:
-#   "quietmic" (the default), listening to a sink nothing plays into, and
+#   "quietmic" (the default), listening to a sink that plays a faint hum, and
 #   "tonemic" (listed as "Virtual Source tonemic on Monitor of Null Output"), listening to a
 #   sink that plays a loud tone.
 #
@@ -57,6 +57,11 @@ pactl load-module module-virtual-source source_name=tonemic master=tonesink.moni
 pactl set-default-source quietmic
 ffmpeg -v error -f lavfi -i "sine=frequency=880:duration=5" -ar 48000 "$scratch/tone.wav"
 ( while true; do paplay --latency-msec=10 --device=tonesink "$scratch/tone.wav" || exit 0; done ) &
+pids+=($!)
+# A faint hum on the default: digital silence encodes to almost nothing, and the client
+# drops recordings that small as too short.
+ffmpeg -v error -f lavfi -i "sine=frequency=220:duration=5" -af "volume=0.003" -ar 48000 "$scratch/hum.wav"
+( while true; do paplay --latency-msec=10 --device=quietsink "$scratch/hum.wav" || exit 0; done ) &
 pids+=($!)
 
 cd "$here"

@@ -229,11 +229,11 @@ class SettingsEndToEnd(unittest.TestCase):
         self.probe = Probe()
         self.addCleanup(self.probe.close)
 
-    def start_zub(self):
+    def start_zub(self, *args):
         env = zub_environment({"ZUB_E2E_PROBE_SOCKET": self.probe.path})
         log = open(os.path.join(SCRATCH, "zub-%s.log" % self._testMethodName), "w")
         self.addCleanup(log.close)
-        self.zub = subprocess.Popen([PROBED], env=env, stdout=log, stderr=subprocess.STDOUT)
+        self.zub = subprocess.Popen([PROBED, *args], env=env, stdout=log, stderr=subprocess.STDOUT)
         self.addCleanup(self.stop_zub)
         self.probe.accept()
         # The main screen has loaded its lists and registered the stored key.
@@ -328,19 +328,29 @@ class SettingsEndToEnd(unittest.TestCase):
         self.assertTrue(self.probe.registered("F9"))
 
     def test_toggle_recording_from_a_second_launch(self):
-        self.start_zub()
+        # Started at login: the window stays closed and the tray holds the program.
+        self.start_zub("--hidden")
+        visible = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", r"^zub\.$"],
+                                 capture_output=True, text=True).stdout.split()
+        self.assertEqual(visible, [])
+        typo = subprocess.run([ZUB, "--toggle-recordings"], env=zub_environment(), capture_output=True, text=True,
+                              timeout=20)
+        self.assertEqual(typo.returncode, 2)
+        self.assertIn("usage: zub [--hidden] [--toggle-recording]", typo.stderr)
+
         self.toggle_recording()
         self.assertTrue(wait_until(lambda: self.service.seen("POST", "/api/notes")), "no recording started")
         self.probe.wait_for("recordingPill")
         time.sleep(1.5)
         self.toggle_recording()
-        self.assertTrue(wait_until(lambda: self.service.uploads, 20), "no upload arrived")
+        self.assertTrue(wait_until(lambda: self.service.uploads, 20),
+                        "no upload arrived: %s" % [(r["method"], r["path"]) for r in self.service.requests])
         self.assertTrue(self.zub.poll() is None)
 
     def test_the_chosen_microphone_records_and_falls_back_when_gone(self):
         self.start_zub()
-        # The system default hears nothing.
-        self.assertLess(self.mean_volume(self.record_seconds(1.5)), -60)
+        # The system default hears a faint hum only.
+        self.assertLess(self.mean_volume(self.record_seconds(1.5)), -40)
 
         self.open_settings()
         self.probe.click("microphoneChoice")
@@ -360,7 +370,7 @@ class SettingsEndToEnd(unittest.TestCase):
         time.sleep(2.0)
         self.toggle_recording()
         self.assertTrue(wait_until(lambda: len(self.service.uploads) > uploads, 20), "no upload arrived")
-        self.assertLess(self.mean_volume(self.service.uploads[-1]), -60)
+        self.assertLess(self.mean_volume(self.service.uploads[-1]), -40)
 
 
 if __name__ == "__main__":
