@@ -1,12 +1,8 @@
 // The Settings view's operations over a workspace that talks to the loopback FakeService:
 // the dictionary form and chips, and the folders' renaming, deletion and switches.
-#include "fakeservice.h"
-#include "fakestores.h"
-#include "faketime.h"
-#include "networkapiclient.h"
 #include "serviceapi.h"
 #include "settingscontroller.h"
-#include "workspace.h"
+#include "workspacefixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
@@ -15,8 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr qint64 Now = 1'710'342'000'000;
 
 ws::DictionaryEntry entry(const QString &id, const QString &target, const QStringList &replacements = {})
 {
@@ -52,21 +46,15 @@ QStringList targets(const DictionaryListModel &dictionary)
     return list;
 }
 
-struct Fixture
+struct Fixture : WorkspaceFixture
 {
-    FakeService service;
-    MemoryTokenStore tokens;
-    MemoryKeyValueStore store;
-    FakeTime time{Now};
-    NetworkApiClient api{service.baseUrl(), tokens, QString()};
-    Workspace workspace{{api, store, time, time}};
     SettingsController settings;
     QAbstractItemModelTester dictionaryTester{workspace.dictionary()};
     QAbstractItemModelTester foldersTester{workspace.folders()};
 
     Fixture()
     {
-        settings.setWorkspace(&workspace);
+        settings.setContext(&context);
         workspace.folders()->replaceAll({folder(u"f1"_s, u"Work"_s), folder(u"f2"_s, u"Home"_s)});
         workspace.notes()->replaceAll({note(u"n1"_s, u"f1"_s), note(u"n2"_s, u"f1"_s), note(u"n3"_s, u"f2"_s),
                                        note(u"n4"_s, std::nullopt)});
@@ -296,7 +284,7 @@ private slots:
             route.noReply();
         QCOMPARE(f.workspace.folders()->noteCount(u"f1"_s), 2);
         QCOMPARE(f.workspace.recentNotes()->rowCount(), 1);
-        f.workspace.setSelectedNoteId(u"n1"_s);
+        f.navigation.select(u"n1"_s);
         f.settings.confirmDelete(u"f1"_s);
         f.settings.deleteFolder(u"f1"_s);
         QVERIFY(f.settings.confirmingDeleteId().isEmpty());
@@ -306,7 +294,7 @@ private slots:
         QCOMPARE(f.workspace.noteList().find(u"n3"_s)->folderId, std::optional<QString>(u"f2"_s));
         QCOMPARE(f.workspace.notes()->count(), 4);
         // The note view's chip reads the selected note, which now has no folder.
-        QVERIFY(!f.workspace.selectedNote()->folderId);
+        QVERIFY(!f.navigation.selectedNote()->folderId);
         QCOMPARE(f.workspace.recentNotes()->rowCount(), 3);
         QCOMPARE(f.workspace.folders()->noteCount(u"f2"_s), 1);
         QTRY_VERIFY(!f.service.requestsTo("DELETE", u"/api/folders/f1"_s).isEmpty());

@@ -1,9 +1,9 @@
 // The Settings view on the offscreen platform, inside the real main screen and against the
 // loopback FakeService: its cards, the recording key's capture, the dictionary form, the
 // folders' renaming, deletion and switches, and the compact layout. Screenshots of each
-// state are written next to the test binary.
+// state are written next to the test binary. Every test starts from a fresh screen.
 #include "mainscreenharness.h"
-#include "workspace.h"
+#include "screenshot.h"
 
 #include <QJsonArray>
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+Q_IMPORT_QML_PLUGIN(Zub_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Zub_WorkspacePlugin)
 Q_IMPORT_QML_PLUGIN(Zub_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Zub_CapturePlugin)
@@ -19,8 +20,6 @@ Q_IMPORT_QML_PLUGIN(Zub_CapturePlugin)
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr qint64 Now = 1'710'342'000'000; // Wednesday 13 March 2024, 15:00 UTC
 
 QJsonObject noteJson(const QString &id, const QJsonValue &folderId)
 {
@@ -63,12 +62,12 @@ class SettingsViewTest : public QObject
 {
     Q_OBJECT
 
-    MainScreenHarness m_screen{Now};
+    std::unique_ptr<MainScreenHarness> m_screen;
     Workspace *m_workspace = nullptr;
 
     QQuickItem *shown(const QString &name, QQuickItem *under = nullptr)
     {
-        return findItem(under ? under : m_screen.view->contentItem(), name, true);
+        return findItem(under ? under : m_screen->view->contentItem(), name, true);
     }
     QQuickItem *folder(const QString &id) { return shown(u"folder-"_s + id); }
 
@@ -93,21 +92,16 @@ class SettingsViewTest : public QObject
         settle();
         reveal(target);
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(m_screen.view.get(), Qt::LeftButton, {}, centre.toPoint());
+        QTest::mouseClick(m_screen->view.get(), Qt::LeftButton, {}, centre.toPoint());
     }
 
     void typeText(const QString &text)
     {
         for (const QChar c : text)
-            QTest::keyClick(m_screen.view.get(), c.toLatin1());
+            QTest::keyClick(m_screen->view.get(), c.toLatin1());
     }
 
-    void screenshot(const QString &name)
-    {
-        const QImage image = m_screen.view->grabWindow();
-        QVERIFY(!image.isNull());
-        QVERIFY(image.save(QStringLiteral(ZUB_SCREENSHOT_DIR) + u'/' + name));
-    }
+    void screenshot(const QString &name) { QVERIFY(saveScreenshot(*m_screen->view, name)); }
 
     [[nodiscard]] QString folderName(const QString &id)
     {
@@ -116,20 +110,22 @@ class SettingsViewTest : public QObject
     }
 
 private slots:
-    void initTestCase()
+    void init()
     {
-        script(m_screen.service);
-        QVERIFY(m_screen.tokens.setToken(u"token"_s));
-        m_workspace = m_screen.load();
-        QVERIFY(m_workspace);
-        m_screen.view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_screen.view.get()));
+        m_screen = std::make_unique<MainScreenHarness>();
+        script(m_screen->service);
+        QVERIFY(m_screen->tokens.setToken(u"token"_s));
+        QVERIFY(m_screen->show());
+        m_workspace = &m_screen->workspace();
         QTRY_COMPARE(m_workspace->folders()->count(), 3);
         QTRY_COMPARE(m_workspace->dictionary()->count(), 2);
+        QTRY_VERIFY(!m_screen->service.requestsTo("GET", u"/api/me"_s).isEmpty());
         m_workspace->notice()->dismiss();
         click(shown(u"nav-settings"_s));
         QTRY_VERIFY(shown(u"settingsView"_s));
     }
+
+    void cleanup() { m_screen.reset(); }
 
     void wide()
     {
@@ -153,14 +149,32 @@ private slots:
     {
         QQuickItem *key = shown(u"hotkeyButton"_s);
         click(key);
-        QObject *capture = m_screen.view->rootObject()->property("capture").value<QObject *>();
-        QVERIFY(capture->property("hotkeyCapture").toBool());
+        CaptureState &capture = m_screen->capture();
+        QVERIFY(capture.hotkeyCapture());
         QTRY_COMPARE(shown(u"hotkeyHint"_s)->property("text").toString(),
                      u"Esc to cancel · modifiers and function keys work best"_s);
         screenshot(u"settings-capture.png"_s);
-        QVERIFY(m_workspace->handleEscape());
-        QVERIFY(!capture->property("hotkeyCapture").toBool());
+        QVERIFY(m_screen->navigation().handleEscape());
+        QVERIFY(!capture.hotkeyCapture());
         QVERIFY(!shown(u"hotkeyHint"_s));
+    }
+
+    void refusedKeyShowsWhyAndTheWayAround()
+    {
+        QVERIFY(!shown(u"hotkeyRefusal"_s));
+        m_screen->capture().setHotkeyRefusal(u"shortcut \"F5\" is already held by another program"_s);
+        QTRY_VERIFY(shown(u"hotkeyRefusal"_s));
+        QCOMPARE(shown(u"hotkeyRefusal"_s)->property("text").toString(),
+                 u"Works only inside zub’s window — shortcut \"F5\" is already held by another program"_s);
+        QVERIFY(shown(u"toggleCommandLine"_s)->property("text").toString().contains(u"“zub --toggle-recording”"_s));
+        QCOMPARE(shown(u"hotkeyHint"_s)->property("text").toString(), u"Click to choose another key"_s);
+        screenshot(u"settings-key-refused.png"_s);
+    }
+
+    void logOutSignsOut()
+    {
+        click(shown(u"logOutButton"_s));
+        QTRY_COMPARE(m_screen->navigator.routes, QStringList{u"/login"_s});
     }
 
     void dictionaryForm()
@@ -171,14 +185,14 @@ private slots:
         click(word);
         typeText(u"Zub"_s);
         QVERIFY(add->isEnabled());
-        QTest::keyClick(m_screen.view.get(), Qt::Key_Return); // Enter in the first field: nothing
+        QTest::keyClick(m_screen->view.get(), Qt::Key_Return); // Enter in the first field: nothing
         QTest::qWait(100);
-        QVERIFY(m_screen.service.requestsTo("POST", u"/api/dictionary"_s).isEmpty());
+        QVERIFY(m_screen->service.requestsTo("POST", u"/api/dictionary"_s).isEmpty());
         click(shown(u"misheardField"_s));
         typeText(u"sub, zoob"_s);
-        QTest::keyClick(m_screen.view.get(), Qt::Key_Return);
+        QTest::keyClick(m_screen->view.get(), Qt::Key_Return);
         QTRY_COMPARE(m_workspace->dictionary()->count(), 3);
-        QCOMPARE(m_screen.service.last("POST", u"/api/dictionary"_s)->json().value(u"replacements"_s).toArray(),
+        QCOMPARE(m_screen->service.last("POST", u"/api/dictionary"_s)->json().value(u"replacements"_s).toArray(),
                  (QJsonArray{u"sub"_s, u"zoob"_s}));
         QVERIFY(shown(u"correctWordField"_s)->property("text").toString().isEmpty());
         QVERIFY(!add->isEnabled());
@@ -191,23 +205,23 @@ private slots:
         QVERIFY(field);
         QTRY_VERIFY(field->hasActiveFocus());
         QCOMPARE(field->property("text").toString(), u"Work"_s);
-        QTest::keyClick(m_screen.view.get(), Qt::Key_End);
+        QTest::keyClick(m_screen->view.get(), Qt::Key_End);
         typeText(u" stuff"_s);
         screenshot(u"settings-folder-renaming.png"_s);
-        QTest::keyClick(m_screen.view.get(), Qt::Key_Return);
+        QTest::keyClick(m_screen->view.get(), Qt::Key_Return);
         QCOMPARE(folderName(u"work"_s), u"Work stuff"_s);
         QTRY_VERIFY(!shown(u"renameField"_s));
-        QTRY_COMPARE(m_screen.service.requestsTo("PATCH", u"/api/folders/work"_s).size(), 1);
+        QTRY_COMPARE(m_screen->service.requestsTo("PATCH", u"/api/folders/work"_s).size(), 1);
 
         // Escape keeps the old name and sends nothing.
         click(findItem(folder(u"reading"_s), u"renameButton"_s, true));
         QTRY_VERIFY(shown(u"renameField"_s, folder(u"reading"_s)));
         typeText(u"xyz"_s);
-        QTest::keyClick(m_screen.view.get(), Qt::Key_Escape);
+        QTest::keyClick(m_screen->view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!shown(u"renameField"_s));
         QCOMPARE(folderName(u"reading"_s), u"Reading"_s);
         QTest::qWait(100);
-        QVERIFY(m_screen.service.requestsTo("PATCH", u"/api/folders/reading"_s).isEmpty());
+        QVERIFY(m_screen->service.requestsTo("PATCH", u"/api/folders/reading"_s).isEmpty());
     }
 
     void switches()
@@ -216,8 +230,8 @@ private slots:
         QVERIFY(!extract->property("on").toBool());
         click(extract);
         QVERIFY(extract->property("on").toBool());
-        QTRY_COMPARE(m_screen.service.requestsTo("PATCH", u"/api/folders/work"_s).size(), 2);
-        QCOMPARE(m_screen.service.last("PATCH", u"/api/folders/work"_s)->json(),
+        QTRY_COMPARE(m_screen->service.requestsTo("PATCH", u"/api/folders/work"_s).size(), 1);
+        QCOMPARE(m_screen->service.last("PATCH", u"/api/folders/work"_s)->json(),
                  (QJsonObject{{u"extractTodos"_s, true}}));
     }
 
@@ -235,36 +249,27 @@ private slots:
         QTRY_VERIFY(!folder(u"reading"_s));
         QCOMPARE(m_workspace->folders()->count(), 2);
         QVERIFY(!m_workspace->noteList().find(u"n3"_s)->folderId);
-        QTRY_COMPARE(m_screen.service.requestsTo("DELETE", u"/api/folders/reading"_s).size(), 1);
+        QTRY_COMPARE(m_screen->service.requestsTo("DELETE", u"/api/folders/reading"_s).size(), 1);
     }
 
     void compact()
     {
-        m_screen.view->resize(600, 900);
+        m_screen->view->resize(600, 900);
         QTRY_VERIFY(!shown(u"recordingKeyCard"_s));
         shown(u"settingsView"_s)->setProperty("contentY", 0);
         QVERIFY(shown(u"accountCard"_s));
         QVERIFY(shown(u"workspacesCard"_s));
         screenshot(u"settings-compact.png"_s);
-        m_screen.view->resize(1100, 760);
+        m_screen->view->resize(1100, 760);
         QTRY_VERIFY(shown(u"recordingKeyCard"_s));
     }
 
     void hiddenWhileRecording()
     {
-        m_workspace->setRecording(true);
+        m_screen->capture().setRecording(true);
         QTRY_VERIFY(!shown(u"settingsView"_s));
-        m_workspace->setRecording(false);
+        m_screen->capture().setRecording(false);
         QTRY_VERIFY(shown(u"settingsView"_s));
-    }
-
-    void cleanupTestCase()
-    {
-        m_screen.view->hide();
-        m_screen.view->releaseResources();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_screen.view.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 

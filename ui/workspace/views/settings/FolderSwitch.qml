@@ -1,5 +1,5 @@
 import QtQuick
-import Zub.Workspace
+import Zub.Common
 
 // A small pill switch with its label: accent with the knob at the right when on, grey with
 // the knob at the left when off. The knob slides only while the value changes.

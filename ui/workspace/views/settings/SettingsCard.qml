@@ -1,5 +1,5 @@
 import QtQuick
-import Zub.Workspace
+import Zub.Common
 
 // One card of the Settings view: a small upper-case caption over its content.
 Rectangle {

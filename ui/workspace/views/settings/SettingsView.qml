@@ -1,18 +1,18 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Controls
+import Zub.Common
 import Zub.Workspace
-import Zub.Capture
 
 // The Settings view: account, recording key, this computer's microphone and start at
 // login, modes, dictionary and the folders' switches. It scrolls as a whole.
 Flickable {
     id: view
-    required property Workspace workspace
+    required property ViewContext context
+    readonly property Workspace workspace: context.workspace
     // The recording key, its capture and why it may not work system-wide.
-    property CaptureController capture: null
-    property bool narrow: false
-    signal logOut()
+    readonly property CaptureState capture: context.capture
+    readonly property bool narrow: context.narrowLayout
 
     objectName: "settingsView"
     readonly property alias controller: settings
@@ -24,7 +24,7 @@ Flickable {
 
     SettingsController {
         id: settings
-        workspace: view.workspace
+        context: view.context
     }
     LocalSettingsController {
         id: local
@@ -90,7 +90,7 @@ Flickable {
                     textColor: Theme.textBody
                     Accessible.role: Accessible.Button
                     Accessible.name: label
-                    onClicked: view.logOut()
+                    onClicked: view.context.requestLogOut()
                 }
             }
         }
@@ -112,7 +112,7 @@ Flickable {
                     Rectangle {
                         id: keyButton
                         objectName: "hotkeyButton"
-                        readonly property bool capturing: view.capture !== null && view.capture.hotkeyCapture
+                        readonly property bool capturing: view.capture.hotkeyCapture
                         width: Math.max(64, keyText.implicitWidth + 28)
                         height: 36
                         radius: Theme.radiusItem
@@ -124,7 +124,7 @@ Flickable {
                         Text {
                             id: keyText
                             anchors.centerIn: parent
-                            text: keyButton.capturing ? "Press any key..." : (view.capture ? view.capture.hotkeyGlyph : "")
+                            text: keyButton.capturing ? "Press any key..." : view.capture.hotkeyGlyph
                             font.family: Theme.fontFamily
                             font.pixelSize: keyButton.capturing ? 13 : 15
                             font.weight: Font.DemiBold
@@ -133,7 +133,7 @@ Flickable {
                         MouseArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
-                            onClicked: if (view.capture) view.capture.hotkeyCapture = true
+                            onClicked: view.capture.captureHotkey()
                         }
                     }
                     BodyText {
@@ -151,10 +151,10 @@ Flickable {
                     id: refusal
                     objectName: "hotkeyRefusal"
                     width: parent.width
-                    visible: view.capture !== null && view.capture.globalHotkeyRefusal !== ""
+                    visible: view.capture.hotkeyRefusal !== ""
                     color: Theme.accent
                     font.pixelSize: 12
-                    text: visible ? "Works only inside zub’s window — " + view.capture.globalHotkeyRefusal : ""
+                    text: visible ? "Works only inside zub’s window — " + view.capture.hotkeyRefusal : ""
                 }
                 BodyText {
                     objectName: "toggleCommandLine"
@@ -532,7 +532,7 @@ Flickable {
                                     objectName: "renameButton"
                                     width: 28
                                     height: 28
-                                    icon: Qt.resolvedUrl("icons/pencil-grey.svg")
+                                    icon: "icons/pencil-grey.svg"
                                     Accessible.name: "Rename " + block.name
                                     onClicked: settings.startRename(block.folderId)
                                 }
@@ -541,7 +541,7 @@ Flickable {
                                     objectName: "deleteButton"
                                     width: 28
                                     height: 28
-                                    icon: Qt.resolvedUrl("icons/bin-grey.svg")
+                                    icon: "icons/bin-grey.svg"
                                     Accessible.name: "Delete " + block.name
                                     onClicked: settings.confirmDelete(block.folderId)
                                 }

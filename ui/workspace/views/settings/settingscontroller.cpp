@@ -2,6 +2,8 @@
 
 #include "dictionaryform.h"
 #include "serviceapi.h"
+#include "viewcontext.h"
+#include "workspace.h"
 
 #include <optional>
 
@@ -37,12 +39,13 @@ SettingsController::SettingsController(QObject *parent)
 {
 }
 
-void SettingsController::setWorkspace(Workspace *workspace)
+void SettingsController::setContext(ViewContext *context)
 {
-    if (m_workspace == workspace)
+    if (m_context || !context)
         return;
-    m_workspace = workspace;
-    emit workspaceChanged();
+    m_context = context;
+    m_workspace = &context->workspace();
+    emit contextChanged();
 }
 
 void SettingsController::setCorrectWord(const QString &text)

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "workspace.h"
-
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
+
+class ViewContext;
+class Workspace;
 
 // The Settings view's own state and operations: the dictionary form and its entries, and
 // the folders' renaming, deletion and processing switches. The account and recording key
@@ -15,7 +16,9 @@ class SettingsController : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Workspace *workspace READ workspace WRITE setWorkspace NOTIFY workspaceChanged)
+    Q_MOC_INCLUDE("viewcontext.h")
+    // Set once by the view: the controller takes the workspace from it.
+    Q_PROPERTY(ViewContext *context READ context WRITE setContext NOTIFY contextChanged)
 
     Q_PROPERTY(QString correctWord READ correctWord WRITE setCorrectWord NOTIFY correctWordChanged)
     Q_PROPERTY(QString misheard READ misheard WRITE setMisheard NOTIFY misheardChanged)
@@ -31,8 +34,8 @@ class SettingsController : public QObject
 public:
     explicit SettingsController(QObject *parent = nullptr);
 
-    [[nodiscard]] Workspace *workspace() const { return m_workspace; }
-    void setWorkspace(Workspace *workspace);
+    [[nodiscard]] ViewContext *context() const { return m_context; }
+    void setContext(ViewContext *context);
 
     [[nodiscard]] QString correctWord() const { return m_correctWord; }
     void setCorrectWord(const QString &text);
@@ -72,7 +75,7 @@ public:
     Q_INVOKABLE static QString defaultText(bool active);
 
 signals:
-    void workspaceChanged();
+    void contextChanged();
     void correctWordChanged();
     void misheardChanged();
     void renamingFolderIdChanged();
@@ -83,6 +86,7 @@ private:
     void setRenamingFolderId(const QString &id);
     void setConfirmingDeleteId(const QString &id);
 
+    QPointer<ViewContext> m_context;
     QPointer<Workspace> m_workspace;
     QString m_correctWord;
     QString m_misheard;
