@@ -54,7 +54,7 @@ struct Fixture : WorkspaceFixture
 
     Fixture()
     {
-        settings.setContext(&context);
+        settings.bind({workspace});
         workspace.folders()->replaceAll({folder(u"f1"_s, u"Work"_s), folder(u"f2"_s, u"Home"_s)});
         workspace.notes()->replaceAll({note(u"n1"_s, u"f1"_s), note(u"n2"_s, u"f1"_s), note(u"n3"_s, u"f2"_s),
                                        note(u"n4"_s, std::nullopt)});

@@ -44,8 +44,14 @@ void SettingsController::setContext(ViewContext *context)
     if (m_context || !context)
         return;
     m_context = context;
-    m_workspace = &context->workspace();
+    bind({context->workspace()});
     emit contextChanged();
+}
+
+void SettingsController::bind(const Dependencies &deps)
+{
+    if (!m_workspace)
+        m_workspace = &deps.workspace;
 }
 
 void SettingsController::setCorrectWord(const QString &text)

@@ -32,10 +32,17 @@ class SettingsController : public QObject
     Q_PROPERTY(QString confirmingDeleteId READ confirmingDeleteId NOTIFY confirmingDeleteIdChanged)
 
 public:
+    struct Dependencies
+    {
+        Workspace &workspace;
+    };
+
     explicit SettingsController(QObject *parent = nullptr);
 
     [[nodiscard]] ViewContext *context() const { return m_context; }
     void setContext(ViewContext *context);
+    // The parts the view works on (setContext takes them from the context).
+    void bind(const Dependencies &deps);
 
     [[nodiscard]] QString correctWord() const { return m_correctWord; }
     void setCorrectWord(const QString &text);
