@@ -50,17 +50,17 @@ QString userDataDir()
 
 } // namespace
 
-int run()
+int run(const LaunchOptions &options)
 {
-    return runWithProbe(nullptr);
+    return runWithProbe(nullptr, options);
 }
 
-int runWithProbe(ShellProbe *probe)
+int runWithProbe(ShellProbe *probe, const LaunchOptions &options)
 {
     const ShellFoundation foundation = materialiseFoundation();
     const ShellConfig &config = foundation.config;
 
-    // The program takes no command-line options.
+    // Qt sees no command-line options: the program's own are parsed before.
     static int argc = 1;
     static char programName[] = "zub";
     static char *argv[] = {programName, nullptr};
@@ -77,13 +77,21 @@ int runWithProbe(ShellProbe *probe)
     QApplication::setWindowIcon(appIcon);
 
     SingleInstance instance(SingleInstance::defaultSocketPath());
-    if (instance.forwardToRunningInstance())
+    const InstanceRequest request = options.toggleRecording ? InstanceRequest::ToggleRecording
+                                                            : InstanceRequest::Show;
+    if (instance.forwardToRunningInstance(request))
         return 0;
     ShellActions actions(config.productName, config.version, config.defaultWindowIcon);
-    if (!instance.listen([&actions] { actions.showAndFocus(); }) && instance.forwardToRunningInstance())
+    ShellChannel channel(config.mainWindow.label, config.packagedOrigin);
+    const auto onRequest = [&actions, &channel](InstanceRequest later) {
+        if (later == InstanceRequest::ToggleRecording)
+            channel.broadcast(u"toggle-recording"_s, QJsonValue(QJsonValue::Null));
+        else
+            actions.showAndFocus();
+    };
+    if (!instance.listen(onRequest) && instance.forwardToRunningInstance(request))
         return 0;
 
-    ShellChannel channel(config.mainWindow.label, config.packagedOrigin);
     addAppCommands(channel, config);
     GlobalShortcutService shortcuts(createPlatformShortcutBackend(), [&channel](ShortcutBackend::State state) {
         channel.broadcast(state == ShortcutBackend::State::Pressed ? u"hotkey-down"_s : u"hotkey-up"_s,
@@ -164,7 +172,7 @@ int runWithProbe(ShellProbe *probe)
     showFirstScreen();
     starttrace::nextFrame(*window, "first frame");
     starttrace::everyFrame(*window);
-    if (windowConfig.visible) {
+    if (windowConfig.visible && !options.hidden) {
         window->show();
         if (windowConfig.focus)
             window->requestActivate();

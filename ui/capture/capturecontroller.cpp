@@ -4,9 +4,11 @@
 #include "audiospool.h"
 #include "globalhotkey.h"
 #include "keycodes.h"
+#include "microphonechoice.h"
 #include "qtaudiosource.h"
 #include "recordingcontroller.h"
 #include "serviceapi.h"
+#include "togglerecordingcommand.h"
 #include "transcriptionpipeline.h"
 #include "windowhotkeysource.h"
 #include "capturestate.h"
@@ -22,12 +24,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The system default input, unless another microphone has been put in its place.
+// The user's microphone (the system default until the screen is built), unless another
+// source has been put in its place.
 class ChosenMicrophone final : public AudioSourceFactory
 {
 public:
-    std::unique_ptr<AudioSource> create() override { return chosen ? chosen->create() : system.create(); }
+    std::unique_ptr<AudioSource> create() override
+    {
+        if (chosen)
+            return chosen->create();
+        return user ? user->create() : system.create();
+    }
     AudioSourceFactory *chosen = nullptr;
+    std::unique_ptr<MicrophoneChoice> user;
     QtAudioSourceFactory system;
 };
 
@@ -48,6 +57,7 @@ CaptureController::~CaptureController()
     if (m_context)
         m_context->capture().setControls({});
     // The system-wide shortcut goes first: no gesture may reach a half-destroyed recorder.
+    m_toggleCommand.reset();
     m_globalHotkey.reset();
     m_windowSource.reset();
     m_recorder.reset();
@@ -92,6 +102,13 @@ void CaptureController::build()
     Navigation &navigation = m_context->navigation();
     CaptureState &state = m_context->capture();
 
+    m_audioInputs = std::make_unique<QtAudioInputCatalog>();
+    static_cast<ChosenMicrophone *>(m_microphones.get())->user = std::make_unique<MicrophoneChoice>(
+        services.store(), *m_audioInputs, [this] {
+            if (m_context)
+                m_context->workspace().showNotice(u"Your microphone isn’t connected — recording from the system default"_s);
+        });
+
     m_pipeline = std::make_unique<TranscriptionPipeline>(
         TranscriptionPipeline::Dependencies{workspace, services.timers(), m_spool.get()});
     connect(m_pipeline.get(), &TranscriptionPipeline::transcribingChanged, this, [this, state = &state] {
@@ -116,7 +133,12 @@ void CaptureController::build()
     connect(this, &CaptureController::hotkeyChanged, &state, [this, state = &state] {
         state->setHotkeyGlyph(hotkeyGlyph());
     });
-    state.setControls({[this] { startRecording(); }, [this] { stopRecording(); }});
+    connect(this, &CaptureController::hotkeyCaptureChanged, &state,
+            [this, state = &state] { state->setHotkeyCapture(m_hotkeyCapture); });
+    connect(this, &CaptureController::globalHotkeyRefusalChanged, &state,
+            [this, state = &state] { state->setHotkeyRefusal(globalHotkeyRefusal()); });
+    state.setControls({[this] { startRecording(); }, [this] { stopRecording(); },
+                       [this] { setHotkeyCapture(true); }});
 
     // Both sources reach the current recording and flags through these, never copies.
     const GestureCallbacks callbacks{
@@ -148,12 +170,19 @@ void CaptureController::build()
 
     m_globalHotkey = std::make_unique<GlobalHotkeyKeeper>(
         GlobalHotkeyEnvironment{services.shell(), services.clock(), services.timers()}, callbacks);
+    m_globalHotkey->onRefusalChanged([this] { emit globalHotkeyRefusalChanged(); });
+    m_toggleCommand = std::make_unique<ToggleRecordingCommand>(services.shell(), callbacks);
 
     // The stored key, registered system-wide once at load.
     m_hotkey = loadHotkey(services.store());
     emit hotkeyChanged();
     m_globalHotkey->setHotkey(m_hotkey);
     emit readyChanged();
+}
+
+QString CaptureController::globalHotkeyRefusal() const
+{
+    return m_globalHotkey ? m_globalHotkey->refusal() : QString();
 }
 
 QString CaptureController::hotkeyGlyph() const

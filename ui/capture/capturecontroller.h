@@ -13,7 +13,9 @@
 class AppServices;
 class AudioSourceFactory;
 class AudioSpool;
+class AudioInputCatalog;
 class GlobalHotkeyKeeper;
+class ToggleRecordingCommand;
 class QQuickWindow;
 class TranscriptionPipeline;
 class WindowHotkeySource;
@@ -38,6 +40,9 @@ class CaptureController : public QQuickItem
     Q_PROPERTY(bool transcribing READ transcribing NOTIFY transcribingChanged)
     // Notes whose audio waits for another transcription attempt ("Retry transcription").
     Q_PROPERTY(QStringList waitingNoteIds READ waitingNoteIds NOTIFY waitingNoteIdsChanged)
+    // Why the recording key could not be registered system-wide (the shell's words); empty
+    // while it is registered or being registered.
+    Q_PROPERTY(QString globalHotkeyRefusal READ globalHotkeyRefusal NOTIFY globalHotkeyRefusalChanged)
     // Distance of the notice from the bottom edge: it moves above the recording pill.
     Q_PROPERTY(int noticeBottomMargin READ noticeBottomMargin NOTIFY recordingChanged)
 
@@ -60,6 +65,7 @@ public:
     [[nodiscard]] bool transcribing() const;
     [[nodiscard]] QStringList waitingNoteIds() const;
     [[nodiscard]] int noticeBottomMargin() const { return recording() ? 88 : 32; }
+    [[nodiscard]] QString globalHotkeyRefusal() const;
 
     // Adopts a key chosen by the user: stored, current, capture off, sent to the profile.
     Q_INVOKABLE void setHotkey(const QString &name);
@@ -84,6 +90,7 @@ signals:
     void recordingChanged();
     void transcribingChanged();
     void waitingNoteIdsChanged();
+    void globalHotkeyRefusalChanged();
 
 protected:
     void componentComplete() override;
@@ -99,6 +106,7 @@ private:
 
     QPointer<ViewContext> m_context;
     AppServices *m_services = nullptr;
+    std::unique_ptr<AudioInputCatalog> m_audioInputs;
     std::unique_ptr<AudioSourceFactory> m_microphones;
     std::unique_ptr<AudioSpool> m_spool;
     bool m_complete = false;
@@ -111,5 +119,6 @@ private:
     std::unique_ptr<RecordingController> m_recorder;
     std::unique_ptr<WindowHotkeySource> m_windowSource;
     std::unique_ptr<GlobalHotkeyKeeper> m_globalHotkey;
+    std::unique_ptr<ToggleRecordingCommand> m_toggleCommand;
     QPointer<QQuickWindow> m_window;
 };

@@ -14,6 +14,7 @@
 #include "viewcontext.h"
 #include "workspace.h"
 
+#include <algorithm>
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QQmlEngine>
@@ -190,7 +191,10 @@ private slots:
         QCOMPARE(patch()->json().value(u"hotkey"_s).toString(), u"Shift"_s);
         shell->flush();
         QCOMPARE(shell->shortcuts, QStringList{u"Shift+Space"_s});
-        QCOMPARE(shell->subscriptions.size(), 2);
+        // One "hotkey-down" and one "hotkey-up" listener (beside "toggle-recording").
+        QCOMPARE(std::count_if(shell->subscriptions.cbegin(), shell->subscriptions.cend(),
+                               [](const auto &s) { return s.event.startsWith(u"hotkey-"_s); }),
+                 2);
 
         // The old key no longer records in the window; the new one does.
         press(MetaLeft);

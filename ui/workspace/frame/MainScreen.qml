@@ -36,6 +36,10 @@ Item {
         id: gate
         onHotkeyAdopted: hotkey => capture.adoptProfileHotkey(hotkey)
     }
+    Connections {
+        target: controller.context
+        function onLogOutRequested() { gate.logOut() }
+    }
 
     // Hotkey gestures (in the window and system-wide), the recording and its pipeline; the
     // one writer of the screen's capture state. It also handles Escape for the whole window.

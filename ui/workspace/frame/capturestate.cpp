@@ -12,6 +12,12 @@ void CaptureState::stopRecording()
         m_controls.stop();
 }
 
+void CaptureState::captureHotkey()
+{
+    if (m_controls.captureHotkey)
+        m_controls.captureHotkey();
+}
+
 void CaptureState::setRecording(bool recording)
 {
     if (m_recording == recording)
@@ -34,4 +40,20 @@ void CaptureState::setHotkeyGlyph(const QString &glyph)
         return;
     m_hotkeyGlyph = glyph;
     emit hotkeyGlyphChanged();
+}
+
+void CaptureState::setHotkeyCapture(bool on)
+{
+    if (m_hotkeyCapture == on)
+        return;
+    m_hotkeyCapture = on;
+    emit hotkeyCaptureChanged();
+}
+
+void CaptureState::setHotkeyRefusal(const QString &reason)
+{
+    if (m_hotkeyRefusal == reason)
+        return;
+    m_hotkeyRefusal = reason;
+    emit hotkeyRefusalChanged();
 }

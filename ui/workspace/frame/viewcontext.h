@@ -53,8 +53,12 @@ public:
     [[nodiscard]] bool narrowLayout() const { return m_narrow; }
     void setNarrowLayout(bool narrow);
 
+    // A view's "Log out": the main screen's session gate signs out.
+    Q_INVOKABLE void requestLogOut() { emit logOutRequested(); }
+
 signals:
     void narrowLayoutChanged();
+    void logOutRequested();
 
 private:
     Workspace *workspacePtr() const { return m_workspace.get(); }

@@ -13,7 +13,7 @@ std::span<const ViewEntry> viewTable()
         ViewEntry{ViewId::Todos, u"todos"_s, u"Todos"_s, u"todos"_s, QString()},
         ViewEntry{ViewId::Search, u"search"_s, u"Search"_s, u"search"_s, QString()},
         ViewEntry{ViewId::Sessions, u"sessions"_s, u"Sessions"_s, u"sessions"_s, QString()},
-        ViewEntry{ViewId::Settings, u"settings"_s, u"Settings"_s, u"settings"_s, QString()},
+        ViewEntry{ViewId::Settings, u"settings"_s, u"Settings"_s, u"settings"_s, u"SettingsView.qml"_s},
     };
     return table;
 }
