@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class Workspace;
+
+// What clicking a note citation of an answer does. A cited note in the list opens in the
+// home view. One the list does not hold (made elsewhere since the screen loaded, or gone)
+// is fetched first: when the service has it, it joins the list and opens; when the service
+// answers that it has not, the user stays where they are and is told.
+class CitationOpener : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CitationOpener(Workspace &workspace, QObject *parent = nullptr);
+
+    void open(const QString &noteId);
+
+    [[nodiscard]] static QString noteGoneNotice(); // "That note no longer exists"
+
+private:
+    void show(const QString &noteId);
+
+    Workspace &m_workspace;
+};
