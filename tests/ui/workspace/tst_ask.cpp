@@ -2,13 +2,8 @@
 // loopback FakeService: histories, the three reply outcomes, one question at a time per
 // kind, answers landing under the note asked about, and what a citation click opens.
 #include "askviewcontroller.h"
-#include "citationopener.h"
-#include "fakeservice.h"
-#include "fakestores.h"
-#include "faketime.h"
-#include "networkapiclient.h"
 #include "noteaskpanelcontroller.h"
-#include "workspace.h"
+#include "workspacefixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
@@ -18,8 +13,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr qint64 Now = 1'710'342'000'000; // Wednesday 13 March 2024, 15:00 UTC
 
 ws::Note note(const QString &id, const QString &title)
 {
@@ -44,24 +37,19 @@ QJsonArray turns(const QList<QPair<QString, QString>> &messages)
     return array;
 }
 
-struct Fixture
+// The Ask view's controller bound to the shared fixture's parts; the panel is the context's own.
+struct Fixture : WorkspaceFixture
 {
-    FakeService service;
-    MemoryTokenStore tokens;
-    MemoryKeyValueStore store;
-    FakeTime time{Now};
-    NetworkApiClient api{service.baseUrl(), tokens, QString()};
-    Workspace workspace{{api, store, time, time}};
-    CitationOpener citations{workspace};
-    AskViewController ask{workspace.service(), citations};
-    NoteAskPanelController panel{workspace.service(), workspace};
+    AskViewController ask;
+    NoteAskPanelController &panel = context.noteAsk();
     QAbstractItemModelTester askTester{ask.messages(), QAbstractItemModelTester::FailureReportingMode::QtTest};
     QAbstractItemModelTester panelTester{panel.messages(), QAbstractItemModelTester::FailureReportingMode::QtTest};
 
     Fixture()
     {
+        ask.bind({context.service(), {workspace, navigation, context.service(), time}});
         workspace.notes()->replaceAll({note(u"a1"_s, u"Standup with the design team"_s), note(u"b2"_s, u"Groceries"_s)});
-        workspace.setView(u"ask"_s);
+        navigation.show(ViewId::Ask);
     }
 
     QList<AskMessage> conversation() const { return ask.conversation(); }
@@ -186,7 +174,7 @@ private slots:
         QVERIFY(!f.ask.canSend());
         f.ask.askNotes();
         f.panel.setQuestion(u"   "_s);
-        f.workspace.openNote(u"a1"_s);
+        f.navigation.openNote(u"a1"_s);
         f.panel.askNote();
         QVERIFY(!f.ask.waiting());
         QVERIFY(!f.panel.waiting());
@@ -217,13 +205,13 @@ private slots:
     {
         Fixture f;
         f.service.on("POST", u"/api/ask"_s).delay(300).reply(200, answer(u"You mentioned 3 numbers [note:a1]."_s));
-        f.workspace.openNote(u"a1"_s);
+        f.navigation.openNote(u"a1"_s);
         f.panel.setOpen(true);
         f.panel.setQuestion(u"Which numbers?"_s);
         f.panel.askNote();
         QCOMPARE(f.panel.messages()->count(), 1);
 
-        f.workspace.openNote(u"b2"_s);
+        f.navigation.openNote(u"b2"_s);
         QVERIFY(!f.panel.open());
         QCOMPARE(f.panel.messages()->count(), 0);
         QVERIFY(!f.panel.showHint()); // "Thinking..." shows in every note while waiting
@@ -241,7 +229,7 @@ private slots:
                      {{u"user"_s, u"Which numbers?"_s}, {u"assistant"_s, u"You mentioned 3 numbers [note:a1]."_s}}));
 
         // Back on A, the exchange is there again, drawn without its citation.
-        f.workspace.openNote(u"a1"_s);
+        f.navigation.openNote(u"a1"_s);
         QCOMPARE(f.panel.messages()->count(), 2);
         QCOMPARE(f.panel.messages()->data(f.panel.messages()->index(1), AskMessageModel::TextRole).toString(),
                  u"You mentioned 3 numbers ."_s);
@@ -252,7 +240,7 @@ private slots:
         Fixture f;
         f.service.on("POST", u"/api/ask"_s).replyOnce(200, answer(u"Milk [note:b2]"_s));
         f.service.on("POST", u"/api/ask"_s).reply(200, answer(u"Eggs"_s));
-        f.workspace.openNote(u"b2"_s);
+        f.navigation.openNote(u"b2"_s);
         f.panel.setQuestion(u"What to buy?"_s);
         f.panel.askNote();
         QTRY_VERIFY(!f.panel.waiting());
@@ -277,7 +265,7 @@ private slots:
         f.service.on("POST", u"/api/ask"_s).reply(200, answer(u"x"_s));
         f.panel.setQuestion(u"Anything?"_s);
         f.panel.askNote();
-        f.workspace.setSelectedNoteId(u"gone"_s); // names no note of the list
+        f.navigation.select(u"gone"_s); // names no note of the list
         f.panel.askNote();
         QVERIFY(!f.panel.waiting());
         QCOMPARE(f.panel.question(), u"Anything?"_s);
@@ -293,7 +281,7 @@ private slots:
             reply.delayMs = request.json().contains(u"noteId"_s) ? 100 : 300;
             return reply;
         });
-        f.workspace.openNote(u"a1"_s);
+        f.navigation.openNote(u"a1"_s);
         f.ask.setQuestion(u"everything"_s);
         f.ask.askNotes();
         f.panel.setQuestion(u"this note"_s);
@@ -311,15 +299,15 @@ private slots:
     void panelClosesWhenAnotherNoteIsSelected()
     {
         Fixture f;
-        f.workspace.openNote(u"a1"_s);
+        f.navigation.openNote(u"a1"_s);
         f.panel.toggle();
         QVERIFY(f.panel.open());
         f.panel.setQuestion(u"half typed"_s);
-        f.workspace.openNote(u"b2"_s);
+        f.navigation.openNote(u"b2"_s);
         QVERIFY(!f.panel.open());
         QCOMPARE(f.panel.question(), u"half typed"_s); // one field for all notes
         f.panel.toggle();
-        f.workspace.goHome();
+        f.navigation.goHome();
         QVERIFY(!f.panel.open());
     }
 
@@ -328,9 +316,9 @@ private slots:
         Fixture f;
         f.service.on("GET", u"/api/notes/b2"_s).reply(404, QJsonObject{{u"error"_s, u"Not found"_s}});
         f.ask.openCitation(u"b2"_s);
-        QCOMPARE(f.workspace.view(), u"home"_s);
-        QCOMPARE(f.workspace.selectedNoteId(), u"b2"_s);
-        QVERIFY(f.workspace.noteViewShown());
+        QCOMPARE(f.navigation.view(), ViewId::Home);
+        QCOMPARE(f.navigation.selectedNoteId(), u"b2"_s);
+        QVERIFY(f.navigation.noteViewShown());
         QVERIFY(f.service.waitForRequests(1));
         QTest::qWait(50);
         QVERIFY(!f.workspace.notice()->isVisible()); // a listed note is opened as any other
@@ -345,18 +333,18 @@ private slots:
         f.service.on("GET", u"/api/notes/c3"_s).reply(200, QJsonObject{{u"data"_s, full}});
 
         f.ask.openCitation(u"c3"_s);
-        QCOMPARE(f.workspace.view(), u"ask"_s); // until the service has answered
-        QTRY_COMPARE(f.workspace.view(), u"home"_s);
+        QCOMPARE(f.navigation.view(), ViewId::Ask); // until the service has answered
+        QTRY_COMPARE(f.navigation.view(), ViewId::Home);
 
-        QCOMPARE(f.workspace.noteList().count(), 3);
-        const std::optional<ws::Note> added = f.workspace.noteList().find(u"c3"_s);
+        QCOMPARE((*f.workspace.notes()).count(), 3);
+        const std::optional<ws::Note> added = (*f.workspace.notes()).find(u"c3"_s);
         QVERIFY(added);
         QCOMPARE(added->title, u"Offsite plan"_s);
         QCOMPARE(added->date, u"1h ago"_s);
         QCOMPARE(added->clean, u"We go on Friday."_s);
-        QCOMPARE(f.workspace.noteList().indexOf(u"c3"_s), 2);
-        QCOMPARE(f.workspace.selectedNoteId(), u"c3"_s);
-        QVERIFY(f.workspace.noteViewShown());
+        QCOMPARE((*f.workspace.notes()).indexOf(u"c3"_s), 2);
+        QCOMPARE(f.navigation.selectedNoteId(), u"c3"_s);
+        QVERIFY(f.navigation.noteViewShown());
         QVERIFY(!f.workspace.notice()->isVisible());
     }
 
@@ -380,10 +368,10 @@ private slots:
         f.ask.openCitation(u"zz9"_s);
         QVERIFY(f.service.waitForRequests(1));
         QTest::qWait(100);
-        QCOMPARE(f.workspace.view(), u"ask"_s);
-        QVERIFY(f.workspace.selectedNoteId().isEmpty());
-        QVERIFY(!f.workspace.noteDetailOpen());
-        QCOMPARE(f.workspace.noteList().count(), 2);
+        QCOMPARE(f.navigation.view(), ViewId::Ask);
+        QVERIFY(f.navigation.selectedNoteId().isEmpty());
+        QVERIFY(!f.navigation.noteDetailOpen());
+        QCOMPARE((*f.workspace.notes()).count(), 2);
         QTRY_COMPARE(f.workspace.notice()->text(), notice);
     }
 
@@ -393,10 +381,10 @@ private slots:
         const QJsonObject full{{u"id"_s, u"c3"_s}, {u"title"_s, u"Offsite plan"_s}, {u"createdAt"_s, u"2024-03-13T14:00:00Z"_s}};
         f.service.on("GET", u"/api/notes/c3"_s).delay(200).reply(200, QJsonObject{{u"data"_s, full}});
         f.ask.openCitation(u"c3"_s);
-        f.workspace.navigate(u"todos"_s);
-        QTRY_COMPARE(f.workspace.noteList().count(), 3);
-        QCOMPARE(f.workspace.view(), u"todos"_s);
-        QVERIFY(f.workspace.selectedNoteId().isEmpty());
+        f.navigation.show(ViewId::Todos);
+        QTRY_COMPARE((*f.workspace.notes()).count(), 3);
+        QCOMPARE(f.navigation.view(), ViewId::Todos);
+        QVERIFY(f.navigation.selectedNoteId().isEmpty());
     }
 };
 

@@ -1,25 +1,34 @@
 #include "askviewcontroller.h"
 
 #include "askreply.h"
-#include "citationopener.h"
 #include "serviceapi.h"
+#include "viewcontext.h"
 
 using namespace Qt::StringLiterals;
 
-AskViewController::AskViewController(ServiceApi &service, CitationOpener &citations, QObject *parent)
+AskViewController::AskViewController(QObject *parent)
     : QObject(parent)
-    , m_service(service)
-    , m_citations(citations)
 {
-    const auto recheck = [this] {
-        const bool can = !m_waiting && !m_question.trimmed().isEmpty();
-        if (can == m_canSend)
-            return;
-        m_canSend = can;
-        emit canSendChanged();
-    };
-    connect(this, &AskViewController::questionChanged, this, recheck);
-    connect(this, &AskViewController::waitingChanged, this, recheck);
+}
+
+AskViewController::~AskViewController() = default;
+
+void AskViewController::setContext(ViewContext *context)
+{
+    if (m_context || !context)
+        return;
+    m_context = context;
+    bind({context->service(),
+          {context->workspace(), context->navigation(), context->service(), context->clock()}});
+    emit contextChanged();
+}
+
+void AskViewController::bind(const Dependencies &deps)
+{
+    if (m_service)
+        return;
+    m_service = &deps.service;
+    m_citations = std::make_unique<CitationOpener>(deps.citations);
 }
 
 QStringList AskViewController::suggestions() const
@@ -34,11 +43,7 @@ void AskViewController::setQuestion(const QString &text)
         return;
     m_question = text;
     emit questionChanged();
-}
-
-bool AskViewController::canSend() const
-{
-    return m_canSend;
+    recheck();
 }
 
 void AskViewController::setWaiting(bool waiting)
@@ -47,18 +52,28 @@ void AskViewController::setWaiting(bool waiting)
         return;
     m_waiting = waiting;
     emit waitingChanged();
+    recheck();
+}
+
+void AskViewController::recheck()
+{
+    const bool can = !m_waiting && !m_question.trimmed().isEmpty();
+    if (can == m_canSend)
+        return;
+    m_canSend = can;
+    emit canSendChanged();
 }
 
 void AskViewController::askNotes()
 {
     const QString question = m_question.trimmed();
-    if (question.isEmpty() || m_waiting)
+    if (!m_service || question.isEmpty() || m_waiting)
         return;
     const QList<AskMessage> history = m_messages.messages();
     setQuestion(QString());
     m_messages.append({u"user"_s, question});
     setWaiting(true);
-    m_service.ask(question, history, std::nullopt, this, [this](const Answer &reply) {
+    m_service->ask(question, history, std::nullopt, this, [this](const Answer &reply) {
         m_messages.append({u"assistant"_s, AskReply::assistantText(reply)});
         setWaiting(false);
     });
@@ -66,5 +81,6 @@ void AskViewController::askNotes()
 
 void AskViewController::openCitation(const QString &noteId)
 {
-    m_citations.open(noteId);
+    if (m_citations)
+        m_citations->open(noteId);
 }

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "askmessagemodel.h"
+#include "citationopener.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 
 class ServiceApi;
-class CitationOpener;
+class ViewContext;
 
 // The Ask view: one conversation over all of the user's notes, kept for the life of the
 // main screen. Each question goes out with the conversation so far as its history; the
@@ -17,7 +20,9 @@ class AskViewController : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Made by the main screen")
+    Q_MOC_INCLUDE("viewcontext.h")
+    // Set once by the view: the controller takes its parts from it.
+    Q_PROPERTY(ViewContext *context READ context WRITE setContext NOTIFY contextChanged)
     Q_PROPERTY(AskMessageModel *messages READ messages CONSTANT)
     Q_PROPERTY(QString question READ question WRITE setQuestion NOTIFY questionChanged)
     Q_PROPERTY(bool waiting READ waiting NOTIFY waitingChanged)
@@ -26,14 +31,26 @@ class AskViewController : public QObject
     Q_PROPERTY(QStringList suggestions READ suggestions CONSTANT)
 
 public:
-    AskViewController(ServiceApi &service, CitationOpener &citations, QObject *parent = nullptr);
+    struct Dependencies
+    {
+        ServiceApi &service;
+        CitationOpener::Dependencies citations;
+    };
+
+    explicit AskViewController(QObject *parent = nullptr);
+    ~AskViewController() override;
+
+    // Takes its parts; only the first call counts.
+    void bind(const Dependencies &deps);
+    [[nodiscard]] ViewContext *context() const { return m_context; }
+    void setContext(ViewContext *context);
 
     [[nodiscard]] AskMessageModel *messages() { return &m_messages; }
     [[nodiscard]] const QList<AskMessage> &conversation() const { return m_messages.messages(); }
     [[nodiscard]] QString question() const { return m_question; }
     void setQuestion(const QString &text);
     [[nodiscard]] bool waiting() const { return m_waiting; }
-    [[nodiscard]] bool canSend() const;
+    [[nodiscard]] bool canSend() const { return m_canSend; }
     [[nodiscard]] QStringList suggestions() const;
 
     // Sends the field's question; refused while a question waits or the field is blank.
@@ -44,15 +61,18 @@ public:
     Q_INVOKABLE void openCitation(const QString &noteId);
 
 signals:
+    void contextChanged();
     void questionChanged();
     void waitingChanged();
     void canSendChanged();
 
 private:
     void setWaiting(bool waiting);
+    void recheck();
 
-    ServiceApi &m_service;
-    CitationOpener &m_citations;
+    QPointer<ViewContext> m_context;
+    ServiceApi *m_service = nullptr;
+    std::unique_ptr<CitationOpener> m_citations;
     AskMessageModel m_messages;
     QString m_question;
     bool m_waiting = false;

@@ -2,15 +2,19 @@
 
 #include "clock.h"
 #include "datelabel.h"
+#include "navigation.h"
 #include "serviceapi.h"
 #include "wireconversion.h"
 #include "workspace.h"
 
 using namespace Qt::StringLiterals;
 
-CitationOpener::CitationOpener(Workspace &workspace, QObject *parent)
+CitationOpener::CitationOpener(const Dependencies &deps, QObject *parent)
     : QObject(parent)
-    , m_workspace(workspace)
+    , m_workspace(deps.workspace)
+    , m_navigation(deps.navigation)
+    , m_service(deps.service)
+    , m_clock(deps.clock)
 {
 }
 
@@ -21,33 +25,27 @@ QString CitationOpener::noteGoneNotice()
 
 void CitationOpener::open(const QString &noteId)
 {
-    if (m_workspace.noteList().indexOf(noteId) >= 0) {
-        show(noteId);
+    if (m_workspace.notes()->indexOf(noteId) >= 0) {
+        m_navigation.openNoteInHome(noteId);
         return;
     }
-    m_workspace.service().getNote(noteId, this, [this, noteId](const Fetched<::Note> &reply) {
+    m_service.getNote(noteId, this, [this, noteId](const Fetched<::Note> &reply) {
         if (!reply.replied)
             return; // unreachable: like any failed fetch of a note, nothing to show
         if (!reply.ok()) {
             m_workspace.showNotice(noteGoneNotice());
             return;
         }
-        if (m_workspace.noteList().indexOf(noteId) < 0) {
+        if (m_workspace.notes()->indexOf(noteId) < 0) {
             // Older than anything loaded, as a rule: it goes last, out of the way of Recent.
-            RelativeDateLabeler labels(m_workspace.clock().now(), m_workspace.locale());
+            RelativeDateLabeler labels(m_clock.now(), m_workspace.locale());
             ws::Note note = ws::noteFromListEntry(*reply.data, labels);
             note.id = noteId;
             ws::fullNoteChanges(*reply.data).applyTo(note);
             m_workspace.notes()->append(std::move(note));
         }
         // The user may have moved on while the note was fetched; they are not pulled back.
-        if (m_workspace.view() == u"ask"_s)
-            show(noteId);
+        if (m_navigation.view() == ViewId::Ask)
+            m_navigation.openNoteInHome(noteId);
     });
-}
-
-void CitationOpener::show(const QString &noteId)
-{
-    m_workspace.openNote(noteId);
-    m_workspace.setView(u"home"_s);
 }

@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QString>
 
+class Clock;
+class Navigation;
+class ServiceApi;
 class Workspace;
 
 // What clicking a note citation of an answer does. A cited note in the list opens in the
@@ -14,14 +17,23 @@ class CitationOpener : public QObject
     Q_OBJECT
 
 public:
-    explicit CitationOpener(Workspace &workspace, QObject *parent = nullptr);
+    struct Dependencies
+    {
+        Workspace &workspace;
+        Navigation &navigation;
+        ServiceApi &service;
+        Clock &clock;
+    };
+
+    explicit CitationOpener(const Dependencies &deps, QObject *parent = nullptr);
 
     void open(const QString &noteId);
 
     [[nodiscard]] static QString noteGoneNotice(); // "That note no longer exists"
 
 private:
-    void show(const QString &noteId);
-
     Workspace &m_workspace;
+    Navigation &m_navigation;
+    ServiceApi &m_service;
+    Clock &m_clock;
 };

@@ -3,20 +3,20 @@
 #include "askreply.h"
 #include "citations.h"
 #include "serviceapi.h"
-#include "workspace.h"
+#include "navigation.h"
 
 using namespace Qt::StringLiterals;
 
-NoteAskPanelController::NoteAskPanelController(ServiceApi &service, Workspace &workspace, QObject *parent)
+NoteAskPanelController::NoteAskPanelController(ServiceApi &service, Navigation &navigation, QObject *parent)
     : QObject(parent)
     , m_service(service)
-    , m_workspace(workspace)
+    , m_navigation(navigation)
     , m_shown([](const AskMessage &message) {
         return message.role == u"assistant"_s ? Citations::stripped(message.text) : message.text;
     })
 {
-    connect(&m_workspace, &Workspace::selectedNoteIdChanged, this, &NoteAskPanelController::selectionChanged);
-    m_shownNoteId = m_workspace.selectedNoteId();
+    connect(&m_navigation, &Navigation::selectedNoteIdChanged, this, &NoteAskPanelController::selectionChanged);
+    m_shownNoteId = m_navigation.selectedNoteId();
     m_shown.replaceAll(m_conversations.value(m_shownNoteId));
 }
 
@@ -63,7 +63,7 @@ void NoteAskPanelController::recheck()
 void NoteAskPanelController::selectionChanged()
 {
     setOpen(false);
-    const QString id = m_workspace.selectedNoteId();
+    const QString id = m_navigation.selectedNoteId();
     if (id == m_shownNoteId)
         return;
     m_shownNoteId = id;
@@ -83,9 +83,9 @@ void NoteAskPanelController::append(const QString &noteId, const AskMessage &mes
 void NoteAskPanelController::askNote()
 {
     const QString question = m_question.trimmed();
-    if (question.isEmpty() || m_waiting || !m_workspace.hasSelectedNote())
+    if (question.isEmpty() || m_waiting || !m_navigation.hasSelectedNote())
         return;
-    const QString noteId = m_workspace.selectedNoteId();
+    const QString noteId = m_navigation.selectedNoteId();
     const QList<AskMessage> history = m_conversations.value(noteId);
     setQuestion(QString());
     append(noteId, {u"user"_s, question});

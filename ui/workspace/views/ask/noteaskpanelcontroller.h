@@ -5,19 +5,17 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
+class Navigation;
 class ServiceApi;
-class Workspace;
 
 // The small chat of the note view about the open note only. Every note has its own
 // conversation, kept for the life of the main screen; the question field and the waiting
-// flag are shared by all notes. The panel closes whenever another note is selected.
+// flag are shared by all notes. The panel closes whenever another note is selected. It lives
+// as long as the main screen, while the note view is rebuilt for every note it opens.
 class NoteAskPanelController : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Made by the main screen")
     Q_PROPERTY(bool open READ open WRITE setOpen NOTIFY openChanged)
     // The selected note's conversation, citation markers removed.
     Q_PROPERTY(AskMessageModel *messages READ messages CONSTANT)
@@ -28,7 +26,7 @@ class NoteAskPanelController : public QObject
     Q_PROPERTY(bool showHint READ showHint NOTIFY showHintChanged)
 
 public:
-    NoteAskPanelController(ServiceApi &service, Workspace &workspace, QObject *parent = nullptr);
+    NoteAskPanelController(ServiceApi &service, Navigation &navigation, QObject *parent = nullptr);
 
     [[nodiscard]] bool open() const { return m_open; }
     void setOpen(bool open);
@@ -62,7 +60,7 @@ private:
     void recheck();
 
     ServiceApi &m_service;
-    Workspace &m_workspace;
+    Navigation &m_navigation;
     QHash<QString, QList<AskMessage>> m_conversations;
     QString m_shownNoteId;
     AskMessageModel m_shown;
