@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Zub.Common
 import Zub.Workspace
@@ -6,6 +5,7 @@ import Zub.Workspace
 // The messages of a conversation, oldest first, with the waiting line under the last one.
 // It scrolls without a scroll bar and glides to its end whenever the conversation or the
 // waiting flag changes (the owner calls scrollToEnd for changes it alone sees).
+// (Not a bound component file: the list view makes its footer outside this file's context.)
 ListView {
     id: list
     property AskMessageModel messages

@@ -19,7 +19,10 @@ Rectangle {
     transform: Translate { id: shift }
 
     Rise { id: appear; target: panel; shift: shift; duration: 250; distance: 6 }
-    Component.onCompleted: {
+    // Each opening fades in and takes the keyboard.
+    onVisibleChanged: if (visible) opened()
+    Component.onCompleted: if (visible) opened()
+    function opened() {
         appear.start()
         field.forceActiveFocus()
     }

@@ -231,14 +231,14 @@ Item {
     }
 
     // Questions about this note.
-    Loader {
+    NoteAskPanel {
         id: askPanel
         anchors.bottom: footer.top
-        anchors.bottomMargin: active ? 12 : 0
+        anchors.bottomMargin: visible ? 12 : 0
         width: parent.width
-        height: active && item ? item.implicitHeight : 0
-        active: view.context.noteAsk.open
-        sourceComponent: NoteAskPanel { controller: view.context.noteAsk }
+        height: visible ? implicitHeight : 0
+        visible: view.context.noteAsk.open
+        controller: view.context.noteAsk
     }
 
     // Footer.
