@@ -232,7 +232,7 @@ private slots:
         f.navigation.openNote(u"a1"_s);
         QCOMPARE(f.panel.messages()->count(), 2);
         QCOMPARE(f.panel.messages()->data(f.panel.messages()->index(1), AskMessageModel::TextRole).toString(),
-                 u"You mentioned 3 numbers ."_s);
+                 u"You mentioned 3 numbers."_s);
     }
 
     void noteHistoryIsPerNoteAndKeepsMarkers()

@@ -147,9 +147,11 @@ private slots:
     {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("paragraph") << u"Blue [note:a1] won."_s << u"Blue  won."_s;
+        QTest::newRow("paragraph") << u"Blue [note:a1] won."_s << u"Blue won."_s;
+        QTest::newRow("before a full stop") << u"It was blue [note:a1][note:b2]."_s << u"It was blue."_s;
+        QTest::newRow("line breaks stay") << u"Blue\n[note:a1] won"_s << u"Blue\n won"_s;
         QTest::newRow("everywhere") << u"# T [note:b2]\n\n- *x [note:c3]*\n- [l [note:d4]](https://e.com)"_s
-                                    << u"# T \n\n- *x *\n- [l ](https://e.com)"_s;
+                                    << u"# T\n\n- *x*\n- [l](https://e.com)"_s;
         QTest::newRow("not markers stay") << u"[note:ABC] [note:] [note:a_b]"_s << u"[note:ABC] [note:] [note:a_b]"_s;
     }
     void panelTextHasNoMarkers()

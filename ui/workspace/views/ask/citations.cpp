@@ -49,8 +49,11 @@ QString stripped(const QString &text)
 {
     if (!text.contains(u"[note:"))
         return text;
+    // The blanks that set a marker apart from the words before it go with it, so that
+    // "first [note:a1]." reads "first." and "*see [note:a1]*" stays emphasis.
+    static const QRegularExpression withBlanks(u"[ \\t]*\\[note:[a-z0-9]+\\]"_s);
     QString result = text;
-    return result.remove(marker());
+    return result.remove(withBlanks);
 }
 
 QString label(const std::optional<QString> &title)

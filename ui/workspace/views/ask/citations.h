@@ -13,7 +13,8 @@ namespace Citations {
 // The identifiers cited in a text, in order of appearance, each once.
 [[nodiscard]] QStringList citedIds(const QString &text);
 
-// The text without any of its markers (the note panel shows no citations).
+// The text without any of its markers, each taken with the blanks before it (the note panel
+// shows no citations).
 [[nodiscard]] QString stripped(const QString &text);
 
 // A citation button's label: the note's title cut to its first 24 characters, or "note"
