@@ -82,7 +82,7 @@ struct MainScreenHarness
         view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Zub/Workspace/MainScreen.qml")));
         if (view->status() != QQuickView::Ready)
             return nullptr;
-        auto *motion = view->engine()->singletonInstance<Motion *>(qmlTypeId("Zub.Common", 1, 0, "Motion"));
+        motion = view->engine()->singletonInstance<Motion *>(qmlTypeId("Zub.Common", 1, 0, "Motion"));
         if (!motion)
             return nullptr;
         motion->setReduced(true);
@@ -131,4 +131,6 @@ struct MainScreenHarness
     std::unique_ptr<AppServices> services;
     std::unique_ptr<QQuickView> view;
     ViewContext *context = nullptr;
+    // Reduced after load(): every animation is instant unless a test turns motion back on.
+    Motion *motion = nullptr;
 };

@@ -81,6 +81,18 @@ QStringList namesUnder(QQuickItem *root, const QString &prefix)
     return names;
 }
 
+// Animations under `root` that repeat for ever and run now.
+int runningLoops(QObject *root)
+{
+    int count = 0;
+    const auto objects = root->findChildren<QObject *>();
+    for (QObject *object : objects) {
+        if (object->property("loops").toInt() == -1 && object->property("running").toBool())
+            ++count;
+    }
+    return count;
+}
+
 class FrameTest : public QObject
 {
     Q_OBJECT
@@ -209,6 +221,51 @@ private slots:
         m_screen->capture().setRecording(false);
         QVERIFY(layerShown(u"settings"_s));
         QCOMPARE(m_screen->view->height() - (notice->mapToScene(QPointF(0, notice->height())).y()), 32.0);
+    }
+
+    // Whatever cannot be seen is at rest: layers are no longer drawn once faded out, a pulse
+    // stops with its window, and a field that disappears gives up the keyboard.
+    void hiddenThingsRest()
+    {
+        m_screen->motion->setReduced(false);
+        QQuickItem *root = m_screen->view->rootObject();
+        for (const ViewEntry &entry : viewTable())
+            m_screen->controller()->navigate(entry.id);
+        m_screen->controller()->navigate(ViewId::Home);
+        for (const ViewEntry &entry : viewTable()) {
+            if (entry.id != ViewId::Home)
+                QTRY_VERIFY(!item(u"layer-"_s + entry.key)->isVisible());
+        }
+        QCOMPARE(runningLoops(root), 0);
+
+        m_screen->capture().setRecording(true);
+        QTRY_COMPARE(runningLoops(root), 1);
+        m_screen->view->hide();
+        QTRY_COMPARE(runningLoops(root), 0);
+        m_screen->view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_screen->view.get()));
+        QTRY_COMPARE(runningLoops(root), 1);
+        m_screen->capture().setRecording(false);
+        QTRY_COMPARE(runningLoops(root), 0);
+
+        // The note's own instruction field, then the note starts waiting for its transcript:
+        // the field goes out of sight and the screen takes the keys back.
+        m_screen->motion->setReduced(true);
+        m_navigation->openNote(u"note1"_s);
+        m_navigation->setNoteTab(u"mode"_s);
+        QTRY_VERIFY(findItem(m_screen->view->contentItem(), u"customPrompt"_s, true));
+        click(u"customPrompt"_s);
+        QQuickItem *field = item(u"customPrompt"_s);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QVERIFY(field->property("cursorVisible").toBool());
+        m_screen->capture().setTranscribing(true);
+        QVERIFY(!field->isVisible());
+        QVERIFY(!field->hasActiveFocus());
+        QVERIFY(!field->property("cursorVisible").toBool());
+        QCOMPARE(m_screen->view->activeFocusItem(), root);
+        QTest::keyClick(m_screen->view.get(), Qt::Key_Escape);
+        QVERIFY(!m_navigation->noteDetailOpen());
+        m_screen->capture().setTranscribing(false);
     }
 
     void noticeAppearsAndGoes()

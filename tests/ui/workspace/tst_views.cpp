@@ -109,6 +109,20 @@ class ViewsTest : public QObject
         QTest::mouseClick(m_screen->view.get(), Qt::LeftButton, {}, centre.toPoint());
     }
 
+    // The visible items whose text is exactly `text`.
+    static QList<QQuickItem *> itemsShowing(QQuickItem *root, const QString &text)
+    {
+        QList<QQuickItem *> found;
+        if (!root || !root->isVisible())
+            return found;
+        if (root->property("text").toString() == text)
+            found.append(root);
+        const auto children = root->childItems();
+        for (QQuickItem *child : children)
+            found.append(itemsShowing(child, text));
+        return found;
+    }
+
     QPoint centreOf(const QString &name)
     {
         QQuickItem *target = item(name);
@@ -389,6 +403,27 @@ private slots:
             QCOMPARE(textOf(u"plainText"_s), raw);
         m_screen->capture().setTranscribing(false);
         m_workspace->deleteNote(u"case"_s);
+    }
+
+    // A title or notice that looks like markup is shown as typed, and nothing it names is
+    // fetched.
+    void serviceTextIsDrawnAsPlainText()
+    {
+        const QString image = m_screen->service.baseUrl().toString() + u"/pixel.png"_s;
+        const QString markup = u"<img src=\""_s + image + u"\"> <b>bold</b>"_s;
+        ws::NoteChanges changes;
+        changes.title = markup;
+        m_workspace->updateNote(u"n1"_s, changes);
+        m_workspace->showNotice(markup);
+        QTRY_VERIFY(shown(u"notice"_s));
+        screenshot(u"plain-text.png"_s);
+
+        const QList<QQuickItem *> drawn = itemsShowing(m_screen->view->contentItem(), markup);
+        QVERIFY2(drawn.size() >= 3, "the card, the recent note and the notice");
+        for (QQuickItem *text : drawn)
+            QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
+        QTest::qWait(300);
+        QCOMPARE(m_screen->service.requestsTo("GET", u"/pixel.png"_s).size(), 0);
     }
 
     void deletingTheOpenNoteShowsHome()

@@ -4,7 +4,7 @@ import Zub.Common
 // The white framed ground behind a text field.
 Rectangle {
     radius: Theme.radiusItem
-    color: "white"
+    color: Theme.surface
     border.width: 1
-    border.color: Qt.rgba(0, 0, 0, 0.08)
+    border.color: Theme.ink(0.08)
 }

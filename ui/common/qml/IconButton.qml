@@ -9,7 +9,7 @@ Rectangle {
     property color glyphColor: Theme.textSecondary
     // Resolved where it is set, so a view names its own icons.
     property url icon
-    property color hoverColor: Qt.rgba(0, 0, 0, 0.05)
+    property color hoverColor: Theme.ink(0.05)
     readonly property bool hovered: roundHover.hovered
     signal clicked()
     width: 34
@@ -18,6 +18,7 @@ Rectangle {
     color: hovered ? hoverColor : "transparent"
     Accessible.role: Accessible.Button
     Text {
+        textFormat: Text.PlainText
         visible: round.icon.toString() === ""
         anchors.centerIn: parent
         text: round.glyph

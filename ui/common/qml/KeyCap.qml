@@ -9,9 +9,9 @@ Rectangle {
     implicitWidth: Math.max(22, label.implicitWidth + 12)
     implicitHeight: 22
     radius: 5
-    color: "white"
+    color: Theme.surface
     border.width: 1
-    border.color: Qt.rgba(0, 0, 0, 0.12)
+    border.color: Theme.ink(0.12)
 
     Rectangle {
         anchors.left: parent.left
@@ -20,9 +20,10 @@ Rectangle {
         anchors.margins: 1
         height: 2
         radius: 1
-        color: Qt.rgba(0, 0, 0, 0.06)
+        color: Theme.ink(0.06)
     }
     Text {
+        textFormat: Text.PlainText
         id: label
         anchors.centerIn: parent
         text: cap.glyph

@@ -4,7 +4,7 @@ import Zub.Common
 // A white microphone on an accent ground: capsule, cradle and stand, drawn at 16 × 20.
 Item {
     id: glyph
-    property color color: "white"
+    property color color: Theme.textOnDark
     property color ground: Theme.accent
     width: 16
     height: 20

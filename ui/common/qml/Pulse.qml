@@ -2,14 +2,15 @@ import QtQuick
 import Zub.Common
 
 // `pulse`: opacity 1 → 0.4 and size 100 % → 85 % at mid-cycle, repeated while the target is
-// shown (and never while it is hidden, so an idle screen draws nothing). With reduced
-// motion it stands still.
+// shown in a shown window (never while it or the window is hidden, so nothing runs out of
+// sight). With reduced motion it stands still.
 SequentialAnimation {
     id: animation
     property Item target
     property int period: 1500
 
-    running: target !== null && target.visible && !Motion.reduced
+    running: target !== null && target.visible && target.Window.window !== null && target.Window.window.visible
+             && !Motion.reduced
     loops: Animation.Infinite
     onRunningChanged: if (!running && target) { target.opacity = 1; target.scale = 1 }
 

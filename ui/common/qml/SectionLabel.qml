@@ -3,10 +3,7 @@ import Zub.Common
 
 // Small upper-case heading of a section.
 Text {
-    font.family: Theme.fontFamily
-    font.pixelSize: 11
-    font.weight: Font.DemiBold
-    font.capitalization: Font.AllUppercase
-    font.letterSpacing: 0.44
+    textFormat: Text.PlainText
+    font: Theme.label
     color: Theme.textFaint
 }

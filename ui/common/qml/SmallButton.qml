@@ -13,6 +13,7 @@ Rectangle {
     radius: 8
     color: fill
     Text {
+        textFormat: Text.PlainText
         id: buttonText
         anchors.centerIn: parent
         text: button.label

@@ -96,7 +96,7 @@ Item {
         width: 240
         height: frame.height - 24
         radius: Theme.radiusSidebar
-        color: Qt.rgba(1, 1, 1, 0.55)
+        color: Theme.glass(0.55)
         border.width: 1
         border.color: Theme.hairline
 
@@ -113,7 +113,7 @@ Item {
         id: dim
         objectName: "dimmer"
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.25)
+        color: Theme.ink(0.25)
         opacity: frame.narrow && frame.screen.sidebarOpen ? 1 : 0
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: Theme.ms(200) } }
@@ -144,7 +144,7 @@ Item {
             height: parent.height
             gradient: Gradient {
                 orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.10) }
+                GradientStop { position: 0; color: Theme.ink(0.10) }
                 GradientStop { position: 1; color: "transparent" }
             }
         }
@@ -156,7 +156,7 @@ Item {
             TapHandler {
                 gesturePolicy: TapHandler.WithinBounds
             }
-            color: Qt.rgba(250 / 255, 249 / 255, 246 / 255, 0.98)
+            color: Theme.drawerGround
             // Rounded on the right only.
             Rectangle {
                 width: Theme.radiusSidebar
@@ -189,7 +189,7 @@ Item {
         visible: frame.narrow
         width: frame.width
         height: 52
-        color: Qt.rgba(246 / 255, 245 / 255, 241 / 255, 0.9)
+        color: Theme.topBarGround
 
         // Presses on the bar stay in the bar.
         TapHandler {
@@ -212,7 +212,7 @@ Item {
             width: 36
             height: 36
             radius: Theme.radiusItem
-            color: menuHover.hovered ? Qt.rgba(0, 0, 0, 0.04) : "transparent"
+            color: menuHover.hovered ? Theme.ink(0.04) : "transparent"
             Accessible.role: Accessible.Button
             Accessible.name: "Open menu"
 

@@ -21,6 +21,12 @@ Item {
     // layer's key filter; Escape still works for them.
     Keys.onEscapePressed: event => { event.accepted = controller.context.navigation.handleEscape() }
 
+    // A field that disappears (its layer faded out, its menu closed) gives the keyboard back to
+    // the screen: nothing hidden blinks a cursor.
+    FocusKeeper {
+        fallback: root
+    }
+
     MainScreenController {
         id: controller
         windowWidth: root.width

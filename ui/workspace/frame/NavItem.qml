@@ -13,7 +13,7 @@ Rectangle {
 
     implicitHeight: 36
     radius: Theme.radiusItem
-    color: current ? Qt.rgba(0, 0, 0, 0.05) : hover.hovered ? Qt.rgba(0, 0, 0, 0.025) : "transparent"
+    color: current ? Theme.ink(0.05) : hover.hovered ? Theme.ink(0.025) : "transparent"
     Accessible.role: Accessible.Button
     Accessible.name: label
 
@@ -31,12 +31,13 @@ Rectangle {
             source: "icons/" + item.iconName + (item.current ? "-dark" : "-grey") + ".svg"
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: item.label
             font.family: Theme.fontFamily
             font.pixelSize: 14
             font.weight: item.current ? Font.DemiBold : Font.Normal
-            color: item.current ? Theme.textPrimary : "#888888"
+            color: item.current ? Theme.textPrimary : Theme.textDim
         }
     }
 
@@ -52,6 +53,7 @@ Rectangle {
         color: Theme.accentTint
 
         Text {
+            textFormat: Text.PlainText
             id: badgeText
             anchors.centerIn: parent
             text: item.badge

@@ -22,7 +22,7 @@ Item {
         anchors.fill: parent
         implicitWidth: row.implicitWidth + 36
         radius: Theme.radiusPill
-        color: Qt.rgba(26 / 255, 26 / 255, 26 / 255, 0.92)
+        color: Theme.noticeGround
         opacity: 0
         transform: Translate { id: shift }
 
@@ -38,6 +38,7 @@ Item {
                 color: Theme.accent
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "noticeText"
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, pill.parent ? pill.parent.width - 90 : implicitWidth)
@@ -45,7 +46,7 @@ Item {
                 text: pill.notice.text
                 font.family: Theme.fontFamily
                 font.pixelSize: 13
-                color: "white"
+                color: Theme.textOnDark
             }
         }
     }

@@ -15,8 +15,8 @@ Rectangle {
     objectName: "recent-" + noteId
     implicitHeight: column.implicitHeight + 14
     radius: Theme.radiusItem
-    color: selected ? Qt.rgba(232 / 255, 80 / 255, 58 / 255, 0.05)
-                    : hover.hovered ? Qt.rgba(0, 0, 0, 0.025) : "transparent"
+    color: selected ? Theme.accentHaze
+                    : hover.hovered ? Theme.ink(0.025) : "transparent"
 
     Rectangle {
         visible: entry.selected
@@ -38,6 +38,7 @@ Rectangle {
         spacing: 2
 
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: entry.displayTitle
             elide: Text.ElideRight
@@ -47,6 +48,7 @@ Rectangle {
             color: entry.selected ? Theme.accent : Theme.textBody
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: entry.preview
             elide: Text.ElideRight

@@ -56,7 +56,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         height: 1
-        color: Qt.rgba(0, 0, 0, 0.06)
+        color: Theme.ink(0.06)
     }
 
     Flickable {
@@ -101,7 +101,7 @@ Item {
                 visible: sidebar.workspace.folders.count > 0
                 width: listColumn.width
                 height: 1
-                color: Qt.rgba(0, 0, 0, 0.06)
+                color: Theme.ink(0.06)
             }
             SectionLabel {
                 visible: sidebar.workspace.folders.count > 0
@@ -129,6 +129,7 @@ Item {
                         source: "icons/folder-grey.svg"
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.left: folderIcon.right
                         anchors.leftMargin: 8
                         anchors.right: count.left
@@ -138,16 +139,16 @@ Item {
                         elide: Text.ElideRight
                         font.family: Theme.fontFamily
                         font.pixelSize: 13
-                        color: "#555555"
+                        color: Theme.textFolder
                     }
                     Text {
+                        textFormat: Text.PlainText
                         id: count
                         anchors.right: parent.right
                         anchors.rightMargin: 10
                         anchors.verticalCenter: parent.verticalCenter
                         text: folderLine.noteCount
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 12
+                        font: Theme.caption
                         color: Theme.textFaint
                     }
                 }
@@ -168,7 +169,7 @@ Item {
             width: parent.width
             height: statsColumn.implicitHeight + 20
             radius: Theme.radiusItem
-            color: Qt.rgba(232 / 255, 80 / 255, 58 / 255, 0.05)
+            color: Theme.accentHaze
 
             Column {
                 id: statsColumn
@@ -179,6 +180,7 @@ Item {
                 spacing: 2
 
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "statsFirstLine"
                     width: parent.width
                     wrapMode: Text.Wrap
@@ -189,13 +191,13 @@ Item {
                     color: Theme.accent
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "statsSecondLine"
                     visible: text !== ""
                     width: parent.width
                     text: sidebar.workspace.statsSecondLine
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 12
-                    color: "#999999"
+                    font: Theme.caption
+                    color: Theme.textMuted
                 }
             }
         }
@@ -206,7 +208,7 @@ Item {
             width: parent.width
             height: 38
             radius: Theme.radiusItem
-            color: logOutHover.hovered ? Qt.rgba(0, 0, 0, 0.03) : "transparent"
+            color: logOutHover.hovered ? Theme.ink(0.03) : "transparent"
             Accessible.role: Accessible.Button
             Accessible.name: "Log out"
 
@@ -229,11 +231,12 @@ Item {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Log out"
                     font.family: Theme.fontFamily
                     font.pixelSize: 13
-                    color: "#888888"
+                    color: Theme.textDim
                 }
             }
             HoverHandler {

@@ -45,12 +45,11 @@ Item {
         anchors.bottomMargin: layer.narrow ? 24 : 32
 
         Text {
+            textFormat: Text.PlainText
             id: heading
             objectName: "layerTitle"
             text: layer.title
-            font.family: Theme.fontFamily
-            font.pixelSize: 22
-            font.weight: 650
+            font: Theme.heading
             color: Theme.textPrimary
         }
 

@@ -11,7 +11,7 @@ Rectangle {
     radius: Theme.radiusCard
     color: fill
     border.width: 1
-    border.color: Qt.rgba(0, 0, 0, 0.05)
+    border.color: Theme.ink(0.05)
     transform: Translate { y: cardHover.hovered ? -cardBase.lift : 0 }
     HoverHandler { id: cardHover; cursorShape: Qt.PointingHandCursor }
     MouseArea { anchors.fill: parent; onClicked: cardBase.clicked() }

@@ -41,14 +41,14 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 3
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "greeting"
                         text: controller.greeting
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 22
-                        font.weight: 650
+                        font: Theme.heading
                         color: Theme.textPrimary
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "sessionsLine"
                         text: controller.sessionsText
                         font.family: Theme.fontFamily
@@ -72,7 +72,7 @@ Item {
                             width: 50
                             height: 50
                             radius: 25
-                            color: Qt.rgba(232 / 255, 80 / 255, 58 / 255, 0.14)
+                            color: Theme.accentMuted
                             scale: record.scale
                         }
                         Rectangle {
@@ -82,7 +82,7 @@ Item {
                             width: 44
                             height: 44
                             radius: 22
-                            color: "#E8503A"
+                            color: Theme.accent
                             scale: recordHover.hovered ? 1.08 : 1
                             Behavior on scale { NumberAnimation { duration: Theme.ms(150) } }
                             Accessible.role: Accessible.Button
@@ -104,6 +104,7 @@ Item {
                     width: parent.width
                     height: 20
                     Text {
+                        textFormat: Text.PlainText
                         text: "Recent"
                         font.family: Theme.fontFamily
                         font.pixelSize: 15
@@ -111,6 +112,7 @@ Item {
                         color: Theme.textPrimary
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "seeAll"
                         visible: controller.showSeeAll
                         anchors.right: parent.right
@@ -138,9 +140,9 @@ Item {
                         width: cards.cellWidth
                         height: 96
                         radius: Theme.radiusCard
-                        color: Qt.rgba(232 / 255, 80 / 255, 58 / 255, 0.04)
+                        color: Theme.accentWash
                         border.width: 1
-                        border.color: Qt.rgba(232 / 255, 80 / 255, 58 / 255, 0.12)
+                        border.color: Theme.accentSoft
                         Column {
                             x: 16
                             y: 14
@@ -149,10 +151,10 @@ Item {
                                 spacing: 8
                                 Rectangle { id: recDot; width: 8; height: 8; radius: 4; color: Theme.accent; anchors.verticalCenter: parent.verticalCenter }
                                 Pulse { target: recDot }
-                                Text { text: "Recording..."; font.family: Theme.fontFamily; font.pixelSize: 14; font.weight: Font.DemiBold; color: Theme.accent }
+                                Text { textFormat: Text.PlainText; text: "Recording..."; font.family: Theme.fontFamily; font.pixelSize: 14; font.weight: Font.DemiBold; color: Theme.accent }
                             }
-                            Text { text: "Listening now"; font.family: Theme.fontFamily; font.pixelSize: 13; color: Theme.textSecondary }
-                            Text { text: "Just now"; font.family: Theme.fontFamily; font.pixelSize: 11; color: Theme.textFaint }
+                            Text { textFormat: Text.PlainText; text: "Listening now"; font.family: Theme.fontFamily; font.pixelSize: 13; color: Theme.textSecondary }
+                            Text { textFormat: Text.PlainText; text: "Just now"; font.family: Theme.fontFamily; font.pixelSize: 11; color: Theme.textFaint }
                         }
                     }
                     Repeater {
@@ -163,7 +165,7 @@ Item {
                             objectName: "card-" + modelData.id
                             width: cards.cellWidth
                             height: 96
-                            fill: Qt.rgba(1, 1, 1, 0.6)
+                            fill: Theme.glass(0.6)
                             lift: 2
                             onClicked: controller.openNote(modelData.id)
                             Column {
@@ -172,6 +174,7 @@ Item {
                                 width: parent.width - 32
                                 spacing: 4
                                 Text {
+                                    textFormat: Text.PlainText
                                     width: parent.width
                                     text: card.modelData.title
                                     elide: Text.ElideRight
@@ -181,17 +184,18 @@ Item {
                                     color: Theme.textPrimary
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     width: parent.width
                                     height: 34
                                     text: card.modelData.preview
                                     wrapMode: Text.Wrap
                                     maximumLineCount: 2
                                     elide: Text.ElideRight
-                                    font.family: Theme.fontFamily
-                                    font.pixelSize: 12
+                                    font: Theme.caption
                                     color: Theme.textSecondary
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: card.modelData.date
                                     font.family: Theme.fontFamily
                                     font.pixelSize: 11
@@ -209,8 +213,9 @@ Item {
                 visible: controller.showEmptyState
                 width: parent.width
                 spacing: 8
-                Text { anchors.horizontalCenter: parent.horizontalCenter; text: "🎙️"; font.pixelSize: 34 }
+                Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "🎙️"; font.pixelSize: 34 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "Capture your first thought"
                     font.family: Theme.fontFamily
@@ -225,9 +230,10 @@ Item {
                     width: Math.min(parent.width, implicitRowWidth)
                     readonly property real implicitRowWidth: holdText.implicitWidth + holdCap.implicitWidth + restText.implicitWidth + 2 * spacing
                     spacing: 2
-                    Text { id: holdText; text: "Hold "; font.family: Theme.fontFamily; font.pixelSize: 13; color: Theme.textSecondary; height: 22; verticalAlignment: Text.AlignVCenter }
+                    Text { textFormat: Text.PlainText; id: holdText; text: "Hold "; font.family: Theme.fontFamily; font.pixelSize: 13; color: Theme.textSecondary; height: 22; verticalAlignment: Text.AlignVCenter }
                     KeyCap { id: holdCap; objectName: "emptyKeyCap"; glyph: controller.hotkeyGlyph }
                     Text {
+                        textFormat: Text.PlainText
                         id: restText
                         text: " and start talking — we'll transcribe and organize it for you"
                         font.family: Theme.fontFamily
@@ -245,7 +251,7 @@ Item {
                 width: parent.width
                 height: todayColumn.implicitHeight + 40
                 radius: Theme.radiusCard
-                color: Qt.rgba(1, 1, 1, 0.55)
+                color: Theme.glass(0.55)
                 border.width: 1
                 border.color: Theme.hairline
                 Column {
@@ -260,8 +266,9 @@ Item {
                         Row {
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 10
-                            Text { text: "Today"; font.family: Theme.fontFamily; font.pixelSize: 15; font.weight: Font.DemiBold; color: Theme.textPrimary }
+                            Text { textFormat: Text.PlainText; text: "Today"; font.family: Theme.fontFamily; font.pixelSize: 15; font.weight: Font.DemiBold; color: Theme.textPrimary }
                             Text {
+                                textFormat: Text.PlainText
                                 objectName: "todayCount"
                                 text: controller.todayCount + " captured"
                                 font.family: Theme.fontFamily
@@ -269,6 +276,7 @@ Item {
                                 color: Theme.textSecondary
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 objectName: "openTodos"
                                 visible: controller.openTodos > 0
                                 text: controller.openTodosText
@@ -286,8 +294,9 @@ Item {
                             width: digestLabel.implicitWidth + 28
                             height: 30
                             radius: Theme.radiusPill
-                            color: Qt.rgba(232 / 255, 80 / 255, 58 / 255, 0.06)
+                            color: Theme.accentFaint
                             Text {
+                                textFormat: Text.PlainText
                                 id: digestLabel
                                 objectName: "digestButtonText"
                                 anchors.centerIn: parent
@@ -326,7 +335,7 @@ Item {
                 visible: controller.throwbacks.length > 0
                 width: parent.width
                 spacing: 12
-                Text { text: "Remember this?"; font.family: Theme.fontFamily; font.pixelSize: 15; font.weight: Font.DemiBold; color: Theme.textPrimary }
+                Text { textFormat: Text.PlainText; text: "Remember this?"; font.family: Theme.fontFamily; font.pixelSize: 15; font.weight: Font.DemiBold; color: Theme.textPrimary }
                 Grid {
                     id: throwbackGrid
                     readonly property int cols: home.narrow || controller.throwbacks.length === 1 ? 1 : 2
@@ -342,7 +351,7 @@ Item {
                             objectName: "throwback-" + modelData.id
                             width: throwbackGrid.cellWidth
                             height: 88
-                            fill: Qt.rgba(1, 1, 1, 0.45)
+                            fill: Theme.glass(0.45)
                             lift: 1
                             onClicked: controller.openNote(modelData.id)
                             Column {
@@ -350,9 +359,9 @@ Item {
                                 y: 12
                                 width: parent.width - 32
                                 spacing: 3
-                                Text { text: throwback.modelData.label; font.family: Theme.fontFamily; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.accent }
-                                Text { width: parent.width; text: throwback.modelData.title; elide: Text.ElideRight; font.family: Theme.fontFamily; font.pixelSize: 14; font.weight: Font.DemiBold; color: Theme.textPrimary }
-                                Text { width: parent.width; text: throwback.modelData.preview; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight; font.family: Theme.fontFamily; font.pixelSize: 12; color: Theme.textSecondary }
+                                Text { textFormat: Text.PlainText; text: throwback.modelData.label; font.family: Theme.fontFamily; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.accent }
+                                Text { textFormat: Text.PlainText; width: parent.width; text: throwback.modelData.title; elide: Text.ElideRight; font.family: Theme.fontFamily; font.pixelSize: 14; font.weight: Font.DemiBold; color: Theme.textPrimary }
+                                Text { textFormat: Text.PlainText; width: parent.width; text: throwback.modelData.preview; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight; font.family: Theme.fontFamily; font.pixelSize: 12; color: Theme.textSecondary }
                             }
                         }
                     }
@@ -367,10 +376,10 @@ Item {
                 spacing: 8
                 KeyCap { glyph: controller.hotkeyGlyph }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: "hold to talk · double-tap to record · tap to stop"
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 12
+                    font: Theme.caption
                     color: Theme.textFaint
                 }
             }

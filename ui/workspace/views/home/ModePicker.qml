@@ -22,16 +22,17 @@ Item {
         implicitHeight: 36
         radius: Theme.radiusPill
         opacity: picker.modes.menuOpen ? 0 : 1
-        color: pillHover.hovered ? "white" : Qt.rgba(1, 1, 1, 0.7)
+        color: pillHover.hovered ? Theme.surface : Theme.glass(0.7)
         border.width: 1
-        border.color: Qt.rgba(0, 0, 0, 0.06)
+        border.color: Theme.ink(0.06)
 
         Row {
             id: pillRow
             anchors.centerIn: parent
             spacing: 7
-            Text { text: picker.modes.activeIcon; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; text: picker.modes.activeIcon; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
             Text {
+                textFormat: Text.PlainText
                 objectName: "modePillName"
                 text: picker.modes.activeName
                 font.family: Theme.fontFamily
@@ -40,7 +41,7 @@ Item {
                 color: Theme.textBody
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Text { text: "⌄"; font.pixelSize: 12; color: Theme.textSecondary; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; text: "⌄"; font.pixelSize: 12; color: Theme.textSecondary; anchors.verticalCenter: parent.verticalCenter }
         }
         HoverHandler { id: pillHover; cursorShape: Qt.PointingHandCursor }
         MouseArea { anchors.fill: parent; onClicked: picker.modes.menuOpen = true }
@@ -77,9 +78,9 @@ Item {
             width: 280
             height: face.implicitHeight + 16
             radius: 18
-            color: Qt.rgba(1, 1, 1, 0.97)
+            color: Theme.glass(0.97)
             border.width: 1
-            border.color: Qt.rgba(0, 0, 0, 0.06)
+            border.color: Theme.ink(0.06)
             onVisibleChanged: if (visible) pop.restart()
             PopIn { id: pop; target: menu }
 
@@ -107,7 +108,7 @@ Item {
                         marked: picker.workspace.activeModeId === ""
                         onChosen: picker.modes.choose("")
                     }
-                    Rectangle { width: list.width; height: 1; color: Qt.rgba(0, 0, 0, 0.06) }
+                    Rectangle { width: list.width; height: 1; color: Theme.ink(0.06) }
                     Repeater {
                         model: picker.workspace.modes
                         delegate: ModeRow {
@@ -127,7 +128,7 @@ Item {
                         width: list.width
                         height: 36
                         radius: Theme.radiusItem
-                        color: newHover.hovered ? Qt.rgba(0, 0, 0, 0.03) : "transparent"
+                        color: newHover.hovered ? Theme.ink(0.03) : "transparent"
                         // The dashed outline.
                         Canvas {
                             anchors.fill: parent
@@ -135,7 +136,7 @@ Item {
                             onPaint: {
                                 const ctx = getContext("2d");
                                 ctx.reset();
-                                ctx.strokeStyle = Qt.rgba(0, 0, 0, 0.18);
+                                ctx.strokeStyle = Theme.ink(0.18);
                                 ctx.lineWidth = 1;
                                 ctx.setLineDash([4, 3]);
                                 ctx.beginPath();
@@ -144,6 +145,7 @@ Item {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: "+  New mode"
                             font.family: Theme.fontFamily
@@ -175,13 +177,14 @@ Item {
                             font.pixelSize: 13
                             color: Theme.textPrimary
                             clip: true
-                            Text { visible: !parent.text; text: "Mode name"; font: parent.font; color: Theme.textFaint }
+                            Text { textFormat: Text.PlainText; visible: !parent.text; text: "Mode name"; font: parent.font; color: Theme.textFaint }
                         }
                     }
                     FieldBox {
                         width: editor.width
                         height: 66
                         TextEdit {
+                            textFormat: TextEdit.PlainText
                             id: promptInput
                             objectName: "modePromptField"
                             anchors.fill: parent
@@ -189,11 +192,11 @@ Item {
                             text: picker.modes.promptField
                             onTextChanged: if (text !== picker.modes.promptField) picker.modes.promptField = text
                             wrapMode: TextEdit.Wrap
-                            font.family: Theme.fontFamily
-                            font.pixelSize: 12
+                            font: Theme.caption
                             color: Theme.textPrimary
                             clip: true
                             Text {
+                                textFormat: Text.PlainText
                                 visible: !parent.text
                                 width: parent.width
                                 wrapMode: Text.Wrap
@@ -228,7 +231,7 @@ Item {
                                 objectName: "modeSave"
                                 label: "Save"
                                 fill: Theme.textPrimary
-                                textColor: "white"
+                                textColor: Theme.textOnDark
                                 onClicked: picker.modes.saveMode()
                             }
                         }

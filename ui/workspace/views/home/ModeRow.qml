@@ -14,17 +14,18 @@ Rectangle {
     signal editRequested()
     height: detail ? 46 : 36
     radius: Theme.radiusItem
-    color: marked ? Theme.accentTint : rowHover.hovered ? Qt.rgba(0, 0, 0, 0.03) : "transparent"
+    color: marked ? Theme.accentTint : rowHover.hovered ? Theme.ink(0.03) : "transparent"
 
     Row {
         anchors.left: parent.left
         anchors.leftMargin: 10
         anchors.verticalCenter: parent.verticalCenter
         spacing: 9
-        Text { text: row.icon; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+        Text { textFormat: Text.PlainText; text: row.icon; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
         Column {
             anchors.verticalCenter: parent.verticalCenter
             Text {
+                textFormat: Text.PlainText
                 text: row.name
                 font.family: Theme.fontFamily
                 font.pixelSize: 13
@@ -32,6 +33,7 @@ Rectangle {
                 color: row.marked ? Theme.accent : Theme.textBody
             }
             Text {
+                textFormat: Text.PlainText
                 visible: row.detail !== ""
                 text: row.detail
                 font.family: Theme.fontFamily
@@ -53,8 +55,8 @@ Rectangle {
         width: 26
         height: 26
         radius: 7
-        color: pencilHover.hovered ? Qt.rgba(0, 0, 0, 0.05) : "transparent"
-        Text { anchors.centerIn: parent; text: "✎"; font.pixelSize: 13; color: Theme.textSecondary }
+        color: pencilHover.hovered ? Theme.ink(0.05) : "transparent"
+        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "✎"; font.pixelSize: 13; color: Theme.textSecondary }
         HoverHandler { id: pencilHover }
         // Above the row's own area, so its click does not also choose the row.
         MouseArea { anchors.fill: parent; onClicked: row.editRequested() }

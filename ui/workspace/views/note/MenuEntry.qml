@@ -11,8 +11,9 @@ Rectangle {
     width: parent ? parent.width : 184
     height: 32
     radius: 8
-    color: entryHover.hovered ? Qt.rgba(0, 0, 0, 0.03) : "transparent"
+    color: entryHover.hovered ? Theme.ink(0.03) : "transparent"
     Text {
+        textFormat: Text.PlainText
         anchors.left: parent.left
         anchors.leftMargin: 8
         anchors.verticalCenter: parent.verticalCenter

@@ -11,15 +11,16 @@ Rectangle {
     implicitWidth: modeRow.implicitWidth + 24
     implicitHeight: 34
     radius: Theme.radiusPill
-    color: modeHover.hovered ? "white" : Qt.rgba(1, 1, 1, 0.6)
+    color: modeHover.hovered ? Theme.surface : Theme.glass(0.6)
     border.width: 1
-    border.color: Qt.rgba(0, 0, 0, 0.07)
+    border.color: Theme.ink(0.07)
     Row {
         id: modeRow
         anchors.centerIn: parent
         spacing: 6
-        Text { text: modeButton.icon; font.pixelSize: 13 }
+        Text { textFormat: Text.PlainText; text: modeButton.icon; font.pixelSize: 13 }
         Text {
+            textFormat: Text.PlainText
             text: modeButton.name
             font.family: Theme.fontFamily
             font.pixelSize: 13

@@ -13,6 +13,7 @@ Rectangle {
     radius: 11
     color: fill
     Text {
+        textFormat: Text.PlainText
         id: chipText
         anchors.centerIn: parent
         text: chip.label

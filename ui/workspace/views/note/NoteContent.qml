@@ -37,11 +37,11 @@ Flickable {
             }
             Pulse { target: dot }
             Text {
+                textFormat: Text.PlainText
                 objectName: "contentWaitingText"
                 text: scroller.controller.contentCase === "transcribing" ? "Transcribing..."
                     : scroller.controller.contentCase === "processing" ? "Processing..." : "Cleaning up..."
-                font.family: Theme.fontFamily
-                font.pixelSize: 14
+                font: Theme.body
                 color: Theme.textSecondary
             }
         }
@@ -52,6 +52,7 @@ Flickable {
             width: parent.width
             spacing: 12
             Text {
+                textFormat: Text.PlainText
                 text: "What should we do with this?"
                 font.family: Theme.fontFamily
                 font.pixelSize: 14
@@ -74,9 +75,9 @@ Flickable {
                 width: Math.min(440, parent.width)
                 height: 36
                 radius: Theme.radiusItem
-                color: "white"
+                color: Theme.surface
                 border.width: 1
-                border.color: Qt.rgba(0, 0, 0, 0.08)
+                border.color: Theme.ink(0.08)
                 TextInput {
                     objectName: "customPrompt"
                     anchors.fill: parent
@@ -88,7 +89,7 @@ Flickable {
                     font.pixelSize: 13
                     color: Theme.textPrimary
                     clip: true
-                    Text { visible: !parent.text; text: "Or type what you need..."; font: parent.font; color: Theme.textFaint }
+                    Text { textFormat: Text.PlainText; visible: !parent.text; text: "Or type what you need..."; font: parent.font; color: Theme.textFaint }
                 }
             }
         }
@@ -99,10 +100,10 @@ Flickable {
             width: parent.width
             height: 120
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: "No content yet"
-                font.family: Theme.fontFamily
-                font.pixelSize: 14
+                font: Theme.body
                 color: Theme.textFaint
             }
         }
@@ -120,6 +121,7 @@ Flickable {
                     width: parent.width
                     spacing: 4
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "speakerHeading"
                         visible: paragraph.modelData.heading !== ""
                         text: paragraph.modelData.heading
@@ -131,6 +133,7 @@ Flickable {
                         color: Theme.accent
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: paragraph.modelData.text
                         wrapMode: Text.Wrap
@@ -144,12 +147,12 @@ Flickable {
         }
 
         TextEdit {
+            textFormat: TextEdit.PlainText
             objectName: "plainText"
             visible: scroller.controller.contentCase === "plain"
             width: parent.width
             readOnly: true
             selectByMouse: true
-            textFormat: TextEdit.PlainText
             wrapMode: TextEdit.Wrap
             text: visible ? scroller.controller.tabText : ""
             font.family: Theme.fontFamily
@@ -170,6 +173,7 @@ Flickable {
             width: parent.width
             spacing: 8
             Text {
+                textFormat: Text.PlainText
                 text: "Re-run as"
             font.capitalization: Font.AllUppercase
                 font.family: Theme.fontFamily

@@ -55,13 +55,12 @@ Item {
                 width: parent.width
                 text: controller.title
                 onTextEdited: controller.rename(text)
-                font.family: Theme.fontFamily
-                font.pixelSize: 22
-                font.weight: 650
+                font: Theme.heading
                 color: Theme.textPrimary
                 clip: true
                 selectByMouse: true
                 Text {
+                    textFormat: Text.PlainText
                     visible: !parent.text
                     text: "Untitled"
                     font: parent.font
@@ -71,18 +70,18 @@ Item {
             Row {
                 spacing: 8
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "noteDate"
                     anchors.verticalCenter: parent.verticalCenter
                     text: controller.date
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 12
+                    font: Theme.caption
                     color: Theme.textSecondary
                 }
                 NoteChip {
                     objectName: "folderChip"
                     visible: controller.folderName !== ""
                     label: controller.folderName
-                    fill: Qt.rgba(0, 0, 0, 0.05)
+                    fill: Theme.ink(0.05)
                     textColor: Theme.textSecondary
                 }
                 NoteChip {
@@ -103,7 +102,7 @@ Item {
             IconButton {
                 objectName: "copyButton"
                 glyph: controller.copied ? "✓" : ""
-                glyphColor: "#34a853"
+                glyphColor: Theme.success
                 Accessible.name: "Copy to clipboard"
                 onClicked: controller.copyNoteText()
                 // Two overlapping sheets.
@@ -113,7 +112,7 @@ Item {
                     width: 16
                     height: 16
                     Rectangle { x: 0; y: 0; width: 11; height: 11; radius: 2.5; color: "transparent"; border.width: 1.5; border.color: Theme.textSecondary }
-                    Rectangle { x: 5; y: 5; width: 11; height: 11; radius: 2.5; color: "#F3F2EE"; border.width: 1.5; border.color: Theme.textSecondary }
+                    Rectangle { x: 5; y: 5; width: 11; height: 11; radius: 2.5; color: Theme.surfaceSunken; border.width: 1.5; border.color: Theme.textSecondary }
                 }
             }
             IconButton {
@@ -128,8 +127,8 @@ Item {
                 Accessible.name: "Delete note"
                 glyph: "✕"
                 glyphSize: 14
-                hoverColor: Qt.rgba(217 / 255, 48 / 255, 37 / 255, 0.1)
-                glyphColor: hovered ? "#d93025" : Theme.textSecondary
+                hoverColor: Theme.deleteWash
+                glyphColor: hovered ? Theme.deleteHover : Theme.textSecondary
                 onClicked: controller.deleteNote()
             }
         }
@@ -143,7 +142,7 @@ Item {
         width: tabRow.implicitWidth + 8
         height: 36
         radius: 12
-        color: Qt.rgba(0, 0, 0, 0.045)
+        color: Theme.ink(0.045)
         Row {
             id: tabRow
             x: 4
@@ -159,8 +158,9 @@ Item {
                     width: tabLabel.implicitWidth + 28
                     height: 28
                     radius: 9
-                    color: current ? "white" : "transparent"
+                    color: current ? Theme.surface : "transparent"
                     Text {
+                        textFormat: Text.PlainText
                         id: tabLabel
                         anchors.centerIn: parent
                         text: tabButton.modelData.label
@@ -198,8 +198,9 @@ Item {
         width: parent.width
         height: visible ? implicitHeight : 0
         spacing: 8
-        Rectangle { width: parent.width; height: 1; color: Qt.rgba(0, 0, 0, 0.06) }
+        Rectangle { width: parent.width; height: 1; color: Theme.ink(0.06) }
         Text {
+            textFormat: Text.PlainText
             text: "Related"
                 font.capitalization: Font.AllUppercase
             font.family: Theme.fontFamily
@@ -218,7 +219,7 @@ Item {
                     required property var modelData
                     objectName: "related-" + modelData.id
                     label: "↗ " + modelData.title
-                    fill: Qt.rgba(1, 1, 1, 0.7)
+                    fill: Theme.glass(0.7)
                     textColor: Theme.textBody
                     MouseArea {
                         anchors.fill: parent
@@ -258,13 +259,14 @@ Item {
                 radius: Theme.radiusPill
                 color: Theme.textPrimary
                 Text {
+                    textFormat: Text.PlainText
                     id: doneLabel
                     anchors.centerIn: parent
                     text: "Done"
                     font.family: Theme.fontFamily
                     font.pixelSize: 13
                     font.weight: Font.Medium
-                    color: "white"
+                    color: Theme.textOnDark
                 }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: view.navigation.goHome() }
             }
@@ -328,9 +330,9 @@ Item {
         width: 200
         height: moveColumn.implicitHeight + 16
         radius: 14
-        color: Qt.rgba(1, 1, 1, 0.96)
+        color: Theme.glass(0.96)
         border.width: 1
-        border.color: Qt.rgba(0, 0, 0, 0.07)
+        border.color: Theme.ink(0.07)
         MouseArea { anchors.fill: parent }
         Column {
             id: moveColumn
@@ -339,6 +341,7 @@ Item {
             width: parent.width - 16
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 leftPadding: 8
                 topPadding: 4
                 bottomPadding: 4
@@ -368,13 +371,13 @@ Item {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "noFolders"
                 visible: view.workspace.folders.count === 0
                 leftPadding: 8
                 topPadding: 4
                 text: "No folders yet"
-                font.family: Theme.fontFamily
-                font.pixelSize: 12
+                font: Theme.caption
                 color: Theme.textFaint
             }
         }
