@@ -11,7 +11,7 @@ Item {
     // The widest a bubble may be.
     property real maxWidth: width
     property real radius: 16
-    property color assistantColor: Qt.rgba(1, 1, 1, 0.7)
+    property color assistantColor: Theme.glass(0.7)
     property int pixelSize: 15
     // Draws the assistant's Markdown when set; the Ask view's own draws citation buttons.
     property MarkdownText renderer: null
@@ -30,7 +30,7 @@ Item {
         height: bubble.height
         radius: bubble.radius
         tailOnRight: bubble.fromUser
-        color: bubble.fromUser ? Theme.textPrimary : bubble.assistantColor
+        color: bubble.fromUser ? Theme.buttonDark : bubble.assistantColor
     }
 
     Text {
@@ -45,7 +45,7 @@ Item {
         wrapMode: Text.Wrap
         font.family: Theme.fontFamily
         font.pixelSize: bubble.pixelSize
-        color: "white"
+        color: Theme.textOnDark
     }
 
     MarkdownView {

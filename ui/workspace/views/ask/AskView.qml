@@ -18,12 +18,12 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         id: subtitle
         objectName: "askSubtitle"
         width: parent.width
         text: "Ask anything about what you've recorded"
-        font.family: Theme.fontFamily
-        font.pixelSize: 14
+        font: Theme.body
         color: Theme.textSecondary
         wrapMode: Text.Wrap
     }
@@ -43,7 +43,7 @@ Item {
         fadeIn: true
         bubbleWidth: 0.85
         bubbleRadius: 16
-        assistantColor: Qt.rgba(1, 1, 1, 0.7)
+        assistantColor: Theme.glass(0.7)
         renderer: Component {
             CitationMarkdownText {
                 notes: view.context.workspace.notes
@@ -66,9 +66,9 @@ Item {
         spacing: 10
 
         Text {
+            textFormat: Text.PlainText
             text: "Try asking:"
-            font.family: Theme.fontFamily
-            font.pixelSize: 13
+            font: Theme.body
             color: Theme.textFaint
         }
         Repeater {
@@ -81,10 +81,11 @@ Item {
                 width: Math.min(suggestionText.implicitWidth + 28, view.width)
                 height: 38
                 radius: Theme.radiusItem
-                color: suggestionHover.hovered ? Qt.rgba(1, 1, 1, 0.9) : Qt.rgba(1, 1, 1, 0.6)
+                color: suggestionHover.hovered ? Theme.glass(0.9) : Theme.glass(0.6)
                 border.width: 1
                 border.color: Theme.hairline
                 Text {
+                    textFormat: Text.PlainText
                     id: suggestionText
                     anchors.verticalCenter: parent.verticalCenter
                     x: 14
@@ -108,9 +109,9 @@ Item {
         width: parent.width
         height: 52
         radius: Theme.radiusPill
-        color: Qt.rgba(1, 1, 1, 0.8)
+        color: Theme.glass(0.8)
         border.width: 1
-        border.color: Qt.rgba(0, 0, 0, 0.06)
+        border.color: Theme.ink(0.06)
 
         TextInput {
             id: field
@@ -128,16 +129,15 @@ Item {
             font.pixelSize: 15
             color: Theme.textPrimary
             selectByMouse: true
-            // No blinking cursor while the view is hidden.
-            cursorVisible: activeFocus && view.visible
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "askPlaceholder"
                 visible: field.text === ""
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Ask about your notes..."
                 font: field.font
-                color: Theme.textFaint
+                color: Theme.textPlaceholder
             }
         }
 

@@ -13,7 +13,7 @@ Rectangle {
     objectName: "noteAskPanel"
     implicitHeight: Math.min(maxHeight, 24 + area.wanted + 10 + formHeight)
     radius: Theme.radiusCard
-    color: Qt.rgba(1, 1, 1, 0.55)
+    color: Theme.glass(0.55)
     border.width: 1
     border.color: Theme.hairline
     transform: Translate { id: shift }
@@ -46,11 +46,12 @@ Rectangle {
             spacing: 10
             bubbleWidth: 0.88
             bubbleRadius: 13
-            assistantColor: Qt.rgba(0, 0, 0, 0.04)
+            assistantColor: Theme.ink(0.04)
             pixelSize: 14
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "noteAskHint"
             visible: panel.controller.showHint
             anchors.centerIn: parent
@@ -77,9 +78,9 @@ Rectangle {
         width: parent.width - 24
         height: panel.formHeight
         radius: Theme.radiusPill
-        color: "white"
+        color: Theme.surface
         border.width: 1
-        border.color: Qt.rgba(0, 0, 0, 0.08)
+        border.color: Theme.ink(0.08)
 
         TextInput {
             id: field
@@ -99,12 +100,13 @@ Rectangle {
             selectByMouse: true
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "noteAskPlaceholder"
                 visible: field.text === ""
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Ask this recording..."
                 font: field.font
-                color: Theme.textFaint
+                color: Theme.textPlaceholder
             }
         }
 

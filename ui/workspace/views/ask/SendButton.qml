@@ -11,7 +11,7 @@ Rectangle {
     implicitWidth: 36
     implicitHeight: implicitWidth
     radius: width / 2
-    color: active ? Theme.accent : "#d5d4d0"
+    color: active ? Theme.accent : Theme.ink(0.14)
     Accessible.role: Accessible.Button
     Accessible.name: "Send"
     Behavior on color { ColorAnimation { duration: Theme.ms(150) } }

@@ -277,7 +277,7 @@ Item {
                 width: askRow.implicitWidth + 28
                 height: 36
                 radius: Theme.radiusPill
-                color: open ? Qt.rgba(0, 0, 0, 0.06) : (askHover.hovered ? Qt.rgba(0, 0, 0, 0.03) : "transparent")
+                color: open ? Theme.ink(0.06) : (askHover.hovered ? Theme.ink(0.03) : "transparent")
                 Accessible.role: Accessible.Button
                 Accessible.name: "Ask"
                 Row {
@@ -292,6 +292,7 @@ Item {
                         source: askButton.open ? "icons/ask-dark.svg" : "icons/ask-grey.svg"
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Ask"
                         font.family: Theme.fontFamily
