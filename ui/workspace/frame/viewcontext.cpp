@@ -3,6 +3,7 @@
 #include "capturestate.h"
 #include "modecontroller.h"
 #include "navigation.h"
+#include "noteaskpanelcontroller.h"
 #include "serviceapi.h"
 #include "workspace.h"
 
@@ -17,6 +18,7 @@ ViewContext::ViewContext(const Outside &outside, QObject *parent)
     , m_capture(std::make_unique<CaptureState>())
     , m_modes(std::make_unique<ModeController>(
           ModeController::Dependencies{*m_workspace, *m_navigation, *m_service, outside.clock}))
+    , m_noteAsk(std::make_unique<NoteAskPanelController>(*m_service, *m_navigation))
 {
     m_navigation->setModePickerEscape([this] { return m_modes->dismiss(); });
 }
@@ -24,6 +26,7 @@ ViewContext::ViewContext(const Outside &outside, QObject *parent)
 ViewContext::~ViewContext()
 {
     // The modes and the navigation watch the workspace: they go before it.
+    m_noteAsk.reset();
     m_modes.reset();
     m_navigation.reset();
 }

@@ -9,6 +9,7 @@ class Clock;
 class KeyValueStore;
 class ModeController;
 class Navigation;
+class NoteAskPanelController;
 class ServiceApi;
 class TimerFactory;
 class Workspace;
@@ -23,11 +24,14 @@ class ViewContext : public QObject
     Q_MOC_INCLUDE("capturestate.h")
     Q_MOC_INCLUDE("modecontroller.h")
     Q_MOC_INCLUDE("navigation.h")
+    Q_MOC_INCLUDE("noteaskpanelcontroller.h")
     Q_MOC_INCLUDE("workspace.h")
     Q_PROPERTY(Workspace *workspace READ workspacePtr CONSTANT)
     Q_PROPERTY(Navigation *navigation READ navigationPtr CONSTANT)
     Q_PROPERTY(CaptureState *capture READ capturePtr CONSTANT)
     Q_PROPERTY(ModeController *modes READ modesPtr CONSTANT)
+    // The note view's ask panel: its conversations outlive the note view.
+    Q_PROPERTY(NoteAskPanelController *noteAsk READ noteAskPtr CONSTANT)
     // The window is narrow: views stack their columns (set by the main screen).
     Q_PROPERTY(bool narrowLayout READ narrowLayout NOTIFY narrowLayoutChanged)
 
@@ -47,6 +51,7 @@ public:
     [[nodiscard]] Navigation &navigation() const { return *m_navigation; }
     [[nodiscard]] CaptureState &capture() const { return *m_capture; }
     [[nodiscard]] ModeController &modes() const { return *m_modes; }
+    [[nodiscard]] NoteAskPanelController &noteAsk() const { return *m_noteAsk; }
     [[nodiscard]] ServiceApi &service() const { return *m_service; }
     [[nodiscard]] Clock &clock() const { return m_clock; }
     [[nodiscard]] TimerFactory &timers() const { return m_timers; }
@@ -65,6 +70,7 @@ private:
     Navigation *navigationPtr() const { return m_navigation.get(); }
     CaptureState *capturePtr() const { return m_capture.get(); }
     ModeController *modesPtr() const { return m_modes.get(); }
+    NoteAskPanelController *noteAskPtr() const { return m_noteAsk.get(); }
 
     Clock &m_clock;
     TimerFactory &m_timers;
@@ -73,5 +79,6 @@ private:
     std::unique_ptr<Navigation> m_navigation;
     std::unique_ptr<CaptureState> m_capture;
     std::unique_ptr<ModeController> m_modes;
+    std::unique_ptr<NoteAskPanelController> m_noteAsk;
     bool m_narrow = false;
 };

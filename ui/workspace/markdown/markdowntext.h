@@ -32,7 +32,7 @@ public:
     [[nodiscard]] QQuickTextDocument *document() const { return m_document; }
     void setDocument(QQuickTextDocument *document);
 
-    Q_INVOKABLE void activateLink(const QString &address);
+    Q_INVOKABLE virtual void activateLink(const QString &address);
 
 signals:
     void markdownChanged();

@@ -193,7 +193,7 @@ Item {
         id: related
         objectName: "related"
         visible: controller.showRelated
-        anchors.bottom: footer.top
+        anchors.bottom: askPanel.top
         anchors.bottomMargin: visible ? 12 : 0
         width: parent.width
         height: visible ? implicitHeight : 0
@@ -231,6 +231,17 @@ Item {
         }
     }
 
+    // Questions about this note.
+    NoteAskPanel {
+        id: askPanel
+        anchors.bottom: footer.top
+        anchors.bottomMargin: visible ? 12 : 0
+        width: parent.width
+        height: visible ? implicitHeight : 0
+        visible: view.context.noteAsk.open
+        controller: view.context.noteAsk
+    }
+
     // Footer.
     Item {
         id: footer
@@ -258,6 +269,40 @@ Item {
                     color: Theme.textOnDark
                 }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: view.navigation.goHome() }
+            }
+            Rectangle {
+                id: askButton
+                objectName: "noteAskButton"
+                readonly property bool open: view.context.noteAsk.open
+                width: askRow.implicitWidth + 28
+                height: 36
+                radius: Theme.radiusPill
+                color: open ? Theme.ink(0.06) : (askHover.hovered ? Theme.ink(0.03) : "transparent")
+                Accessible.role: Accessible.Button
+                Accessible.name: "Ask"
+                Row {
+                    id: askRow
+                    anchors.centerIn: parent
+                    spacing: 6
+                    Image {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 15
+                        height: 15
+                        sourceSize: Qt.size(30, 30)
+                        source: askButton.open ? "icons/ask-dark.svg" : "icons/ask-grey.svg"
+                    }
+                    Text {
+                        textFormat: Text.PlainText
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Ask"
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
+                        font.weight: Font.Medium
+                        color: askButton.open ? Theme.textPrimary : Theme.textSecondary
+                    }
+                }
+                HoverHandler { id: askHover }
+                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: view.context.noteAsk.toggle() }
             }
         }
         Rectangle {
