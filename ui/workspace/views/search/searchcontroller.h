@@ -1,0 +1,63 @@
+#pragma once
+
+#include "noterowsmodel.h"
+#include "searchrules.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class NoteListModel;
+class NoteOpener;
+
+// The Search view: the query, kept across views, and the notes that match it, recomputed
+// on every change of the query and of the notes list. It sends nothing to the service.
+class SearchController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(NoteRowsModel *results READ results CONSTANT)
+    // A query is typed and nothing matches.
+    Q_PROPERTY(bool showNoResults READ showNoResults NOTIFY showNoResultsChanged)
+    Q_PROPERTY(QString noResultsText READ noResultsText NOTIFY queryChanged)
+
+public:
+    struct Dependencies
+    {
+        const NoteListModel &notes;
+        NoteOpener &opener;
+    };
+
+    explicit SearchController(QObject *parent = nullptr);
+    ~SearchController() override;
+
+    // Takes its parts; only the first call counts.
+    void bind(const Dependencies &deps);
+
+    [[nodiscard]] QString query() const { return m_query; }
+    void setQuery(const QString &query);
+    [[nodiscard]] NoteRowsModel *results() const { return m_results.get(); }
+    [[nodiscard]] bool showNoResults() const { return m_showNoResults; }
+    [[nodiscard]] QString noResultsText() const { return search::noResultsText(m_query); }
+
+    // A result row: the note, open in the home view.
+    Q_INVOKABLE void openResult(const QString &noteId);
+
+signals:
+    void queryChanged();
+    void showNoResultsChanged();
+
+private:
+    void notesChanged(const QModelIndex &first, const QModelIndex &last);
+    void recompute();
+
+    std::optional<Dependencies> m_deps;
+    QString m_query;
+    std::vector<search::NoteKey> m_keys;
+    std::unique_ptr<NoteRowsModel> m_results;
+    bool m_showNoResults = false;
+};
