@@ -8,6 +8,7 @@
 #include "faketime.h"
 #include "networkapiclient.h"
 #include "noteopener.h"
+#include "noterowsmodel.h"
 #include "workspace.h"
 
 #include <QStringList>
@@ -44,3 +45,12 @@ struct ListViewFixture
     FakeClipboard clipboard;
     RecordingOpener opener;
 };
+
+// The identifiers of the notes a list shows, in order.
+inline QStringList noteIds(const NoteRowsModel &model)
+{
+    QStringList list;
+    for (int row = 0; row < model.rowCount(); ++row)
+        list.append(model.data(model.index(row), NoteRowsModel::IdRole).toString());
+    return list;
+}

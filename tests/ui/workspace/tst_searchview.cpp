@@ -35,14 +35,6 @@ QList<ws::Note> sampleNotes()
             note(u"e"_s, u"Straße"_s, u"ÄRGER im Büro"_s)};
 }
 
-QStringList ids(const NoteRowsModel &model)
-{
-    QStringList list;
-    for (int row = 0; row < model.rowCount(); ++row)
-        list.append(model.data(model.index(row), NoteRowsModel::IdRole).toString());
-    return list;
-}
-
 struct Fixture : ListViewFixture
 {
     SearchController search;
@@ -86,7 +78,7 @@ private slots:
         Fixture f;
         f.workspace.notes()->replaceAll(sampleNotes());
         f.search.setQuery(query);
-        QCOMPARE(ids(*f.search.results()), found);
+        QCOMPARE(noteIds(*f.search.results()), found);
         QCOMPARE(f.search.showNoResults(), found.isEmpty());
     }
 
@@ -110,7 +102,7 @@ private slots:
         f.search.setQuery(u"zebra"_s);
         QVERIFY(f.search.showNoResults());
         f.workspace.openNote(u"long"_s);
-        QTRY_COMPARE(ids(*f.search.results()), QStringList{u"long"_s});
+        QTRY_COMPARE(noteIds(*f.search.results()), QStringList{u"long"_s});
         QVERIFY(!f.search.showNoResults());
     }
 
@@ -119,21 +111,21 @@ private slots:
         Fixture f;
         f.workspace.notes()->replaceAll(sampleNotes());
         f.search.setQuery(u"budget"_s);
-        QVERIFY(ids(*f.search.results()).isEmpty());
+        QVERIFY(noteIds(*f.search.results()).isEmpty());
         // A new recording's note is found once its transcript has arrived.
         f.workspace.notes()->prepend(note(u"new"_s, QString(), QString()));
-        QVERIFY(ids(*f.search.results()).isEmpty());
+        QVERIFY(noteIds(*f.search.results()).isEmpty());
         ws::NoteChanges transcript;
         transcript.raw = u"The Budget for next year"_s;
         f.workspace.updateNote(u"new"_s, transcript);
-        QCOMPARE(ids(*f.search.results()), QStringList{u"new"_s});
+        QCOMPARE(noteIds(*f.search.results()), QStringList{u"new"_s});
         // A renamed note enters, a deleted one leaves.
         ws::NoteChanges title;
         title.title = u"Budget review"_s;
         f.workspace.updateNote(u"d"_s, title);
-        QCOMPARE(ids(*f.search.results()), (QStringList{u"new"_s, u"d"_s}));
+        QCOMPARE(noteIds(*f.search.results()), (QStringList{u"new"_s, u"d"_s}));
         f.workspace.notes()->remove(u"new"_s);
-        QCOMPARE(ids(*f.search.results()), QStringList{u"d"_s});
+        QCOMPARE(noteIds(*f.search.results()), QStringList{u"d"_s});
         QCOMPARE(f.search.query(), u"budget"_s);
     }
 

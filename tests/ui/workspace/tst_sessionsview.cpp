@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 #include <optional>
 
@@ -30,14 +31,6 @@ ws::Folder folder(const QString &id, const QString &name)
     f.id = id;
     f.name = name;
     return f;
-}
-
-QStringList ids(const NoteRowsModel &model)
-{
-    QStringList list;
-    for (int row = 0; row < model.rowCount(); ++row)
-        list.append(model.data(model.index(row), NoteRowsModel::IdRole).toString());
-    return list;
 }
 
 struct Fixture : ListViewFixture
@@ -65,13 +58,13 @@ private slots:
     {
         Fixture f;
         QVERIFY(!f.sessions.filtered());
-        QCOMPARE(ids(*f.sessions.sessions()), (QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
+        QCOMPARE(noteIds(*f.sessions.sessions()), (QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
         f.sessions.showFolder(u"f1"_s);
         QCOMPARE(f.sessions.folderFilter(), u"f1"_s);
-        QCOMPARE(ids(*f.sessions.sessions()), (QStringList{u"b"_s, u"d"_s}));
+        QCOMPARE(noteIds(*f.sessions.sessions()), (QStringList{u"b"_s, u"d"_s}));
         f.sessions.showAll();
         QCOMPARE(f.sessions.folderFilter(), QString());
-        QCOMPARE(ids(*f.sessions.sessions()).size(), 4);
+        QCOMPARE(noteIds(*f.sessions.sessions()).size(), 4);
     }
 
     void listFollowsTheWorkspace()
@@ -81,14 +74,19 @@ private slots:
         f.service.on("DELETE", u"/api/notes/b"_s).reply(200, QJsonObject{});
         f.sessions.showFolder(u"f1"_s);
         f.workspace.moveNote(u"a"_s, u"f1"_s);
-        QCOMPARE(ids(*f.sessions.sessions()), (QStringList{u"a"_s, u"b"_s, u"d"_s}));
+        QCOMPARE(noteIds(*f.sessions.sessions()), (QStringList{u"a"_s, u"b"_s, u"d"_s}));
         f.workspace.deleteNote(u"b"_s);
-        QCOMPARE(ids(*f.sessions.sessions()), (QStringList{u"a"_s, u"d"_s}));
+        QCOMPARE(noteIds(*f.sessions.sessions()), (QStringList{u"a"_s, u"d"_s}));
         f.workspace.moveNote(u"d"_s, QString());
-        QCOMPARE(ids(*f.sessions.sessions()), QStringList{u"a"_s});
+        QCOMPARE(noteIds(*f.sessions.sessions()), QStringList{u"a"_s});
         f.sessions.showAll();
+        // A new recording goes in as one row at the top, so the list keeps its place.
+        QSignalSpy resets(f.sessions.sessions(), &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(f.sessions.sessions(), &QAbstractItemModel::rowsInserted);
         f.workspace.notes()->prepend(note(u"new"_s));
-        QCOMPARE(ids(*f.sessions.sessions()).first(), u"new"_s);
+        QCOMPARE(noteIds(*f.sessions.sessions()).first(), u"new"_s);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(inserted.size(), 1);
     }
 
     void deletedFolderFilterListsNothing()

@@ -8,6 +8,7 @@
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 #include <optional>
 
@@ -147,11 +148,13 @@ private slots:
         QCOMPARE(f.todos.newTodoText(), QString()); // emptied at once
         QVERIFY(f.service.waitForRequests(1));
         QCOMPARE(f.service.last("POST", u"/api/todos"_s)->json(), QJsonObject({{u"text"_s, u"Book flights"_s}}));
+        QFETCH(QString, notice);
         QTRY_COMPARE(texts(*f.todos.openTodos()), listed);
-        // Nothing more arrives late.
-        QTest::qWait(50);
+        QTRY_COMPARE(f.notice(), notice);
+        // Nothing else arrives late.
+        QTest::qWait(100);
         QCOMPARE(texts(*f.todos.openTodos()), listed);
-        QTEST(f.notice(), "notice");
+        QCOMPARE(f.notice(), notice);
     }
 
     void blankTodoSendsNothing()
@@ -228,6 +231,29 @@ private slots:
         QVERIFY(texts(*f.todos.doneTodos()).contains(u"Open one"_s));
         QVERIFY(!texts(*f.todos.doneTodos()).contains(u"Done 10"_s));
         QVERIFY(!f.todos.hasOpen());
+    }
+
+    void tickingMovesOneRowWithoutReset()
+    {
+        Fixture f;
+        QList<ws::Todo> list;
+        for (int i = 1; i <= 50; ++i)
+            list.append(todo(u"t%1"_s.arg(i), u"Todo %1"_s.arg(i), i % 2 == 0));
+        f.workspace.todos()->replaceAll(list);
+        QSignalSpy resets(f.todos.openTodos(), &QAbstractItemModel::modelReset);
+        QSignalSpy removed(f.todos.openTodos(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(f.todos.doneTodos(), &QAbstractItemModel::rowsInserted);
+        f.todos.toggleTodo(u"t21"_s, true);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.first().at(1).toInt(), 10); // the eleventh open todo
+        // Among the first ten done ones now, so one is inserted and the tenth drops out.
+        QCOMPARE(inserted.size(), 0);
+        QCOMPARE(f.todos.doneTodos()->count(), 10);
+        f.todos.toggleTodo(u"t3"_s, true);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), 1);
+        QCOMPARE(texts(*f.todos.doneTodos()).mid(0, 3), (QStringList{u"Todo 2"_s, u"Todo 3"_s, u"Todo 4"_s}));
     }
 
     void sourceLink()
