@@ -26,6 +26,7 @@ void SearchController::bind(const Dependencies &deps)
     connect(&deps.notes, &QAbstractItemModel::modelReset, this, rebuild);
     connect(&deps.notes, &QAbstractItemModel::dataChanged, this, &SearchController::notesChanged);
     rebuild();
+    emit boundChanged();
 }
 
 void SearchController::notesChanged(const QModelIndex &first, const QModelIndex &last)

@@ -20,7 +20,8 @@ class SearchController : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
-    Q_PROPERTY(NoteRowsModel *results READ results CONSTANT)
+    // Null until the controller has its parts.
+    Q_PROPERTY(NoteRowsModel *results READ results NOTIFY boundChanged)
     // A query is typed and nothing matches.
     Q_PROPERTY(bool showNoResults READ showNoResults NOTIFY showNoResultsChanged)
     Q_PROPERTY(QString noResultsText READ noResultsText NOTIFY queryChanged)
@@ -48,6 +49,7 @@ public:
     Q_INVOKABLE void openResult(const QString &noteId);
 
 signals:
+    void boundChanged();
     void queryChanged();
     void showNoResultsChanged();
 

@@ -52,6 +52,10 @@ Rectangle {
         cursorShape: Qt.PointingHandCursor
     }
     TapHandler {
-        onTapped: chip.activated()
+        onTapped: {
+            // Like any click outside it, a chip takes the focus from the new folder field.
+            chip.forceActiveFocus()
+            chip.activated()
+        }
     }
 }

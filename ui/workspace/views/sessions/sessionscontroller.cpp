@@ -23,6 +23,7 @@ void SessionsController::bind(const Dependencies &deps)
     m_rows = std::make_unique<NoteRowsModel>(deps.notes);
     followListChanges(deps.notes, this, [this] { refreshRows(); });
     refreshRows();
+    emit boundChanged();
 }
 
 void SessionsController::refreshRows()

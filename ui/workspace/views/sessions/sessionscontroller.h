@@ -27,7 +27,8 @@ class SessionsController : public QObject
     Q_PROPERTY(bool filtered READ filtered NOTIFY folderFilterChanged)
     Q_PROPERTY(bool newFolderOpen READ newFolderOpen NOTIFY newFolderOpenChanged)
     Q_PROPERTY(QString newFolderName READ newFolderName WRITE setNewFolderName NOTIFY newFolderNameChanged)
-    Q_PROPERTY(NoteRowsModel *sessions READ sessions CONSTANT)
+    // Null until the controller has its parts.
+    Q_PROPERTY(NoteRowsModel *sessions READ sessions NOTIFY boundChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY folderFilterChanged)
 
 public:
@@ -69,6 +70,7 @@ public:
     Q_INVOKABLE void openSession(const QString &noteId);
 
 signals:
+    void boundChanged();
     void folderFilterChanged();
     void newFolderOpenChanged();
     void newFolderNameChanged();

@@ -14,6 +14,7 @@ Rectangle {
 
     signal activated(string noteId)
 
+    objectName: "note-" + noteId
     implicitHeight: texts.implicitHeight + 24
     radius: Theme.radiusItem
     color: hover.hovered ? Qt.rgba(1, 1, 1, 0.75) : Qt.rgba(1, 1, 1, 0.45)

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Zub.Common
 import Zub.Workspace
@@ -37,6 +36,7 @@ Item {
                 height: titles.implicitHeight
                 Column {
                     id: titles
+                    width: parent.width - (exportButton.visible ? exportButton.width + 12 : 0)
                     spacing: 3
                     Text {
                         text: "Todos"
@@ -46,6 +46,8 @@ Item {
                         color: Theme.textPrimary
                     }
                     Text {
+                        width: parent.width
+                        wrapMode: Text.WordWrap
                         text: "Action items pulled from your recordings"
                         font.family: Theme.fontFamily
                         font.pixelSize: 13

@@ -24,6 +24,7 @@ void TodosController::bind(const Dependencies &deps)
     m_done = std::make_unique<TodoRowsModel>(deps.todos);
     followListChanges(deps.todos, this, [this] { refreshRows(); });
     refreshRows();
+    emit boundChanged();
 }
 
 void TodosController::setNewTodoText(const QString &text)

@@ -22,8 +22,9 @@ class TodosController : public QObject
     QML_ELEMENT
     // Kept while the user is in other views.
     Q_PROPERTY(QString newTodoText READ newTodoText WRITE setNewTodoText NOTIFY newTodoTextChanged)
-    Q_PROPERTY(TodoRowsModel *openTodos READ openTodos CONSTANT)
-    Q_PROPERTY(TodoRowsModel *doneTodos READ doneTodos CONSTANT)
+    // Null until the controller has its parts.
+    Q_PROPERTY(TodoRowsModel *openTodos READ openTodos NOTIFY boundChanged)
+    Q_PROPERTY(TodoRowsModel *doneTodos READ doneTodos NOTIFY boundChanged)
     // "Export" is offered only while a todo is open.
     Q_PROPERTY(bool hasOpen READ hasOpen NOTIFY rowsChanged)
     Q_PROPERTY(bool hasDone READ hasDone NOTIFY rowsChanged)
@@ -62,6 +63,7 @@ public:
     Q_INVOKABLE void openSource(const QString &noteId);
 
 signals:
+    void boundChanged();
     void newTodoTextChanged();
     void rowsChanged();
 
