@@ -12,7 +12,10 @@
 #include "shellactions.h"
 #include "shellchannel.h"
 #include "shelltray.h"
+#include "localservice.h"
+#include "scenegraphprobe.h"
 #include "singleinstance.h"
+#include "starttrace.h"
 #include "timer.h"
 #include "windowclosehandler.h"
 
@@ -23,6 +26,8 @@
 #include "servicebaseurl.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
 #include <QIcon>
 #include <QPixmap>
 #include <QQmlApplicationEngine>
@@ -30,8 +35,6 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
-#include <cstdio>
-#include <ctime>
 
 using namespace Qt::StringLiterals;
 
@@ -40,32 +43,9 @@ namespace {
 constexpr int kKeyringWaitMs = 3000;
 const QUrl kMainWindowQml(u"qrc:/qt/qml/Zub/Shell/MainWindow.qml"_s);
 
-// Start-up tracing for the benchmark: when ZUB_STARTUP_TRACE is set, the moments of the
-// first frame and of the first frame showing a screen (CLOCK_MONOTONIC, nanoseconds) go to
-// standard error. Nothing else reads the variable.
-bool startupTraced()
+QString userDataDir()
 {
-    static const bool traced = qEnvironmentVariableIsSet("ZUB_STARTUP_TRACE");
-    return traced;
-}
-
-void traceMoment(const char *what)
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    std::fprintf(stderr, "zub: %s at %lld\n", what, static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec);
-    std::fflush(stderr);
-}
-
-void traceNextFrame(QQuickWindow &window, const char *what)
-{
-    if (!startupTraced())
-        return;
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [connection, what] {
-        traceMoment(what);
-        QObject::disconnect(*connection);
-    });
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(u"zub"_s);
 }
 
 } // namespace
@@ -111,6 +91,12 @@ int runWithProbe(ShellProbe *probe)
     });
     shortcuts.addCommandsTo(channel);
 
+    // The local service starts now, so that it is listening by the time the first screen asks.
+    LocalServiceStarter service(serviceBaseUrl(),
+                                localServiceCommand(QCoreApplication::applicationDirPath(), userDataDir(), serviceBaseUrl()));
+    service.start();
+
+    applySceneGraphChoice();
     if (QQuickStyle::name().isEmpty())
         QQuickStyle::setStyle(u"Basic"_s);
     QQmlApplicationEngine engine;
@@ -137,6 +123,7 @@ int runWithProbe(ShellProbe *probe)
 
     ChannelShellBridge bridge(channel, CallerContext{windowConfig.label, config.packagedOrigin});
     ScreenRouter router(engine, *host, foundation.assets);
+    starttrace::screens(router);
     QObject::connect(&router, &ScreenRouter::aboutToDiscardScreen, &router, [&bridge] { bridge.discardScreenState(); });
     QObject::connect(&router, &ScreenRouter::screenDiscarded, &router, [&bridge] { bridge.discardScreenState(); });
     SettingsStore store(SettingsStore::defaultFilePath());
@@ -157,22 +144,26 @@ int runWithProbe(ShellProbe *probe)
 
     // The first screen asks the service for the session at once, so it waits for the
     // token store's one read of the keyring (bounded: a keyring that never answers must
-    // not keep the window empty). The window itself shows straight away.
+    // not keep the window empty) and for a local service being started. The window itself
+    // shows straight away.
     bool firstScreenShown = false;
-    const auto showFirstScreen = [&router, &firstScreenShown, window, url = windowConfig.url] {
-        if (firstScreenShown)
+    bool keyringWaited = false;
+    const auto showFirstScreen = [&] {
+        if (firstScreenShown || !(tokens.isReady() || keyringWaited) || !service.isSettled())
             return;
         firstScreenShown = true;
-        router.show(url);
-        traceNextFrame(*window, "first screen frame");
+        router.show(windowConfig.url);
+        starttrace::nextFrame(*window, "first screen frame");
     };
-    if (tokens.isReady()) {
+    QObject::connect(&tokens, &KeychainTokenStore::ready, &router, showFirstScreen);
+    QObject::connect(&service, &LocalServiceStarter::settled, &router, showFirstScreen);
+    QTimer::singleShot(kKeyringWaitMs, &router, [&] {
+        keyringWaited = true;
         showFirstScreen();
-    } else {
-        QObject::connect(&tokens, &KeychainTokenStore::ready, &router, showFirstScreen);
-        QTimer::singleShot(kKeyringWaitMs, &router, showFirstScreen);
-    }
-    traceNextFrame(*window, "first frame");
+    });
+    showFirstScreen();
+    starttrace::nextFrame(*window, "first frame");
+    starttrace::everyFrame(*window);
     if (windowConfig.visible) {
         window->show();
         if (windowConfig.focus)

@@ -8,6 +8,9 @@
 #include "serviceapi.h"
 #include "transcriptionpipeline.h"
 #include "windowhotkeysource.h"
+#include "capturestate.h"
+#include "navigation.h"
+#include "viewcontext.h"
 #include "workspace.h"
 
 #include <QGuiApplication>
@@ -40,6 +43,8 @@ CaptureController::~CaptureController()
 {
     if (m_window)
         m_window->removeEventFilter(this);
+    if (m_context)
+        m_context->capture().setControls({});
     // The system-wide shortcut goes first: no gesture may reach a half-destroyed recorder.
     m_globalHotkey.reset();
     m_windowSource.reset();
@@ -52,16 +57,16 @@ void CaptureController::setAudioSourceFactory(AudioSourceFactory *factory)
     static_cast<ChosenMicrophone *>(m_microphones.get())->chosen = factory;
 }
 
-void CaptureController::setWorkspace(Workspace *workspace)
+void CaptureController::setContext(ViewContext *context)
 {
-    if (m_workspace == workspace)
+    if (m_context == context)
         return;
     if (m_recorder) {
-        qWarning("CaptureController: the workspace can only be set once");
+        qWarning("CaptureController: the context can only be set once");
         return;
     }
-    m_workspace = workspace;
-    emit workspaceChanged();
+    m_context = context;
+    emit contextChanged();
     build();
 }
 
@@ -78,20 +83,31 @@ void CaptureController::componentComplete()
 
 void CaptureController::build()
 {
-    if (!m_complete || !m_services || !m_workspace || m_recorder)
+    if (!m_complete || !m_services || !m_context || m_recorder)
         return;
     AppServices &services = *m_services;
-    Workspace &workspace = *m_workspace;
+    Workspace &workspace = m_context->workspace();
+    Navigation &navigation = m_context->navigation();
+    CaptureState &state = m_context->capture();
 
     m_pipeline = std::make_unique<TranscriptionPipeline>(workspace);
-    connect(m_pipeline.get(), &TranscriptionPipeline::transcribingChanged, this,
-            &CaptureController::transcribingChanged);
+    connect(m_pipeline.get(), &TranscriptionPipeline::transcribingChanged, this, [this, state = &state] {
+        state->setTranscribing(m_pipeline->transcribing());
+        emit transcribingChanged();
+    });
     m_recorder = std::make_unique<RecordingController>(
-        RecordingController::Dependencies{workspace, *m_microphones, services.clock(), services.timers()},
+        RecordingController::Dependencies{workspace, navigation, *m_microphones, services.clock(), services.timers()},
         [pipeline = m_pipeline.get()](std::shared_ptr<RecordingContext> context) {
             pipeline->transcribeRecording(context);
         });
-    connect(m_recorder.get(), &RecordingController::recordingChanged, this, &CaptureController::recordingChanged);
+    connect(m_recorder.get(), &RecordingController::recordingChanged, this, [this, state = &state] {
+        state->setRecording(m_recorder->recording());
+        emit recordingChanged();
+    });
+    connect(this, &CaptureController::hotkeyChanged, &state, [this, state = &state] {
+        state->setHotkeyGlyph(hotkeyGlyph());
+    });
+    state.setControls({[this] { startRecording(); }, [this] { stopRecording(); }});
 
     // Both sources reach the current recording and flags through these, never copies.
     const GestureCallbacks callbacks{
@@ -112,9 +128,9 @@ void CaptureController::build()
             [this](const QString &name) { setHotkey(name); },
             // The one place Escape is handled for the whole window, whichever control has
             // the focus.
-            [this] { return m_workspace && m_workspace->handleEscape(); },
+            [this] { return m_context && m_context->navigation().handleEscape(); },
         });
-    workspace.setHotkeyCaptureEscape([this] {
+    navigation.setHotkeyCaptureEscape([this] {
         if (!m_hotkeyCapture)
             return false;
         setHotkeyCapture(false);
@@ -156,12 +172,12 @@ void CaptureController::useHotkey(const QString &name)
 
 void CaptureController::setHotkey(const QString &name)
 {
-    if (!m_services || !m_workspace)
+    if (!m_services || !m_context)
         return;
     saveHotkey(m_services->store(), name);
     useHotkey(name);
     setHotkeyCapture(false);
-    m_workspace->service().setHotkey(name, this);
+    m_context->service().setHotkey(name, this);
 }
 
 void CaptureController::adoptProfileHotkey(const QString &name)

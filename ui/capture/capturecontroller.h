@@ -2,7 +2,7 @@
 
 #include "hotkeyname.h"
 #include "recordingcontroller.h"
-#include "workspace.h"
+#include "viewcontext.h"
 
 #include <QPointer>
 #include <QQuickItem>
@@ -24,7 +24,9 @@ class CaptureController : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Workspace *workspace READ workspace WRITE setWorkspace NOTIFY workspaceChanged)
+    // The main screen's parts: capture writes the recording's note and selection into them
+    // and is the one writer of their capture state.
+    Q_PROPERTY(ViewContext *context READ context WRITE setContext NOTIFY contextChanged)
     Q_PROPERTY(QString hotkey READ hotkey NOTIFY hotkeyChanged)
     Q_PROPERTY(QString hotkeyGlyph READ hotkeyGlyph NOTIFY hotkeyChanged)
     Q_PROPERTY(bool hotkeyCapture READ hotkeyCapture WRITE setHotkeyCapture NOTIFY hotkeyCaptureChanged)
@@ -42,8 +44,8 @@ public:
     // Replaces the system default microphone for the recordings that start from now on.
     void setAudioSourceFactory(AudioSourceFactory *factory);
 
-    [[nodiscard]] Workspace *workspace() const { return m_workspace; }
-    void setWorkspace(Workspace *workspace);
+    [[nodiscard]] ViewContext *context() const { return m_context; }
+    void setContext(ViewContext *context);
     [[nodiscard]] QString hotkey() const { return m_hotkey; }
     [[nodiscard]] QString hotkeyGlyph() const;
     [[nodiscard]] bool hotkeyCapture() const { return m_hotkeyCapture; }
@@ -67,7 +69,7 @@ public:
     Q_INVOKABLE void resumeRecording();
 
 signals:
-    void workspaceChanged();
+    void contextChanged();
     void hotkeyChanged();
     void hotkeyCaptureChanged();
     void pushToTalkChanged();
@@ -87,7 +89,7 @@ private:
     void watchWindow(QQuickWindow *window);
     [[nodiscard]] bool hotkeyModifierDown() const;
 
-    QPointer<Workspace> m_workspace;
+    QPointer<ViewContext> m_context;
     AppServices *m_services = nullptr;
     std::unique_ptr<AudioSourceFactory> m_microphones;
     bool m_complete = false;

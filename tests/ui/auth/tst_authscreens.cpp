@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+Q_IMPORT_QML_PLUGIN(Zub_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Zub_AuthPlugin)
 
 using namespace Qt::StringLiterals;

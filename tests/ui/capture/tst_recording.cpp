@@ -11,6 +11,7 @@
 #include "recordingcontroller.h"
 #include "tempid.h"
 #include "transcriptionpipeline.h"
+#include "navigation.h"
 #include "workspace.h"
 
 #include <QJsonArray>
@@ -53,6 +54,7 @@ private:
     std::unique_ptr<FakeTime> time;
     std::unique_ptr<NetworkApiClient> api;
     std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<Navigation> navigation;
     std::unique_ptr<FakeMicrophones> microphones;
     std::unique_ptr<TranscriptionPipeline> pipeline;
     std::unique_ptr<RecordingController> recorder;
@@ -94,11 +96,12 @@ private slots:
         time = std::make_unique<FakeTime>();
         api = std::make_unique<NetworkApiClient>(fake->baseUrl(), *tokens, QString());
         workspace = std::make_unique<Workspace>(Workspace::Dependencies{*api, *store, *time, *time});
+        navigation = std::make_unique<Navigation>(*workspace);
         microphones = std::make_unique<FakeMicrophones>();
         pipeline = std::make_unique<TranscriptionPipeline>(*workspace);
         handedOver = 0;
         recorder = std::make_unique<RecordingController>(
-            RecordingController::Dependencies{*workspace, *microphones, *time, *time},
+            RecordingController::Dependencies{*workspace, *navigation, *microphones, *time, *time},
             [this](std::shared_ptr<RecordingContext> context) {
                 ++handedOver;
                 pipeline->transcribeRecording(context);
@@ -126,6 +129,7 @@ private slots:
     {
         recorder.reset();
         pipeline.reset();
+        navigation.reset();
         workspace.reset();
         api.reset();
         delete fake;
@@ -135,17 +139,16 @@ private slots:
     void startShowsTheNoteAndOpensTheMicrophoneAtOnce()
     {
         fake->on("POST", u"/api/notes"_s).delay(300).reply(200, dataOf(noteRecord(u"note1"_s)));
-        workspace->setNoteDetailOpen(true);
+        navigation->setNoteDetailOpen(true);
         recorder->startRecording();
 
         const QString tempId = makeTempId(time->nowMs());
         QVERIFY(recorder->recording());
-        QVERIFY(workspace->recording());
         QCOMPARE(workspace->notes()->items().first().id, tempId);
         QCOMPARE(workspace->notes()->items().first().date, u"Just now"_s);
-        QCOMPARE(workspace->selectedNoteId(), tempId);
-        QCOMPARE(workspace->noteTab(), u"clean"_s);
-        QVERIFY(!workspace->noteDetailOpen());
+        QCOMPARE(navigation->selectedNoteId(), tempId);
+        QCOMPARE(navigation->noteTab(), u"clean"_s);
+        QVERIFY(!navigation->noteDetailOpen());
         QVERIFY2(microphones->openNow == 1, "the microphone does not wait for the service");
 
         // A second start while one runs changes nothing.
@@ -153,7 +156,7 @@ private slots:
         QCOMPARE(workspace->notes()->count(), 1);
         QCOMPARE(microphones->last->opens, 1);
 
-        QTRY_COMPARE(workspace->selectedNoteId(), u"note1"_s);
+        QTRY_COMPARE(navigation->selectedNoteId(), u"note1"_s);
         QCOMPARE(workspace->notes()->items().first().id, u"note1"_s);
         QCOMPARE(recorder->currentContext()->noteId, u"note1"_s);
         QCOMPARE(fake->last("POST", u"/api/notes"_s)->json().value(u"title"_s).toString(), u"Untitled"_s);
@@ -164,7 +167,7 @@ private slots:
         workspace->modes()->replaceAll({ws::Mode{u"m1"_s, u"Meeting"_s, u"List the items"_s, u"📋"_s}});
         workspace->setActiveModeId(u"m1"_s);
         recorder->startRecording();
-        QTRY_COMPARE(workspace->selectedNoteId(), u"note1"_s);
+        QTRY_COMPARE(navigation->selectedNoteId(), u"note1"_s);
         speak(2500);
         QCOMPARE(recorder->elapsedSeconds(), 2);
         QVERIFY(recorder->level() > 0);
@@ -174,7 +177,7 @@ private slots:
             fake->on(method, path).delay(1500);
         recorder->stopRecording();
         QVERIFY(!recorder->recording());
-        QVERIFY(workspace->noteDetailOpen());
+        QVERIFY(navigation->noteDetailOpen());
         QCOMPARE(microphones->openNow, 0);
 
         const auto upload = waitFor("POST", u"/api/transcribe"_s);
@@ -231,7 +234,7 @@ private slots:
     {
         fake->on("POST", u"/api/notes"_s).reply(500, QJsonObject{{u"error"_s, u"down"_s}});
         recorder->startRecording();
-        const QString tempId = workspace->selectedNoteId();
+        const QString tempId = navigation->selectedNoteId();
         QVERIFY(waitFor("POST", u"/api/notes"_s));
         speak(1500);
         recorder->stopRecording();
@@ -269,7 +272,7 @@ private slots:
         QFETCH(bool, uploaded);
         fake->on("POST", u"/api/transcribe"_s).reply(502, reply, "application/json");
         recorder->startRecording();
-        QTRY_COMPARE(workspace->selectedNoteId(), u"note1"_s);
+        QTRY_COMPARE(navigation->selectedNoteId(), u"note1"_s);
         speak(speakMs);
         recorder->stopRecording();
 
@@ -278,8 +281,8 @@ private slots:
         QCOMPARE(fake->requestsTo("POST", u"/api/transcribe"_s).size(), uploaded ? 1 : 0);
         if (!noteKept) {
             QVERIFY(waitFor("DELETE", u"/api/notes/note1"_s));
-            QVERIFY(workspace->selectedNoteId().isEmpty());
-            QVERIFY(!workspace->noteDetailOpen());
+            QVERIFY(navigation->selectedNoteId().isEmpty());
+            QVERIFY(!navigation->noteDetailOpen());
         } else {
             QVERIFY(g_messages.filter(u"Transcription failed:"_s).size() == 1);
             QCOMPARE(note(u"note1"_s)->raw, QString());
@@ -306,7 +309,7 @@ private slots:
         QFETCH(bool, logged);
         fake->on("POST", u"/api/process"_s).reply(status, reply, "application/json");
         recorder->startRecording();
-        QTRY_COMPARE(workspace->selectedNoteId(), u"note1"_s);
+        QTRY_COMPARE(navigation->selectedNoteId(), u"note1"_s);
         speak(1500);
         recorder->stopRecording();
         QTRY_COMPARE(workspace->notice()->text(), u"Cleanup failed — showing raw transcript"_s);
@@ -331,7 +334,7 @@ private slots:
         workspace->modes()->replaceAll({ws::Mode{u"m1"_s, u"Blank"_s, QString(), u"✨"_s}});
         workspace->setActiveModeId(activeModeId);
         recorder->startRecording();
-        QTRY_COMPARE(workspace->selectedNoteId(), u"note1"_s);
+        QTRY_COMPARE(navigation->selectedNoteId(), u"note1"_s);
         speak(1500);
         recorder->stopRecording();
         QTRY_COMPARE(note(u"note1"_s)->clean, u"Buy milk."_s);
@@ -360,14 +363,14 @@ private slots:
         fake->on("POST", u"/api/notes/note2/enrich"_s).reply(200, dataOf(QJsonObject{{u"todos"_s, QJsonArray{}}}));
 
         recorder->startRecording();
-        QTRY_COMPARE(workspace->selectedNoteId(), u"note1"_s);
+        QTRY_COMPARE(navigation->selectedNoteId(), u"note1"_s);
         speak(1500);
         recorder->stopRecording();
         QVERIFY(waitFor("POST", u"/api/transcribe"_s));
 
         time->advance(5);
         recorder->startRecording();
-        QTRY_COMPARE(workspace->selectedNoteId(), u"note2"_s);
+        QTRY_COMPARE(navigation->selectedNoteId(), u"note2"_s);
         speak(1500);
         recorder->stopRecording();
 
@@ -396,7 +399,7 @@ private slots:
     {
         fake->on("POST", u"/api/notes"_s).delay(800).reply(200, dataOf(noteRecord(u"late1"_s)));
         recorder->startRecording();
-        const QString tempId = workspace->selectedNoteId();
+        const QString tempId = navigation->selectedNoteId();
         QCOMPARE(microphones->openNow, 1);
         time->advance(120);
         recorder->stopRecording();
@@ -420,8 +423,7 @@ private slots:
         recorder->startRecording();
         const QString tempId = makeTempId(time->nowMs());
         QVERIFY(!recorder->recording());
-        QVERIFY(!workspace->recording());
-        QVERIFY(!workspace->noteDetailOpen());
+        QVERIFY(!navigation->noteDetailOpen());
         QCOMPARE(g_messages.filter(u"Mic access denied"_s).size(), 1);
         QVERIFY(note(tempId) || note(u"note1"_s));
         QSignalSpy ticks(recorder.get(), &RecordingController::elapsedSecondsChanged);
@@ -437,7 +439,7 @@ private slots:
     void pauseFreezesTheTimerAndDropsTheAudio()
     {
         recorder->startRecording();
-        QTRY_COMPARE(workspace->selectedNoteId(), u"note1"_s);
+        QTRY_COMPARE(navigation->selectedNoteId(), u"note1"_s);
         speak(2500);
         QCOMPARE(recorder->elapsedSeconds(), 2);
         recorder->pauseRecording();
@@ -469,7 +471,7 @@ private slots:
     void stopBeforeTheFirstTickHasNoDuration()
     {
         recorder->startRecording();
-        QTRY_COMPARE(workspace->selectedNoteId(), u"note1"_s);
+        QTRY_COMPARE(navigation->selectedNoteId(), u"note1"_s);
         microphones->last->speak(900);
         time->advance(900);
         recorder->stopRecording();

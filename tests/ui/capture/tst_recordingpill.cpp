@@ -6,6 +6,7 @@
 #include "faketime.h"
 #include "networkapiclient.h"
 #include "recordingcontroller.h"
+#include "navigation.h"
 #include "workspace.h"
 
 #include <QJsonArray>
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+Q_IMPORT_QML_PLUGIN(Zub_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Zub_CapturePlugin)
 
 using namespace Qt::StringLiterals;
@@ -46,9 +48,10 @@ private slots:
         FakeTime time;
         NetworkApiClient api(fake.baseUrl(), tokens, QString());
         Workspace workspace({api, store, time, time});
+        Navigation navigation(workspace);
         FakeMicrophones microphones;
         int stopped = 0;
-        RecordingController recorder({workspace, microphones, time, time},
+        RecordingController recorder({workspace, navigation, microphones, time, time},
                                      [&stopped](std::shared_ptr<RecordingContext>) { ++stopped; });
 
         QQuickView view;

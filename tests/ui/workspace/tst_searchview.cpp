@@ -1,8 +1,10 @@
 // The Search view's matching and its controller over a workspace on the loopback
 // FakeService: what is searched, what is not, and that results follow the notes list.
-#include "listviewfixture.h"
+#include "listviewhelpers.h"
+#include "navigation.h"
 #include "searchcontroller.h"
 #include "searchrules.h"
+#include "workspacefixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonObject>
@@ -35,14 +37,14 @@ QList<ws::Note> sampleNotes()
             note(u"e"_s, u"Straße"_s, u"ÄRGER im Büro"_s)};
 }
 
-struct Fixture : ListViewFixture
+struct Fixture : WorkspaceFixture
 {
     SearchController search;
     std::optional<QAbstractItemModelTester> tester;
 
     Fixture()
     {
-        search.bind({*workspace.notes(), opener});
+        search.bind({*workspace.notes(), navigation});
         tester.emplace(search.results(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
 };
@@ -101,7 +103,7 @@ private slots:
         f.workspace.notes()->replaceAll({note(u"long"_s, u"Long one"_s, u"Short start of it"_s)});
         f.search.setQuery(u"zebra"_s);
         QVERIFY(f.search.showNoResults());
-        f.workspace.openNote(u"long"_s);
+        f.navigation.openNote(u"long"_s);
         QTRY_COMPARE(noteIds(*f.search.results()), QStringList{u"long"_s});
         QVERIFY(!f.search.showNoResults());
     }
@@ -143,8 +145,11 @@ private slots:
     {
         Fixture f;
         f.workspace.notes()->replaceAll(sampleNotes());
+        f.navigation.show(ViewId::Search);
         f.search.openResult(u"c"_s);
-        QCOMPARE(f.opener.opened, QStringList{u"c"_s});
+        QVERIFY(f.navigation.view() == ViewId::Home);
+        QCOMPARE(f.navigation.selectedNoteId(), u"c"_s);
+        QVERIFY(f.navigation.noteViewShown());
     }
 };
 

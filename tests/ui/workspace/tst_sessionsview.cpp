@@ -1,8 +1,10 @@
 // The Sessions view's controller over a workspace on the loopback FakeService: the folder
 // filter, the list following the workspace, and folder creation with every kind of reply.
-#include "listviewfixture.h"
+#include "listviewhelpers.h"
+#include "navigation.h"
 #include "notice.h"
 #include "sessionscontroller.h"
+#include "workspacefixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonObject>
@@ -33,14 +35,14 @@ ws::Folder folder(const QString &id, const QString &name)
     return f;
 }
 
-struct Fixture : ListViewFixture
+struct Fixture : WorkspaceFixture
 {
     SessionsController sessions;
     std::optional<QAbstractItemModelTester> tester;
 
     Fixture()
     {
-        sessions.bind({workspace.service(), *workspace.notes(), *workspace.folders(), *workspace.notice(), opener});
+        sessions.bind({context.service(), *workspace.notes(), *workspace.folders(), *workspace.notice(), navigation});
         tester.emplace(sessions.sessions(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         workspace.folders()->replaceAll({folder(u"f1"_s, u"Work"_s), folder(u"f2"_s, u"Home"_s)});
         workspace.notes()->replaceAll({note(u"a"_s), note(u"b"_s, u"f1"_s), note(u"c"_s, u"f2"_s), note(u"d"_s, u"f1"_s)});
@@ -203,8 +205,11 @@ private slots:
     void openSession()
     {
         Fixture f;
+        f.navigation.show(ViewId::Sessions);
         f.sessions.openSession(u"c"_s);
-        QCOMPARE(f.opener.opened, QStringList{u"c"_s});
+        QVERIFY(f.navigation.view() == ViewId::Home);
+        QCOMPARE(f.navigation.selectedNoteId(), u"c"_s);
+        QVERIFY(f.navigation.noteViewShown());
     }
 };
 

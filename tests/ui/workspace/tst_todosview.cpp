@@ -1,9 +1,11 @@
 // The Todos view's controller against the loopback FakeService: adding, ticking and
 // deleting todos with every kind of reply, the Markdown export, and the rows it shows.
-#include "listviewfixture.h"
+#include "listviewhelpers.h"
+#include "navigation.h"
 #include "notice.h"
 #include "todorules.h"
 #include "todoscontroller.h"
+#include "workspacefixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
@@ -37,15 +39,16 @@ QStringList texts(const TodoRowsModel &model)
     return list;
 }
 
-struct Fixture : ListViewFixture
+struct Fixture : WorkspaceFixture
 {
+    FakeClipboard clipboard;
     TodosController todos;
     std::optional<QAbstractItemModelTester> openTester;
     std::optional<QAbstractItemModelTester> doneTester;
 
     Fixture()
     {
-        todos.bind({workspace.service(), *workspace.todos(), *workspace.notice(), clipboard, opener});
+        todos.bind({context.service(), *workspace.todos(), *workspace.notice(), clipboard, navigation});
         openTester.emplace(todos.openTodos(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         doneTester.emplace(todos.doneTodos(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
@@ -269,8 +272,12 @@ private slots:
         QCOMPARE(open.data(open.index(0), TodoRowsModel::FolderNameRole).toString(), u"Work"_s);
         QCOMPARE(open.data(open.index(1), TodoRowsModel::SourceLinkRole).toString(), u"Standup →"_s);
         QCOMPARE(open.data(open.index(2), TodoRowsModel::HasNoteRole).toBool(), false);
+        f.navigation.show(ViewId::Todos);
         f.todos.openSource(u"n7"_s);
-        QCOMPARE(f.opener.opened, QStringList{u"n7"_s});
+        QVERIFY(f.navigation.view() == ViewId::Home);
+        QCOMPARE(f.navigation.selectedNoteId(), u"n7"_s);
+        QVERIFY(f.navigation.noteDetailOpen());
+        QCOMPARE(f.navigation.noteTab(), u"clean"_s);
     }
 
     void fieldTextIsKept()

@@ -7,6 +7,7 @@
 #include "timer.h"
 #include "voicemeter.h"
 #include "webmrecorder.h"
+#include "navigation.h"
 #include "workspace.h"
 
 #include <QDebug>
@@ -18,6 +19,7 @@ RecordingController::RecordingController(const Dependencies &deps,
                                          QObject *parent)
     : QObject(parent)
     , m_workspace(deps.workspace)
+    , m_navigation(deps.navigation)
     , m_microphones(deps.microphones)
     , m_clock(deps.clock)
     , m_timers(deps.timers)
@@ -61,12 +63,12 @@ void RecordingController::startRecording()
     note.date = u"Just now"_s;
     m_workspace.notes()->prepend(note);
 
-    m_workspace.setSelectedNoteId(tempId);
+    m_navigation.select(tempId);
     m_context = std::make_shared<RecordingContext>();
     m_context->noteId = tempId;
-    m_workspace.setNoteTab(u"clean"_s);
+    m_navigation.setNoteTab(u"clean"_s);
     setRecording(true);
-    m_workspace.setNoteDetailOpen(false);
+    m_navigation.setNoteDetailOpen(false);
     setElapsed(0);
     m_tick->start(TickMs, true, [this] { setElapsed(m_elapsed + 1); });
 
@@ -82,7 +84,7 @@ void RecordingController::startRecording()
         setRecording(false);
         setPaused(false);
         setElapsed(0);
-        m_workspace.setNoteDetailOpen(false);
+        m_navigation.setNoteDetailOpen(false);
     }
 }
 
@@ -90,7 +92,8 @@ void RecordingController::createNote()
 {
     const std::shared_ptr<RecordingContext> context = m_context;
     Workspace *workspace = &m_workspace;
-    m_workspace.service().createNote(this, [context, workspace](const Fetched<Note> &reply) {
+    Navigation *navigation = &m_navigation;
+    m_workspace.service().createNote(this, [context, workspace, navigation](const Fetched<Note> &reply) {
         if (!reply.ok() || reply.data->id.isEmpty())
             return; // the note keeps its temporary identifier
         const QString tempId = context->noteId;
@@ -104,8 +107,8 @@ void RecordingController::createNote()
         }
         workspace->notes()->update(tempId, [&id](ws::Note &note) { note.id = id; });
         // Follow the recording's note only while it is still the one selected.
-        if (workspace->selectedNoteId() == tempId)
-            workspace->setSelectedNoteId(id);
+        if (navigation->selectedNoteId() == tempId)
+            navigation->select(id);
     });
 }
 
@@ -225,7 +228,7 @@ void RecordingController::stopRecording()
     setPaused(false);
     setElapsed(0);
     setLevel(0);
-    m_workspace.setNoteDetailOpen(true);
+    m_navigation.setNoteDetailOpen(true);
 }
 
 void RecordingController::setRecording(bool on)
@@ -233,7 +236,6 @@ void RecordingController::setRecording(bool on)
     if (m_recording == on)
         return;
     m_recording = on;
-    m_workspace.setRecording(on);
     emit recordingChanged();
 }
 

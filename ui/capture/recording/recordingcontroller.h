@@ -11,6 +11,7 @@
 
 class AudioSource;
 class AudioSourceFactory;
+class Navigation;
 class Clock;
 class Timer;
 class TimerFactory;
@@ -41,6 +42,8 @@ public:
     struct Dependencies
     {
         Workspace &workspace;
+        // The recording's note is selected while it runs and opens once it stops.
+        Navigation &navigation;
         AudioSourceFactory &microphones;
         Clock &clock;
         TimerFactory &timers;
@@ -89,6 +92,7 @@ private:
     void setLevel(double level);
 
     Workspace &m_workspace;
+    Navigation &m_navigation;
     AudioSourceFactory &m_microphones;
     Clock &m_clock;
     TimerFactory &m_timers;

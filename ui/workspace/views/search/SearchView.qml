@@ -32,10 +32,9 @@ Item {
             bottomPadding: 16
 
             Text {
+                textFormat: Text.PlainText
                 text: "Search"
-                font.family: Theme.fontFamily
-                font.pixelSize: 22
-                font.weight: 650
+                font: Theme.heading
                 color: Theme.textPrimary
             }
             LineField {

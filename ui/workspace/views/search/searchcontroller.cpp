@@ -1,7 +1,9 @@
 #include "searchcontroller.h"
 
 #include "listmodels.h"
-#include "noteopener.h"
+#include "navigation.h"
+#include "viewcontext.h"
+#include "workspace.h"
 
 SearchController::SearchController(QObject *parent)
     : QObject(parent)
@@ -9,6 +11,15 @@ SearchController::SearchController(QObject *parent)
 }
 
 SearchController::~SearchController() = default;
+
+void SearchController::setContext(ViewContext *context)
+{
+    if (m_context || !context)
+        return;
+    m_context = context;
+    bind({*context->workspace().notes(), context->navigation()});
+    emit contextChanged();
+}
 
 void SearchController::bind(const Dependencies &deps)
 {
@@ -66,5 +77,5 @@ void SearchController::recompute()
 void SearchController::openResult(const QString &noteId)
 {
     if (m_deps && !noteId.isEmpty())
-        m_deps->opener.openNoteInHome(noteId);
+        m_deps->navigation.openNoteInHome(noteId);
 }

@@ -10,8 +10,9 @@
 #include <optional>
 #include <vector>
 
+class Navigation;
 class NoteListModel;
-class NoteOpener;
+class ViewContext;
 
 // The Search view: the query, kept across views, and the notes that match it, recomputed
 // on every change of the query and of the notes list. It sends nothing to the service.
@@ -19,6 +20,9 @@ class SearchController : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_MOC_INCLUDE("viewcontext.h")
+    // Set once by the view: the controller takes its parts from it.
+    Q_PROPERTY(ViewContext *context READ context WRITE setContext NOTIFY contextChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     // Null until the controller has its parts.
     Q_PROPERTY(NoteRowsModel *results READ results NOTIFY boundChanged)
@@ -30,7 +34,7 @@ public:
     struct Dependencies
     {
         const NoteListModel &notes;
-        NoteOpener &opener;
+        Navigation &navigation;
     };
 
     explicit SearchController(QObject *parent = nullptr);
@@ -38,6 +42,8 @@ public:
 
     // Takes its parts; only the first call counts.
     void bind(const Dependencies &deps);
+    [[nodiscard]] ViewContext *context() const { return m_context; }
+    void setContext(ViewContext *context);
 
     [[nodiscard]] QString query() const { return m_query; }
     void setQuery(const QString &query);
@@ -49,6 +55,7 @@ public:
     Q_INVOKABLE void openResult(const QString &noteId);
 
 signals:
+    void contextChanged();
     void boundChanged();
     void queryChanged();
     void showNoResultsChanged();
@@ -57,6 +64,7 @@ private:
     void notesChanged(const QModelIndex &first, const QModelIndex &last);
     void recompute();
 
+    ViewContext *m_context = nullptr;
     std::optional<Dependencies> m_deps;
     QString m_query;
     std::vector<search::NoteKey> m_keys;

@@ -12,9 +12,9 @@ Rectangle {
     implicitWidth: caption.implicitWidth + 26
     implicitHeight: 30
     radius: Theme.radiusPill
-    color: marked ? Theme.accentTint : hover.hovered ? Qt.rgba(1, 1, 1, 0.9) : Qt.rgba(1, 1, 1, 0.55)
+    color: marked ? Theme.accentTint : hover.hovered ? Theme.glass(0.9) : Theme.glass(0.55)
     border.width: dashed ? 0 : 1
-    border.color: marked ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.25) : Theme.hairline
+    border.color: marked ? Theme.accentAt(0.25) : Theme.hairline
     Accessible.role: Accessible.Button
     Accessible.name: label
 
@@ -26,7 +26,7 @@ Rectangle {
         onPaint: {
             const ctx = getContext("2d");
             ctx.reset();
-            ctx.strokeStyle = Qt.rgba(0, 0, 0, 0.25);
+            ctx.strokeStyle = Theme.ink(0.25);
             ctx.lineWidth = 1;
             ctx.setLineDash([3, 3]);
             const r = (height - 1) / 2;

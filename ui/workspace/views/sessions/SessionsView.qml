@@ -34,13 +34,13 @@ Item {
             Column {
                 spacing: 3
                 Text {
+                    textFormat: Text.PlainText
                     text: "Sessions"
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 22
-                    font.weight: 650
+                    font: Theme.heading
                     color: Theme.textPrimary
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: "All your recordings"
                     font.family: Theme.fontFamily
                     font.pixelSize: 13

@@ -1,10 +1,12 @@
 #include "sessionscontroller.h"
 
 #include "listmodels.h"
-#include "noteopener.h"
+#include "navigation.h"
 #include "notice.h"
 #include "serviceapi.h"
 #include "sessionrules.h"
+#include "viewcontext.h"
+#include "workspace.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +16,16 @@ SessionsController::SessionsController(QObject *parent)
 }
 
 SessionsController::~SessionsController() = default;
+
+void SessionsController::setContext(ViewContext *context)
+{
+    if (m_context || !context)
+        return;
+    m_context = context;
+    Workspace &workspace = context->workspace();
+    bind({context->service(), *workspace.notes(), *workspace.folders(), *workspace.notice(), context->navigation()});
+    emit contextChanged();
+}
 
 void SessionsController::bind(const Dependencies &deps)
 {
@@ -101,5 +113,5 @@ void SessionsController::createFolder()
 void SessionsController::openSession(const QString &noteId)
 {
     if (m_deps && !noteId.isEmpty())
-        m_deps->opener.openNoteInHome(noteId);
+        m_deps->navigation.openNoteInHome(noteId);
 }

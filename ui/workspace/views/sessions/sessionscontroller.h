@@ -9,10 +9,11 @@
 #include <optional>
 
 class FolderListModel;
+class Navigation;
 class NoteListModel;
-class NoteOpener;
 class Notice;
 class ServiceApi;
+class ViewContext;
 
 // The Sessions view: every note, newest first, narrowed to one folder at a time, and the
 // "+ Folder" field that creates folders. The filter and the field stay as they are while
@@ -21,6 +22,9 @@ class SessionsController : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_MOC_INCLUDE("viewcontext.h")
+    // Set once by the view: the controller takes its parts from it.
+    Q_PROPERTY(ViewContext *context READ context WRITE setContext NOTIFY contextChanged)
     // Empty text: no filter ("All"). Otherwise a folder's identifier, which may name a
     // folder deleted since.
     Q_PROPERTY(QString folderFilter READ folderFilter NOTIFY folderFilterChanged)
@@ -38,7 +42,7 @@ public:
         const NoteListModel &notes;
         FolderListModel &folders;
         Notice &notice;
-        NoteOpener &opener;
+        Navigation &navigation;
     };
 
     explicit SessionsController(QObject *parent = nullptr);
@@ -46,6 +50,8 @@ public:
 
     // Takes its parts; only the first call counts.
     void bind(const Dependencies &deps);
+    [[nodiscard]] ViewContext *context() const { return m_context; }
+    void setContext(ViewContext *context);
 
     [[nodiscard]] QString folderFilter() const { return m_filter.value_or(QString()); }
     [[nodiscard]] bool filtered() const { return m_filter.has_value(); }
@@ -70,6 +76,7 @@ public:
     Q_INVOKABLE void openSession(const QString &noteId);
 
 signals:
+    void contextChanged();
     void boundChanged();
     void folderFilterChanged();
     void newFolderOpenChanged();
@@ -80,6 +87,7 @@ private:
     void setNewFolderOpen(bool open);
     void refreshRows();
 
+    ViewContext *m_context = nullptr;
     std::optional<Dependencies> m_deps;
     std::optional<QString> m_filter;
     bool m_newFolderOpen = false;

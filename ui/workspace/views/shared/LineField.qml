@@ -18,10 +18,10 @@ Rectangle {
 
     implicitHeight: 42
     radius: Theme.radiusItem
-    color: "white"
+    color: Theme.surface
     border.width: 1
-    border.color: input.activeFocus ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.35)
-                                    : Qt.rgba(0, 0, 0, 0.08)
+    border.color: input.activeFocus ? Theme.accentAt(0.35)
+                                    : Theme.ink(0.08)
 
     Image {
         id: glyph
@@ -54,6 +54,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             visible: !input.text
             text: field.placeholder
             font: input.font

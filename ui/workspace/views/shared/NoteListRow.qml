@@ -8,7 +8,7 @@ Rectangle {
     required property string noteId
     required property string displayTitle
     required property string preview
-    property string date
+    required property string date
     property bool showDate: false
     property real previewMaxWidth: Infinity
 
@@ -17,7 +17,7 @@ Rectangle {
     objectName: "note-" + noteId
     implicitHeight: texts.implicitHeight + 24
     radius: Theme.radiusItem
-    color: hover.hovered ? Qt.rgba(1, 1, 1, 0.75) : Qt.rgba(1, 1, 1, 0.45)
+    color: hover.hovered ? Theme.glass(0.75) : Theme.glass(0.45)
     border.width: 1
     border.color: Theme.hairline
 

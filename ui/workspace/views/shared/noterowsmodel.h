@@ -3,6 +3,8 @@
 #include "clientrecords.h"
 #include "rowsubset.h"
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QString>
 
 // Note rows of the Search and Sessions lists: title (or "Untitled"), the start of the raw
@@ -10,6 +12,7 @@
 class NoteRowsModel : public RowSubsetModel<ws::Note>
 {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Role { IdRole = Qt::UserRole + 1, DisplayTitleRole, PreviewRole, DateRole };

@@ -21,7 +21,7 @@ Rectangle {
     implicitHeight: Math.max(44, body.implicitHeight + 22)
     opacity: done ? 0.5 : 1
     radius: Theme.radiusItem
-    color: Qt.rgba(1, 1, 1, 0.55)
+    color: Theme.glass(0.55)
     border.width: 1
     border.color: Theme.hairline
 
@@ -35,16 +35,17 @@ Rectangle {
         radius: 6
         color: row.done ? Theme.accent : "transparent"
         border.width: row.done ? 0 : 1.5
-        border.color: checkHover.hovered ? Theme.accent : Qt.rgba(0, 0, 0, 0.2)
+        border.color: checkHover.hovered ? Theme.accent : Theme.ink(0.2)
         Accessible.role: Accessible.CheckBox
         Accessible.checked: row.done
         Text {
+            textFormat: Text.PlainText
             visible: row.done
             anchors.centerIn: parent
             text: "✓"
             font.pixelSize: 12
             font.weight: Font.Bold
-            color: "white"
+            color: Theme.textOnDark
         }
         HoverHandler {
             id: checkHover
@@ -102,6 +103,7 @@ Rectangle {
     }
 
     Text {
+        textFormat: Text.PlainText
         id: remove
         objectName: "deleteTodo"
         visible: !row.done

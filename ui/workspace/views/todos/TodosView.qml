@@ -39,13 +39,13 @@ Item {
                     width: parent.width - (exportButton.visible ? exportButton.width + 12 : 0)
                     spacing: 3
                     Text {
+                        textFormat: Text.PlainText
                         text: "Todos"
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 22
-                        font.weight: 650
+                        font: Theme.heading
                         color: Theme.textPrimary
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         wrapMode: Text.WordWrap
                         text: "Action items pulled from your recordings"
@@ -63,7 +63,7 @@ Item {
                     width: exportRow.implicitWidth + 24
                     height: 32
                     radius: Theme.radiusItem
-                    color: exportHover.hovered ? Qt.rgba(1, 1, 1, 0.9) : Qt.rgba(1, 1, 1, 0.6)
+                    color: exportHover.hovered ? Theme.glass(0.9) : Theme.glass(0.6)
                     border.width: 1
                     border.color: Theme.hairline
                     Accessible.role: Accessible.Button
@@ -80,6 +80,7 @@ Item {
                             source: "icons/copy-dark.svg"
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Export"
                             font.family: Theme.fontFamily
@@ -121,6 +122,7 @@ Item {
             spacing: 4
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "todosEmpty"
                 visible: !controller.hasOpen
                 width: parent.width
@@ -135,6 +137,7 @@ Item {
             }
 
             SectionLabel {
+                textFormat: Text.PlainText
                 objectName: "doneCaption"
                 visible: controller.hasDone
                 topPadding: 20

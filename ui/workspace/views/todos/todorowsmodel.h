@@ -3,10 +3,13 @@
 #include "clientrecords.h"
 #include "rowsubset.h"
 
+#include <QtQml/qqmlregistration.h>
+
 // Rows of the Todos view (its open list or its "Done" section).
 class TodoRowsModel : public RowSubsetModel<ws::Todo>
 {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Role { IdRole = Qt::UserRole + 1, TextRole, DoneRole, HasNoteRole, NoteIdRole, SourceLinkRole,

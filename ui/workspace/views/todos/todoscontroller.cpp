@@ -1,10 +1,12 @@
 #include "todoscontroller.h"
 
 #include "listmodels.h"
-#include "noteopener.h"
+#include "navigation.h"
 #include "notice.h"
 #include "serviceapi.h"
 #include "todorules.h"
+#include "viewcontext.h"
+#include "workspace.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +16,16 @@ TodosController::TodosController(QObject *parent)
 }
 
 TodosController::~TodosController() = default;
+
+void TodosController::setContext(ViewContext *context)
+{
+    if (m_context || !context)
+        return;
+    m_context = context;
+    Workspace &workspace = context->workspace();
+    bind({context->service(), *workspace.todos(), *workspace.notice(), m_systemClipboard, context->navigation()});
+    emit contextChanged();
+}
 
 void TodosController::bind(const Dependencies &deps)
 {
@@ -103,5 +115,5 @@ void TodosController::exportTodos()
 void TodosController::openSource(const QString &noteId)
 {
     if (m_deps && !noteId.isEmpty())
-        m_deps->opener.openNoteInHome(noteId);
+        m_deps->navigation.openNoteInHome(noteId);
 }

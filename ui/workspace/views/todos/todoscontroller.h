@@ -9,10 +9,11 @@
 #include <memory>
 #include <optional>
 
+class Navigation;
 class Notice;
-class NoteOpener;
 class ServiceApi;
 class TodoListModel;
+class ViewContext;
 
 // The Todos view: the new-todo field, the open todos and the first ten done ones, and the
 // four operations on the workspace's todos list (add, tick/reopen, delete, export).
@@ -20,6 +21,9 @@ class TodosController : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_MOC_INCLUDE("viewcontext.h")
+    // Set once by the view: the controller takes its parts from it.
+    Q_PROPERTY(ViewContext *context READ context WRITE setContext NOTIFY contextChanged)
     // Kept while the user is in other views.
     Q_PROPERTY(QString newTodoText READ newTodoText WRITE setNewTodoText NOTIFY newTodoTextChanged)
     // Null until the controller has its parts.
@@ -36,7 +40,7 @@ public:
         TodoListModel &todos;
         Notice &notice;
         Clipboard &clipboard;
-        NoteOpener &opener;
+        Navigation &navigation;
     };
 
     explicit TodosController(QObject *parent = nullptr);
@@ -44,6 +48,8 @@ public:
 
     // Takes its parts; only the first call counts.
     void bind(const Dependencies &deps);
+    [[nodiscard]] ViewContext *context() const { return m_context; }
+    void setContext(ViewContext *context);
 
     [[nodiscard]] QString newTodoText() const { return m_newTodoText; }
     void setNewTodoText(const QString &text);
@@ -63,6 +69,7 @@ public:
     Q_INVOKABLE void openSource(const QString &noteId);
 
 signals:
+    void contextChanged();
     void boundChanged();
     void newTodoTextChanged();
     void rowsChanged();
@@ -70,6 +77,8 @@ signals:
 private:
     void refreshRows();
 
+    ViewContext *m_context = nullptr;
+    SystemClipboard m_systemClipboard;
     std::optional<Dependencies> m_deps;
     QString m_newTodoText;
     std::unique_ptr<TodoRowsModel> m_open;
