@@ -6,10 +6,12 @@
 #include "appservices.h"
 #include "clock.h"
 #include "fakeservice.h"
+#include "fakeshellbridge.h"
 #include "fakestores.h"
 #include "navigation.h"
 #include "networkapiclient.h"
 #include "searchcontroller.h"
+#include "searchrules.h"
 #include "timer.h"
 #include "viewcontext.h"
 #include "viewid.h"
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
+#include <ctime>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(Zub_CommonPlugin)
@@ -127,6 +130,14 @@ QQuickItem *findItem(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
+// CPU time of this thread, in ms: the machine may be shared, so wall time alone overstates.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -149,7 +160,8 @@ int main(int argc, char **argv)
     SystemClock clock;
     QtTimerFactory timers;
     NetworkApiClient api(service.baseUrl(), tokens, QString());
-    AppServices services(AppServices::Parts{&api, &tokens, &store, nullptr, &navigator, &clock, &timers});
+    FakeShellBridge shell;
+    AppServices services(AppServices::Parts{&api, &tokens, &store, &shell, &navigator, &clock, &timers});
 
     QQuickView view;
     view.engine()->addImportPath(u"qrc:/qt/qml"_s);
@@ -226,6 +238,33 @@ int main(int argc, char **argv)
         }));
     }
 
+    // The same keystrokes on a controller of its own with no view attached: the matching and
+    // the row update alone, without the list redrawing its rows.
+    SearchController alone;
+    alone.bind({*context->workspace().notes(), navigation});
+    std::vector<double> matchOnly;
+    std::vector<double> matchCpu;
+    for (int i = 1; i <= typed.size() * 2; ++i) {
+        const QString query = i <= typed.size() ? typed.left(i) : typed.left(typed.size() * 2 - i);
+        QElapsedTimer timer;
+        const double cpuStart = threadCpuMs();
+        timer.start();
+        alone.setQuery(query);
+        matchOnly.push_back(double(timer.nsecsElapsed()) / 1e6);
+        matchCpu.push_back(threadCpuMs() - cpuStart);
+    }
+
+    // The matching rule alone over the lower-cased keys.
+    const std::vector<search::NoteKey> keys = search::noteKeys(context->workspace().notes()->items());
+    std::vector<double> ruleCpu;
+    std::size_t matched = 0;
+    for (int i = 1; i <= typed.size() * 2; ++i) {
+        const QString query = i <= typed.size() ? typed.left(i) : typed.left(typed.size() * 2 - i);
+        const double cpuStart = threadCpuMs();
+        matched += search::matchingRows(keys, query).size();
+        ruleCpu.push_back(threadCpuMs() - cpuStart);
+    }
+
     // At rest after visiting every view.
     for (ViewId id : {ViewId::Home, ViewId::Ask, ViewId::Todos, ViewId::Search, ViewId::Sessions, ViewId::Settings,
                       ViewId::Home}) {
@@ -244,8 +283,14 @@ int main(int argc, char **argv)
 
     std::printf("workspace: %d notes, %d folders, %d todos (software renderer, 1100x760)\n", NoteCount, FolderCount,
                 TodoCount);
-    std::printf("search recompute per keystroke:     median %.2f ms, max %.2f ms (%zu keystrokes)\n",
-                median(recompute), *std::max_element(recompute.begin(), recompute.end()), recompute.size());
+    std::printf("search recompute per keystroke:     median %.2f ms, max %.2f ms (%zu keystrokes, no view)\n",
+                median(matchOnly), *std::max_element(matchOnly.begin(), matchOnly.end()), matchOnly.size());
+    std::printf("  the same in CPU time of the thread: median %.2f ms, max %.2f ms\n", median(matchCpu),
+                *std::max_element(matchCpu.begin(), matchCpu.end()));
+    std::printf("  of which the matching rule (CPU):  median %.2f ms, max %.2f ms (%zu matches in all)\n",
+                median(ruleCpu), *std::max_element(ruleCpu.begin(), ruleCpu.end()), matched);
+    std::printf("search recompute with the view:     median %.2f ms, max %.2f ms (list rows rebuilt)\n",
+                median(recompute), *std::max_element(recompute.begin(), recompute.end()));
     std::printf("search keystroke to drawn frame:    median %.1f ms, max %.1f ms\n", median(toFrame),
                 *std::max_element(toFrame.begin(), toFrame.end()));
     std::printf("first frame of Sessions:            %.1f ms\n", sessionsFirst);

@@ -39,6 +39,13 @@ public:
         for (const int row : rows)
             ids.push_back(m_source.items().at(row).id);
         const int before = count();
+        if (ids == m_ids) {
+            // The same records (the usual case while typing or editing one note).
+            m_rows = rows;
+            if (!m_rows.empty())
+                emit dataChanged(index(0), index(count() - 1));
+            return;
+        }
         if (!moveInSteps(rows, ids)) {
             beginResetModel();
             m_rows = rows;
