@@ -44,21 +44,20 @@ Item {
         anchors.rightMargin: layer.narrow ? 16 : 32
         anchors.bottomMargin: layer.narrow ? 24 : 32
 
+        // A view not built yet shows its title; a built one draws its own heading, which
+        // scrolls with it.
         Text {
-            textFormat: Text.PlainText
             id: heading
             objectName: "layerTitle"
+            visible: layer.source === ""
+            textFormat: Text.PlainText
             text: layer.title
             font: Theme.heading
             color: Theme.textPrimary
         }
 
         Loader {
-            anchors.top: heading.bottom
-            anchors.topMargin: 16
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
+            anchors.fill: parent
             objectName: "layerContent"
             Component.onCompleted: if (layer.source !== "") setSource(layer.source, { context: layer.context })
         }
