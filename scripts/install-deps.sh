@@ -26,6 +26,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils x11-apps dbus dbus-x11
   pulseaudio pulseaudio-utils espeak-ng sox ffmpeg wrk
+  # a private network namespace for the Settings end-to-end run (unshare, ip)
+  util-linux iproute2
   postgresql postgresql-client gnome-keyring libsecret-tools
   python3 python3-dbus python3-gi
   # icon generation

@@ -16,6 +16,16 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUB_SANITIZE
 cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 900
 
+# zubd's threads (intake, work queues, connection pools) once more under ThreadSanitizer: zubd
+# and its tests only, without the long abuse and transcription suites.
+tsan=build/tsan
+cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUB_BUILD_CLIENT=OFF \
+  -DCMAKE_C_FLAGS="-fsanitize=thread" -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
+cmake --build "$tsan" -j"$jobs" -t zubd zubd_unit_tests zubd_api_tests zubd_team_tests
+TSAN_OPTIONS="halt_on_error=1:abort_on_error=0:suppressions=$root/tests/server/tsan.supp" \
+  ctest --test-dir "$tsan" --output-on-failure -L server -E "zubd_abuse|zubd_transcription" --timeout 900
+
 fuzz=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZUB_FUZZ=ON -DZUB_BUILD_CLIENT=OFF -DZUB_BUILD_SERVER=OFF -DZUB_BUILD_TESTS=OFF

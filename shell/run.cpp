@@ -12,7 +12,10 @@
 #include "shellactions.h"
 #include "shellchannel.h"
 #include "shelltray.h"
+#include "localservice.h"
+#include "scenegraphprobe.h"
 #include "singleinstance.h"
+#include "starttrace.h"
 #include "timer.h"
 #include "windowclosehandler.h"
 
@@ -23,6 +26,8 @@
 #include "servicebaseurl.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
 #include <QIcon>
 #include <QPixmap>
 #include <QQmlApplicationEngine>
@@ -30,8 +35,6 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
-#include <cstdio>
-#include <ctime>
 
 using namespace Qt::StringLiterals;
 
@@ -40,47 +43,24 @@ namespace {
 constexpr int kKeyringWaitMs = 3000;
 const QUrl kMainWindowQml(u"qrc:/qt/qml/Zub/Shell/MainWindow.qml"_s);
 
-// Start-up tracing for the benchmark: when ZUB_STARTUP_TRACE is set, the moments of the
-// first frame and of the first frame showing a screen (CLOCK_MONOTONIC, nanoseconds) go to
-// standard error. Nothing else reads the variable.
-bool startupTraced()
+QString userDataDir()
 {
-    static const bool traced = qEnvironmentVariableIsSet("ZUB_STARTUP_TRACE");
-    return traced;
-}
-
-void traceMoment(const char *what)
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    std::fprintf(stderr, "zub: %s at %lld\n", what, static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec);
-    std::fflush(stderr);
-}
-
-void traceNextFrame(QQuickWindow &window, const char *what)
-{
-    if (!startupTraced())
-        return;
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [connection, what] {
-        traceMoment(what);
-        QObject::disconnect(*connection);
-    });
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(u"zub"_s);
 }
 
 } // namespace
 
-int run()
+int run(const LaunchOptions &options)
 {
-    return runWithProbe(nullptr);
+    return runWithProbe(nullptr, options);
 }
 
-int runWithProbe(ShellProbe *probe)
+int runWithProbe(ShellProbe *probe, const LaunchOptions &options)
 {
     const ShellFoundation foundation = materialiseFoundation();
     const ShellConfig &config = foundation.config;
 
-    // The program takes no command-line options.
+    // Qt sees no command-line options: the program's own are parsed before.
     static int argc = 1;
     static char programName[] = "zub";
     static char *argv[] = {programName, nullptr};
@@ -97,13 +77,21 @@ int runWithProbe(ShellProbe *probe)
     QApplication::setWindowIcon(appIcon);
 
     SingleInstance instance(SingleInstance::defaultSocketPath());
-    if (instance.forwardToRunningInstance())
+    const InstanceRequest request = options.toggleRecording ? InstanceRequest::ToggleRecording
+                                                            : InstanceRequest::Show;
+    if (instance.forwardToRunningInstance(request))
         return 0;
     ShellActions actions(config.productName, config.version, config.defaultWindowIcon);
-    if (!instance.listen([&actions] { actions.showAndFocus(); }) && instance.forwardToRunningInstance())
+    ShellChannel channel(config.mainWindow.label, config.packagedOrigin);
+    const auto onRequest = [&actions, &channel](InstanceRequest later) {
+        if (later == InstanceRequest::ToggleRecording)
+            channel.broadcast(u"toggle-recording"_s, QJsonValue(QJsonValue::Null));
+        else
+            actions.showAndFocus();
+    };
+    if (!instance.listen(onRequest) && instance.forwardToRunningInstance(request))
         return 0;
 
-    ShellChannel channel(config.mainWindow.label, config.packagedOrigin);
     addAppCommands(channel, config);
     GlobalShortcutService shortcuts(createPlatformShortcutBackend(), [&channel](ShortcutBackend::State state) {
         channel.broadcast(state == ShortcutBackend::State::Pressed ? u"hotkey-down"_s : u"hotkey-up"_s,
@@ -111,6 +99,12 @@ int runWithProbe(ShellProbe *probe)
     });
     shortcuts.addCommandsTo(channel);
 
+    // The local service starts now, so that it is listening by the time the first screen asks.
+    LocalServiceStarter service(serviceBaseUrl(),
+                                localServiceCommand(QCoreApplication::applicationDirPath(), userDataDir(), serviceBaseUrl()));
+    service.start();
+
+    applySceneGraphChoice();
     if (QQuickStyle::name().isEmpty())
         QQuickStyle::setStyle(u"Basic"_s);
     QQmlApplicationEngine engine;
@@ -137,6 +131,7 @@ int runWithProbe(ShellProbe *probe)
 
     ChannelShellBridge bridge(channel, CallerContext{windowConfig.label, config.packagedOrigin});
     ScreenRouter router(engine, *host, foundation.assets);
+    starttrace::screens(router);
     QObject::connect(&router, &ScreenRouter::aboutToDiscardScreen, &router, [&bridge] { bridge.discardScreenState(); });
     QObject::connect(&router, &ScreenRouter::screenDiscarded, &router, [&bridge] { bridge.discardScreenState(); });
     SettingsStore store(SettingsStore::defaultFilePath());
@@ -157,23 +152,27 @@ int runWithProbe(ShellProbe *probe)
 
     // The first screen asks the service for the session at once, so it waits for the
     // token store's one read of the keyring (bounded: a keyring that never answers must
-    // not keep the window empty). The window itself shows straight away.
+    // not keep the window empty) and for a local service being started. The window itself
+    // shows straight away.
     bool firstScreenShown = false;
-    const auto showFirstScreen = [&router, &firstScreenShown, window, url = windowConfig.url] {
-        if (firstScreenShown)
+    bool keyringWaited = false;
+    const auto showFirstScreen = [&] {
+        if (firstScreenShown || !(tokens.isReady() || keyringWaited) || !service.isSettled())
             return;
         firstScreenShown = true;
-        router.show(url);
-        traceNextFrame(*window, "first screen frame");
+        router.show(windowConfig.url);
+        starttrace::nextFrame(*window, "first screen frame");
     };
-    if (tokens.isReady()) {
+    QObject::connect(&tokens, &KeychainTokenStore::ready, &router, showFirstScreen);
+    QObject::connect(&service, &LocalServiceStarter::settled, &router, showFirstScreen);
+    QTimer::singleShot(kKeyringWaitMs, &router, [&] {
+        keyringWaited = true;
         showFirstScreen();
-    } else {
-        QObject::connect(&tokens, &KeychainTokenStore::ready, &router, showFirstScreen);
-        QTimer::singleShot(kKeyringWaitMs, &router, showFirstScreen);
-    }
-    traceNextFrame(*window, "first frame");
-    if (windowConfig.visible) {
+    });
+    showFirstScreen();
+    starttrace::nextFrame(*window, "first frame");
+    starttrace::everyFrame(*window);
+    if (windowConfig.visible && !options.hidden) {
         window->show();
         if (windowConfig.focus)
             window->requestActivate();

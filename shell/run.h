@@ -1,5 +1,7 @@
 #pragma once
 
+#include "launchoptions.h"
+
 class QQuickWindow;
 class ShellChannel;
 
@@ -13,5 +15,5 @@ public:
 };
 
 // Builds the application and runs its event loop; answers the exit status.
-int run();
-int runWithProbe(ShellProbe *probe);
+int run(const LaunchOptions &options = {});
+int runWithProbe(ShellProbe *probe, const LaunchOptions &options = {});

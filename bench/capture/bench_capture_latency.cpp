@@ -4,6 +4,7 @@
 #include "fakeservice.h"
 #include "fakestores.h"
 #include "gesturerecognizer.h"
+#include "navigation.h"
 #include "networkapiclient.h"
 #include "qtaudiosource.h"
 #include "recordingcontroller.h"
@@ -40,9 +41,10 @@ int main(int argc, char **argv)
     QtTimerFactory timers;
     NetworkApiClient api(fake.baseUrl(), tokens, QString());
     Workspace workspace({api, store, clock, timers});
+    Navigation navigation(workspace);
     QtAudioSourceFactory microphones;
-    TranscriptionPipeline pipeline(workspace);
-    RecordingController recorder({workspace, microphones, clock, timers},
+    TranscriptionPipeline pipeline({workspace, timers});
+    RecordingController recorder({workspace, navigation, microphones, clock, timers},
                                  [&pipeline](std::shared_ptr<RecordingContext> c) { pipeline.transcribeRecording(c); });
 
     QElapsedTimer sinceHoldExpiry;

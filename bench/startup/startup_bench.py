@@ -1,48 +1,79 @@
 #!/usr/bin/env python3
-"""Start-up and idle figures of the real zub binary under Xvfb with software rendering.
+"""Start-up and at-rest figures of the real zub binary under Xvfb, signed in on the real
+zubd with fifty notes, for each scene graph.
 
-Run inside with-xvfb.sh (the bench_startup target does). Prints:
-  - median of N cold starts from exec to the first rendered frame of the main window,
-    and to the first frame that shows a screen;
-  - PSS after 5 s idle (/proc/PID/smaps_rollup);
-  - CPU time (user + system) used over 10 s of idle (/proc/PID/stat).
-Aims: first frame < 250 ms, idle PSS < 90 MiB, idle CPU < 0.1 s per 10 s."""
+Run inside with-xvfb.sh (the bench_startup target does):
+  startup_bench.py ZUB ZUBD SERVICE_URL
+For the renderer zub picks itself on this machine and for OpenGL forced by Qt's variable,
+over N cold starts (ZUB_BENCH_RUNS, default 5), medians of:
+  - exec to the window's first frame, and to the first frame showing the main screen;
+  - PSS once the main screen has settled (/proc/PID/smaps_rollup);
+  - frames drawn and CPU time (user + system) over 10 s at rest.
+Aims with the software scene graph: first frame < 300 ms, PSS < 70 MiB, 0 frames at rest."""
 import os
-import re
 import statistics
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
-BINARY = sys.argv[1]
-RUNS = int(os.environ.get("ZUB_BENCH_RUNS", "10"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e", "shell"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e", "rest"))
+from servicehelper import Zubd, seed_account, store_token  # noqa: E402
+from tracelines import LINE  # noqa: E402
+
+ZUB, ZUBD, SERVICE_URL = sys.argv[1:4]
+RUNS = int(os.environ.get("ZUB_BENCH_RUNS", "5"))
+REST_SECONDS = 10
 TICKS = os.sysconf("SC_CLK_TCK")
+RENDERERS = (("chosen by zub", {}), ("OpenGL (QSG_RHI_BACKEND=opengl)", {"QSG_RHI_BACKEND": "opengl"}))
 
 
 class Started:
-    def __init__(self):
-        env = dict(os.environ, ZUB_STARTUP_TRACE="1", QT_QUICK_BACKEND="software", LIBGL_ALWAYS_SOFTWARE="1")
+    def __init__(self, extra_env):
+        env = {k: v for k, v in os.environ.items() if k not in ("QT_QUICK_BACKEND", "QSG_RHI_BACKEND")}
+        env.update(extra_env, ZUB_STARTUP_TRACE="1")
         self.t0 = time.monotonic_ns()
-        self.process = subprocess.Popen([BINARY], env=env, stderr=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                        text=True)
-        self.moments = {}
+        self.process = subprocess.Popen([ZUB], env=env, stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, text=True)
+        self.lines = []
         self.seen = threading.Condition()
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
         for line in self.process.stderr:
-            match = re.match(r"zub: (.+) at (\d+)$", line.strip())
+            match = LINE.match(line.strip())
             if match:
                 with self.seen:
-                    self.moments[match.group(1)] = int(match.group(2))
+                    self.lines.append((match.group(1), int(match.group(2))))
                     self.seen.notify_all()
 
-    def ms_until(self, what, timeout=20):
+    def at(self, what, timeout=30):
         with self.seen:
-            if not self.seen.wait_for(lambda: what in self.moments, timeout):
+            if not self.seen.wait_for(lambda: any(w == what for w, _ in self.lines), timeout):
                 raise SystemExit(f"zub never reported its {what}")
-            return (self.moments[what] - self.t0) / 1e6
+            return next(t for w, t in self.lines if w == what)
+
+    def ms_until(self, what):
+        return (self.at(what) - self.t0) / 1e6
+
+    def frames(self, start, end):
+        with self.seen:
+            return sum(1 for w, t in self.lines if w == "frame" and start < t <= end)
+
+    def scene_graph(self):
+        with self.seen:
+            return next((w[len("scene graph "):] for w, _ in self.lines if w.startswith("scene graph ")), "?")
+
+    def settle(self, quiet=2.0, limit=30.0):
+        end = time.monotonic() + limit
+        while time.monotonic() < end:
+            with self.seen:
+                last = max((t for w, t in self.lines if w == "frame"), default=0)
+            if time.monotonic_ns() - last >= quiet * 1e9:
+                return
+            time.sleep(0.1)
 
     def stop(self):
         self.process.terminate()
@@ -68,31 +99,50 @@ def pss_mib(pid):
     return float("nan")
 
 
-def main():
-    frames, screens = [], []
-    for _ in range(RUNS):
-        run = Started()
-        try:
-            frames.append(run.ms_until("first frame"))
-            screens.append(run.ms_until("first screen frame"))
-        finally:
-            run.stop()
-    print(f"first frame (median of {RUNS}): {statistics.median(frames):.0f} ms "
-          f"[min {min(frames):.0f}, max {max(frames):.0f}]  aim < 250 ms")
-    print(f"first frame with a screen (median of {RUNS}): {statistics.median(screens):.0f} ms "
-          f"[min {min(screens):.0f}, max {max(screens):.0f}]")
-
-    run = Started()
+def measure(extra_env):
+    run = Started(extra_env)
     try:
-        run.ms_until("first screen frame")
-        time.sleep(5)
+        first = run.ms_until("first frame")
+        screen = run.ms_until("first screen frame")
+        # The main screen's requests answered and drawn, and the milestone notice that fifty
+        # notes announce on a first start (five seconds) gone.
+        time.sleep(6)
+        run.settle()
         pid = run.process.pid
-        print(f"PSS after 5 s idle: {pss_mib(pid):.1f} MiB  aim < 90 MiB")
-        before = cpu_seconds(pid)
-        time.sleep(10)
-        print(f"CPU over 10 s idle: {cpu_seconds(pid) - before:.3f} s  aim < 0.1 s")
+        pss = pss_mib(pid)
+        cpu = cpu_seconds(pid)
+        start = time.monotonic_ns()
+        time.sleep(REST_SECONDS)
+        return {"scene graph": run.scene_graph(), "first": first, "screen": screen, "pss": pss,
+                "frames": run.frames(start, time.monotonic_ns()), "cpu": (cpu_seconds(pid) - cpu) * 1000}
     finally:
         run.stop()
+
+
+def main():
+    scratch = tempfile.TemporaryDirectory()
+    zubd = Zubd(ZUBD, SERVICE_URL, os.path.join(scratch.name, "zubd.sqlite3"), os.path.join(scratch.name, "zubd.log"))
+    try:
+        token, _ = seed_account(SERVICE_URL, notes=50)
+        store_token(os.environ.get("XDG_DATA_HOME", os.path.expanduser("~/.local/share")), token)
+        results = {name: [] for name, _ in RENDERERS}
+        # Interleaved, so that a slow moment of the machine hits both alike.
+        for _ in range(RUNS):
+            for name, env in RENDERERS:
+                results[name].append(measure(env))
+    finally:
+        zubd.stop()
+        scratch.cleanup()
+
+    print(f"zub signed in on zubd with 50 notes, Xvfb, median of {RUNS} cold starts")
+    print("| renderer | scene graph | first frame | main screen frame | PSS | frames at rest / 10 s | CPU at rest / 10 s |")
+    print("|---|---|---|---|---|---|---|")
+    for name, _ in RENDERERS:
+        runs = results[name]
+        med = lambda key: statistics.median(r[key] for r in runs)  # noqa: E731
+        print(f"| {name} | {runs[0]['scene graph']} | {med('first'):.0f} ms | {med('screen'):.0f} ms | "
+              f"{med('pss'):.1f} MiB | {max(r['frames'] for r in runs)} | {med('cpu'):.0f} ms |")
+    print("aims with the software scene graph: first frame < 300 ms, PSS < 70 MiB, 0 frames at rest")
 
 
 if __name__ == "__main__":

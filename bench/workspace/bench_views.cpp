@@ -1,13 +1,9 @@
 // What the home and note views cost on a large workspace: the home dashboard's derived
 // values (cards, today's count, sessions line) and the note view's refresh when a note of
 // the list changes, each over 10,000 notes. Prints microseconds per call.
-#include "fakeservice.h"
-#include "fakestores.h"
-#include "faketime.h"
 #include "homecontroller.h"
-#include "networkapiclient.h"
 #include "noteviewcontroller.h"
-#include "workspace.h"
+#include "workspacefixture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,12 +29,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     constexpr int Notes = 10'000;
-    FakeService service;
-    MemoryTokenStore tokens;
-    MemoryKeyValueStore store;
-    FakeTime time{1'710'342'000'000};
-    NetworkApiClient api{service.baseUrl(), tokens, QString()};
-    Workspace workspace{{api, store, time, time}};
+    WorkspaceFixture fixture;
+    Workspace &workspace = fixture.workspace;
 
     QList<ws::Note> notes;
     notes.reserve(Notes);
@@ -54,10 +46,10 @@ int main(int argc, char **argv)
     workspace.notes()->replaceAll(notes);
 
     HomeController home;
-    home.setWorkspace(&workspace);
+    home.setContext(&fixture.context);
     NoteViewController noteView;
-    noteView.setWorkspace(&workspace);
-    workspace.setSelectedNoteId(u"note0"_s);
+    noteView.setContext(&fixture.context);
+    fixture.navigation.select(u"note0"_s);
 
     qsizetype sink = 0;
     const double cards = microsecondsPerCall(2000, [&](int) { sink += home.cards().size(); });

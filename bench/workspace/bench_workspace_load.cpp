@@ -8,6 +8,7 @@
 #include "fakestores.h"
 #include "networkapiclient.h"
 #include "timer.h"
+#include "viewcontext.h"
 #include "workspace.h"
 
 #include <QElapsedTimer>
@@ -22,6 +23,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+Q_IMPORT_QML_PLUGIN(Zub_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Zub_WorkspacePlugin)
 Q_IMPORT_QML_PLUGIN(Zub_AuthPlugin)
 
@@ -148,7 +150,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "main screen failed to load\n");
         return 1;
     }
-    auto *workspace = view.rootObject()->property("controller").value<QObject *>()->property("workspace").value<Workspace *>();
+    auto *workspace = &view.rootObject()->property("controller").value<QObject *>()->property("context").value<ViewContext *>()->workspace();
 
     double emptyRss = 0, emptyHeap = 0;
     bool emptyDrawn = false, loaded = false;

@@ -10,6 +10,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr QByteArrayView kShowRequest = "show\n";
+constexpr QByteArrayView kToggleRecordingRequest = "toggle-recording\n";
 constexpr int kConnectTimeoutMs = 1000;
 
 } // namespace
@@ -29,13 +30,14 @@ QString SingleInstance::defaultSocketPath()
     return dir + u"/zub-instance"_s;
 }
 
-bool SingleInstance::forwardToRunningInstance()
+bool SingleInstance::forwardToRunningInstance(InstanceRequest request)
 {
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
     if (!socket.waitForConnected(kConnectTimeoutMs))
         return false;
-    socket.write(kShowRequest.data(), kShowRequest.size());
+    const QByteArrayView line = request == InstanceRequest::ToggleRecording ? kToggleRecordingRequest : kShowRequest;
+    socket.write(line.data(), line.size());
     socket.waitForBytesWritten(kConnectTimeoutMs);
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)
@@ -43,7 +45,7 @@ bool SingleInstance::forwardToRunningInstance()
     return true;
 }
 
-bool SingleInstance::listen(std::function<void()> onShowRequest)
+bool SingleInstance::listen(std::function<void(InstanceRequest)> onRequest)
 {
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -60,14 +62,17 @@ bool SingleInstance::listen(std::function<void()> onShowRequest)
             return false;
         }
     }
-    connect(m_server, &QLocalServer::newConnection, this, [this, onShowRequest] {
+    connect(m_server, &QLocalServer::newConnection, this, [this, onRequest] {
         while (QLocalSocket *client = m_server->nextPendingConnection()) {
             connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-            connect(client, &QLocalSocket::readyRead, client, [client, onShowRequest] {
-                // Only one request exists; anything else is ignored.
+            connect(client, &QLocalSocket::readyRead, client, [client, onRequest] {
+                // Anything but the known requests is ignored.
                 while (client->canReadLine()) {
-                    if (client->readLine() == kShowRequest)
-                        onShowRequest();
+                    const QByteArray line = client->readLine();
+                    if (line == kShowRequest)
+                        onRequest(InstanceRequest::Show);
+                    else if (line == kToggleRecordingRequest)
+                        onRequest(InstanceRequest::ToggleRecording);
                 }
             });
         }

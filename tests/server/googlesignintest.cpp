@@ -1,7 +1,7 @@
+#include "fakegoogle.h"
 #include "zubdprocess.h"
 
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <thread>
 
@@ -9,73 +9,6 @@ using namespace zubdtest;
 using nlohmann::json;
 
 namespace {
-
-// A stand-in for Google's token and userinfo endpoints on loopback.
-class FakeGoogle {
-public:
-    FakeGoogle()
-    {
-        m_server.Post("/token", [this](const httplib::Request &req, httplib::Response &res) {
-            {
-                std::lock_guard lock(m_mutex);
-                lastTokenForm = req.params;
-            }
-            if (req.get_param_value("code") != "google-code" || req.get_param_value("client_secret") != "s3cret")
-                res.status = 400;
-            else
-                res.set_content(R"({"access_token":"google-access","token_type":"Bearer"})", "application/json");
-        });
-        m_server.Get("/userinfo", [](const httplib::Request &req, httplib::Response &res) {
-            if (req.get_header_value("Authorization") != "Bearer google-access") {
-                res.status = 401;
-                return;
-            }
-            res.set_content(R"({"sub":"1234567890","email":"g.user@example.org","email_verified":true,"name":"G User"})",
-                            "application/json");
-        });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-    }
-    ~FakeGoogle()
-    {
-        m_server.stop();
-        m_thread.join();
-    }
-    [[nodiscard]] std::string url(const std::string &path) const
-    {
-        return "http://127.0.0.1:" + std::to_string(m_port) + path;
-    }
-    httplib::Params tokenForm()
-    {
-        std::lock_guard lock(m_mutex);
-        return lastTokenForm;
-    }
-
-private:
-    httplib::Server m_server;
-    std::thread m_thread;
-    int m_port = 0;
-    std::mutex m_mutex;
-    httplib::Params lastTokenForm;
-};
-
-std::string challengeOf(const std::string &verifier)
-{
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char *>(verifier.data()), verifier.size());
-    char out[64];
-    sodium_bin2base64(out, sizeof out, digest, sizeof digest, sodium_base64_VARIANT_URLSAFE_NO_PADDING);
-    return out;
-}
-
-std::string param(const std::string &url, const std::string &name)
-{
-    const auto q = url.find('?');
-    httplib::Params params;
-    httplib::detail::parse_query_text(url.substr(q + 1), params);
-    const auto it = params.find(name);
-    return it == params.end() ? std::string() : it->second;
-}
 
 class GoogleSignIn : public ::testing::Test {
 protected:
@@ -144,6 +77,32 @@ TEST_F(GoogleSignIn, FullFlowGivesAWorkingToken)
                                        {{"code", code}, {"code_verifier", verifier}, {"redirect_uri", redirect}});
     EXPECT_EQ(replay.status, 400);
     EXPECT_TRUE(replay.body["error"].is_string());
+}
+
+TEST_F(GoogleSignIn, PasswordAccountForTheSameAddressIsNotTakenOver)
+{
+    // Someone registers the address with a password before its owner ever signs in.
+    const auto email = uniqueEmail();
+    Api anonymous(server->port());
+    ASSERT_EQ(anonymous.post("/api/auth/signup", {{"name", "Early"}, {"email", email}, {"password", "planted password"}})
+                  .status,
+              201);
+    google.setIdentity("subject-" + email, email);
+
+    const std::string verifier(64, 'w');
+    const std::string redirect = "http://127.0.0.1:45556/callback";
+    const auto location = browse(redirect, "st", challengeOf(verifier));
+    ASSERT_EQ(location.rfind(redirect + "?", 0), 0U) << location;
+    EXPECT_EQ(param(location, "error"), "account_exists");
+    EXPECT_FALSE(param(location, "error_description").empty());
+    EXPECT_EQ(param(location, "state"), "st");
+    EXPECT_TRUE(param(location, "code").empty()) << "no sign-in code for the owner's Google account";
+
+    // The password account stays as it was: its password works and it has no Google link
+    // that a later sign-in could use.
+    const auto token = anonymous.post("/api/auth/token", {{"email", email}, {"password", "planted password"}});
+    EXPECT_EQ(token.status, 200);
+    EXPECT_EQ(param(browse(redirect, "again", challengeOf(verifier)), "error"), "account_exists");
 }
 
 TEST_F(GoogleSignIn, WrongVerifierOrRedirectIsRefused)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -25,6 +26,7 @@ public:
     FakeOpenAi()
     {
         auto handler = [this](const httplib::Request &req, httplib::Response &res) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs.load()));
             std::lock_guard lock(m_mutex);
             Seen s{req.path, req.get_header_value("Authorization"), req.body, {}, {}, {}};
             for (const auto &[name, item] : req.files) {
@@ -65,6 +67,7 @@ public:
         return seen.empty() ? Seen{} : seen.back();
     }
     [[nodiscard]] std::string base() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/v1"; }
+    std::atomic<int> delayMs{0};
 
 private:
     httplib::Server m_server;
@@ -113,6 +116,16 @@ TEST_F(OpenAiBackends, TranscriptionSendsTheRecordingAndReadsSegments)
     EXPECT_EQ(sent.fields["response_format"], "verbose_json");
     EXPECT_EQ(sent.fileContent, "opus bytes");
     EXPECT_EQ(sent.fileName, "recording.webm");
+    EXPECT_EQ(sent.fields.count("prompt"), 0U) << "no prompt without dictionary words";
+}
+
+TEST_F(OpenAiBackends, DictionaryWordsArePassedAsThePrompt)
+{
+    ASSERT_EQ(api->post("/api/dictionary", {{"target", "Zubaida"}, {"replacements", {"zoo bida"}}}).status, 200);
+    ASSERT_EQ(api->post("/api/dictionary", {{"target", "Kubernetes"}}).status, 200);
+    fake.answer(200, R"({"text":"Zubaida runs Kubernetes"})");
+    ASSERT_EQ(api->upload("/api/transcribe", "opus bytes", "recording.webm", "audio/webm").status, 200);
+    EXPECT_EQ(fake.last().fields["prompt"], "Zubaida, Kubernetes");
 }
 
 struct FailureCase {
@@ -123,18 +136,21 @@ struct FailureCase {
 
 class TranscriptionFailures : public OpenAiBackends, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(TranscriptionFailures, BecomeAnErrorWithoutATranscript)
+TEST_P(TranscriptionFailures, BecomeABadGatewayWithoutTheBackendsWords)
 {
     fake.answer(GetParam().status, GetParam().body);
     const auto r = api->upload("/api/transcribe", "opus bytes", "recording.webm", "audio/webm");
-    EXPECT_GE(r.status, 400);
+    EXPECT_EQ(r.status, 502) << "the backend failed, not the recording";
     ASSERT_TRUE(r.body.is_object()) << r.raw;
     EXPECT_TRUE(r.body["error"].is_string());
     EXPECT_FALSE(r.body.contains("transcript"));
+    EXPECT_EQ(r.raw.find("sk-live"), std::string::npos) << "backend texts stay in the log";
+    EXPECT_EQ(r.raw.find("boom"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TranscriptionFailures,
                          ::testing::Values(FailureCase{"ServerError", 500, R"({"error":{"message":"boom"}})"},
+                                           FailureCase{"BadKey", 401, R"({"error":{"message":"Incorrect API key provided: sk-live-abc***"}})"},
                                            FailureCase{"RateLimited", 429, "slow down"},
                                            FailureCase{"NotJson", 200, "<html>"},
                                            FailureCase{"NoText", 200, R"({"segments":[]})"}),
@@ -197,7 +213,43 @@ TEST_F(OpenAiBackends, ChatFailuresBecomeErrors)
         EXPECT_EQ(r.status, 502) << body;
         EXPECT_TRUE(r.body["error"].is_string());
         EXPECT_FALSE(r.body.contains("result"));
+        EXPECT_EQ(r.raw.find("overloaded"), std::string::npos) << "backend texts stay in the log";
     }
+}
+
+TEST_F(OpenAiBackends, StoppingFinishesRequestsInFlight)
+{
+    fake.delayMs = 1500;
+    fake.answerChat("Cleaned.");
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_EQ(server->terminate(), 0);
+    });
+    const auto r = api->post("/api/process", {{"transcript", "hello there"}, {"mode", "clean"}});
+    stopper.join();
+    EXPECT_EQ(r.status, 200) << "answered although the stop came while the backend was working";
+    EXPECT_EQ(r.body["result"], "Cleaned.");
+}
+
+TEST_F(OpenAiBackends, BusyProcessingQueueAnswers503WhileListsStayQuick)
+{
+    fake.delayMs = 2000;
+    fake.answerChat("Cleaned.");
+    // Two run and sixteen wait (the defaults); the rest are turned away at once.
+    std::vector<std::thread> clients;
+    std::atomic<int> ok{0}, busy{0};
+    for (int i = 0; i < 24; ++i)
+        clients.emplace_back([&] {
+            const auto r = api->post("/api/process", {{"transcript", "hello there"}, {"mode", "clean"}});
+            (r.status == 200 ? ok : busy) += (r.status == 200 || r.status == 503) ? 1 : 0;
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(api->get("/api/notes").status, 200);
+    EXPECT_LT(ok, 24) << "the list was answered while the processing queue was still full";
+    for (auto &t : clients)
+        t.join();
+    EXPECT_GE(busy, 4);
+    EXPECT_EQ(ok + busy, 24);
 }
 
 TEST(OpenAiUnreachable, IsReportedAsAnError)

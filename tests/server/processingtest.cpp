@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <thread>
 
 using namespace zubdtest;
 using nlohmann::json;
@@ -157,6 +158,34 @@ TEST(Enrich, ExtractsTodosAndLinksRelatedNotesWithinFolderSwitches)
     EXPECT_EQ(api.get("/api/todos").body["data"][0]["folder"].is_null(), true);
 
     EXPECT_EQ(api.postEmpty("/api/notes/nosuchnote1/enrich").status, 404);
+}
+
+TEST(Enrich, AnEnrichmentBeforeTheTranscriptRunsAgainWhenItArrives)
+{
+    const auto api = signUpAndIn(sharedServer().port());
+    const auto note = api.post("/api/notes", {{"title", "Untitled"}}).body["data"]["id"].get<std::string>();
+    // The pipeline's requests may arrive in any order; here the enrichment comes first.
+    const auto early = api.postEmpty("/api/notes/" + note + "/enrich");
+    ASSERT_EQ(early.status, 200) << early.raw;
+    EXPECT_TRUE(early.body["data"]["todos"].empty());
+
+    ASSERT_EQ(api.patch("/api/notes/" + note, {{"raw", "I need to call the bank about the mortgage tomorrow."}}).status,
+              200);
+    json todos;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        todos = api.get("/api/todos").body["data"];
+        if (!todos.empty())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(todos.size(), 1U) << todos.dump();
+    EXPECT_EQ(todos[0]["text"], "Call the bank about the mortgage tomorrow");
+    EXPECT_EQ(todos[0]["note"]["id"], note);
+
+    // Owed once: a later edit of the text does not extract again.
+    api.patch("/api/notes/" + note, {{"raw", "I need to call the bank. I also need to water the plants."}});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(api.get("/api/todos").body["data"].size(), 1U);
 }
 
 TEST(Stats, CountsNotesSecondsAndDoneTodos)

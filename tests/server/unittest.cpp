@@ -1,6 +1,7 @@
 #include "auth/ratelimiter.h"
 #include "auth/secrets.h"
 #include "config/options.h"
+#include "intake/requesthead.h"
 #include "net/url.h"
 #include "processing/dictionarycorrector.h"
 #include "processing/offlineprocessor.h"
@@ -91,6 +92,66 @@ TEST(RateLimiter, BlocksAfterTheLimitUntilTheWindowPasses)
     EXPECT_TRUE(limiter.blocked("k"));
     limiter.reset("k");
     EXPECT_FALSE(limiter.blocked("k"));
+}
+
+TEST(RateLimiter, BacksOffInsteadOfLocking)
+{
+    ManualClock clock;
+    RateLimiter limiter(clock, RateLimiter::Policy{3, 900, 5, 30});
+    for (int i = 0; i < 3; ++i)
+        limiter.recordFailure("k");
+    EXPECT_EQ(limiter.retryAfter("k"), 5);
+    clock.now += 5'000'000;
+    EXPECT_EQ(limiter.retryAfter("k"), 0) << "the wait is over although the window is not";
+    limiter.recordFailure("k");
+    EXPECT_EQ(limiter.retryAfter("k"), 10);
+    limiter.recordFailure("k");
+    limiter.recordFailure("k");
+    EXPECT_EQ(limiter.retryAfter("k"), 30) << "doubling stops at the longest delay";
+    for (int i = 0; i < 50; ++i)
+        limiter.recordFailure("k");
+    EXPECT_EQ(limiter.retryAfter("k"), 30);
+    clock.now += 30'000'000;
+    EXPECT_EQ(limiter.retryAfter("k"), 0) << "however many failures, the owner waits at most the longest delay";
+}
+
+TEST(RequestHead, ReadsWhatTheLimitsNeed)
+{
+    const auto p = parseRequestHead("POST /api/notes?x=1 HTTP/1.1\r\nHost: a\r\nContent-Length: 12\r\n"
+                                    "Expect: 100-continue\r\nConnection: close\r\n\r\n{\"a\":1}",
+                                    16384);
+    ASSERT_EQ(p.status, HeadStatus::Complete);
+    EXPECT_EQ(p.head.method, "POST");
+    EXPECT_EQ(p.head.path, "/api/notes");
+    EXPECT_EQ(p.head.target, "/api/notes?x=1");
+    EXPECT_EQ(p.head.contentLength, 12U);
+    EXPECT_TRUE(p.head.expectsContinue);
+    EXPECT_TRUE(p.head.closeAfter);
+    EXPECT_FALSE(p.head.hasTransferEncoding);
+    const auto again = serialiseHead(p.head);
+    EXPECT_EQ(again.find("xpect"), std::string::npos) << "the layer answered Expect itself";
+    EXPECT_NE(again.find("content-length: 12"), std::string::npos);
+}
+
+TEST(RequestHead, RefusesWhatCouldBeMisread)
+{
+    const std::map<std::string, HeadStatus> cases{
+        {"GET / HTTP/1.1\r\nHost: a\r\n", HeadStatus::Incomplete},
+        {"GET / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 1\r\n\r\n", HeadStatus::Malformed},
+        {"GET / HTTP/1.1\r\nContent-Length: +5\r\n\r\n", HeadStatus::Malformed},
+        {"GET / HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n", HeadStatus::Malformed},
+        {"GET / HTTP/2.0\r\n\r\n", HeadStatus::Malformed},
+        {"GET http://x/ HTTP/1.1\r\n\r\n", HeadStatus::Malformed},
+        {"GET / HTTP/1.1\r\nBad Name: x\r\n\r\n", HeadStatus::Malformed},
+        {"GET / HTTP/1.1\r\nExpect: something\r\n\r\n", HeadStatus::Malformed},
+        {"GET / HTTP/1.1\r\nX: " + std::string(20000, 'a'), HeadStatus::TooLarge},
+    };
+    for (const auto &[text, status] : cases)
+        EXPECT_EQ(parseRequestHead(text, 16384).status, status) << text.substr(0, 60);
+    const auto chunked = parseRequestHead("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Encoding: gzip\r\n\r\n", 16384);
+    EXPECT_TRUE(chunked.head.hasTransferEncoding);
+    EXPECT_TRUE(chunked.head.hasContentEncoding);
+    EXPECT_FALSE(chunked.head.contentLength);
 }
 
 TEST(LoopbackRedirects, OnlyLoopbackHttp)

@@ -39,4 +39,12 @@ pushd "$work" >/dev/null
 popd >/dev/null
 
 export ZUBD_TEST_DATABASE="postgresql://zubd@127.0.0.1:$port/postgres"
+# Tests that ride out a database restart run this.
+cat >"$work/restart.sh" <<RESTART
+#!/usr/bin/env bash
+cd "$work" && ${run_as[*]} "$bin/pg_ctl" -D "$data" -m fast -w restart \\
+  -o "-c listen_addresses=127.0.0.1 -p $port -k $work -c fsync=off -c max_connections=300" >/dev/null
+RESTART
+chmod 755 "$work/restart.sh"
+export ZUBD_TEST_PG_RESTART="$work/restart.sh"
 "$@"

@@ -1,5 +1,6 @@
 #include "zubdprocess.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -7,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
 #include <random>
@@ -18,8 +20,12 @@ extern char **environ;
 
 namespace zubdtest {
 
-ZubdProcess::ZubdProcess(std::vector<std::string> args, std::map<std::string, std::string> env)
+ZubdProcess::ZubdProcess(std::vector<std::string> args, std::map<std::string, std::string> env,
+                         const std::string &stderrFile)
 {
+    // Tests sign up many users from one address; the few that test the sign-up limit set it.
+    if (std::find(args.begin(), args.end(), "--signup-attempts") == args.end())
+        args.insert(args.end(), {"--signup-attempts", "1000000"});
     args.insert(args.begin(), {ZUBD_BINARY, "--listen", "127.0.0.1:0"});
     std::vector<std::string> envStrings;
     for (char **e = environ; *e; ++e) {
@@ -37,6 +43,11 @@ ZubdProcess::ZubdProcess(std::vector<std::string> args, std::map<std::string, st
     m_pid = fork();
     if (m_pid == 0) {
         dup2(fds[1], STDOUT_FILENO);
+        if (!stderrFile.empty()) {
+            const int err = open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (err >= 0)
+                dup2(err, STDERR_FILENO);
+        }
         close(fds[0]);
         close(fds[1]);
         std::vector<char *> argv;

@@ -14,7 +14,9 @@ namespace zubdtest {
 class ZubdProcess {
 public:
     // Starts zubd with `args` (a --listen on port 0 is added) and waits until it listens.
-    explicit ZubdProcess(std::vector<std::string> args, std::map<std::string, std::string> env = {});
+    // Its standard error goes to `stderrFile` when one is named.
+    explicit ZubdProcess(std::vector<std::string> args, std::map<std::string, std::string> env = {},
+                         const std::string &stderrFile = {});
     ~ZubdProcess();
     ZubdProcess(const ZubdProcess &) = delete;
     ZubdProcess &operator=(const ZubdProcess &) = delete;
@@ -23,6 +25,7 @@ public:
     [[nodiscard]] int port() const { return m_port; }
     [[nodiscard]] std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port); }
     [[nodiscard]] const std::string &startupOutput() const { return m_output; }
+    [[nodiscard]] pid_t pid() const { return m_pid; }
 
     void kill9();      // SIGKILL, no chance to clean up
     int terminate();   // SIGTERM and wait; returns the exit status

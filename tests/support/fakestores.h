@@ -23,8 +23,11 @@ public:
         return true;
     }
     void clearToken() override { m_token.reset(); }
+    [[nodiscard]] QString removalProblem() const override { return removalProblemText; }
 
     bool refuseWrites = false;
+    // What the latest log-out could not remove, as the sign-in screen is told.
+    QString removalProblemText;
 
 private:
     std::optional<QString> m_token;

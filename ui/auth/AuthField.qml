@@ -1,4 +1,5 @@
 import QtQuick
+import Zub.Common
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 
@@ -31,7 +32,7 @@ ColumnLayout {
             anchors.fill: parent
             anchors.margins: -2
             radius: 14
-            color: Qt.rgba(26 / 255, 26 / 255, 26 / 255, 0.08)
+            color: Theme.fieldShadow
             visible: input.activeFocus
         }
 
@@ -41,25 +42,26 @@ ColumnLayout {
             leftPadding: 14
             rightPadding: 14
             font.pixelSize: 15
-            color: "#1a1a1a"
-            placeholderTextColor: "#9a9a9a"
+            color: Theme.textPrimary
+            placeholderTextColor: Theme.textPlaceholder
             selectByMouse: true
             onAccepted: root.accepted()
             background: Rectangle {
                 radius: 12
-                color: "white"
+                color: Theme.surface
                 border.width: 1
-                border.color: root.message !== "" ? "#DC2626" : (input.activeFocus ? "#1a1a1a" : "#E4E5E4")
+                border.color: root.message !== "" ? Theme.danger : (input.activeFocus ? Theme.textPrimary : Theme.line)
             }
         }
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: root.messageObjectName
         Layout.fillWidth: true
         visible: text !== ""
         text: root.message !== "" ? root.message : root.hint
-        color: root.message !== "" ? "#DC2626" : "#999999"
+        color: root.message !== "" ? Theme.danger : Theme.textMuted
         font.pixelSize: 12
         wrapMode: Text.Wrap
     }

@@ -1,4 +1,5 @@
 import QtQuick
+import Zub.Common
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 
@@ -6,7 +7,7 @@ import QtQuick.Layouts
 // the form (given by the screen), the divider, "Continue with Google" and the footer line.
 Rectangle {
     id: page
-    color: "#FDFAF7"
+    color: Theme.authBackground
 
     required property var controller
     property string footerText
@@ -29,7 +30,7 @@ Rectangle {
             radius: card.radius + grow
             color: "transparent"
             border.width: 1
-            border.color: Qt.rgba(0, 0, 0, 0.25 * Math.pow(1 - index / 7, 2) * 0.45)
+            border.color: Theme.ink(0.25 * Math.pow(1 - index / 7, 2) * 0.45)
         }
     }
 
@@ -40,9 +41,9 @@ Rectangle {
         width: Math.min(400, page.width - 32)
         height: content.implicitHeight + 80
         radius: 21
-        color: "white"
+        color: Theme.surface
         border.width: 2
-        border.color: Qt.rgba(228 / 255, 229 / 255, 228 / 255, 0.93)
+        border.color: Theme.cardBorder
 
         ColumnLayout {
             id: content
@@ -54,12 +55,13 @@ Rectangle {
             spacing: 20
 
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: "zub."
                 horizontalAlignment: Text.AlignHCenter
                 font.pixelSize: 32
                 font.bold: true
-                color: "#1a1a1a"
+                color: Theme.textPrimary
             }
 
             Rectangle {
@@ -68,10 +70,11 @@ Rectangle {
                 visible: page.controller.error !== ""
                 implicitHeight: errorText.implicitHeight + 20
                 radius: 12
-                color: "#FEF2F2"
+                color: Theme.dangerWash
                 border.width: 1
-                border.color: "#FECACA"
+                border.color: Theme.dangerBorder
                 Text {
+                    textFormat: Text.PlainText
                     id: errorText
                     objectName: "errorText"
                     anchors.fill: parent
@@ -80,7 +83,7 @@ Rectangle {
                     anchors.rightMargin: 14
                     verticalAlignment: Text.AlignVCenter
                     text: page.controller.error
-                    color: "#DC2626"
+                    color: Theme.danger
                     font.pixelSize: 14
                     wrapMode: Text.Wrap
                 }
@@ -95,9 +98,9 @@ Rectangle {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 12
-                Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: "#E4E5E4" }
-                Text { text: "or"; color: "#999999"; font.pixelSize: 13 }
-                Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: "#E4E5E4" }
+                Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.line }
+                Text { textFormat: Text.PlainText; text: "or"; color: Theme.textMuted; font.pixelSize: 13 }
+                Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.line }
             }
 
             Button {
@@ -109,9 +112,9 @@ Rectangle {
                 onClicked: page.controller.continueWithGoogle()
                 background: Rectangle {
                     radius: 12
-                    color: googleButton.hovered ? "#F7F7F7" : "white"
+                    color: googleButton.hovered ? Theme.surfaceHover : Theme.surface
                     border.width: 1
-                    border.color: "#E4E5E4"
+                    border.color: Theme.line
                 }
                 contentItem: Item {
                     implicitHeight: 20
@@ -124,9 +127,10 @@ Rectangle {
                             height: 18
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Continue with Google"
-                            color: "#1a1a1a"
+                            color: Theme.textPrimary
                             font.pixelSize: 15
                             font.weight: Font.Medium
                         }
@@ -138,14 +142,16 @@ Rectangle {
                 Layout.alignment: Qt.AlignHCenter
                 spacing: 4
                 Text {
+                    textFormat: Text.PlainText
                     text: page.footerText
-                    color: "#666666"
+                    color: Theme.textSubtle
                     font.pixelSize: 14
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "footerLink"
                     text: page.footerLinkText
-                    color: "#1a1a1a"
+                    color: Theme.textPrimary
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
                     font.underline: linkArea.containsMouse

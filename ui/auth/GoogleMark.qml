@@ -1,4 +1,5 @@
 import QtQuick
+import Zub.Common
 import QtQuick.Shapes
 
 // The four-coloured G drawn as a ring of arcs with a blue bar, sized by the parent.
@@ -38,13 +39,13 @@ Item {
         layer.enabled: true
         layer.samples: 4
 
-        Arc { tint: "#EA4335"; from: -42; sweep: -118 }
-        Arc { tint: "#FBBC05"; from: -160; sweep: -42 }
-        Arc { tint: "#34A853"; from: -202; sweep: -116 }
-        Arc { tint: "#4285F4"; from: -318; sweep: -42 }
+        Arc { tint: Theme.googleRed; from: -42; sweep: -118 }
+        Arc { tint: Theme.googleYellow; from: -160; sweep: -42 }
+        Arc { tint: Theme.googleGreen; from: -202; sweep: -116 }
+        Arc { tint: Theme.googleBlue; from: -318; sweep: -42 }
         ShapePath {
             strokeColor: "transparent"
-            fillColor: "#4285F4"
+            fillColor: Theme.googleBlue
             startX: mark.cx
             startY: mark.cy - mark.stroke / 2
             PathLine { x: mark.width; y: mark.cy - mark.stroke / 2 }

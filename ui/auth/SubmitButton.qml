@@ -1,4 +1,5 @@
 import QtQuick
+import Zub.Common
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 
@@ -19,11 +20,12 @@ Button {
 
     background: Rectangle {
         radius: 12
-        color: button.hovered && !button.busy ? "#333333" : "#1a1a1a"
+        color: button.hovered && !button.busy ? Theme.buttonDarkHover : Theme.buttonDark
     }
     contentItem: Text {
+        textFormat: Text.PlainText
         text: button.text
-        color: "white"
+        color: Theme.textOnDark
         font.pixelSize: 15
         font.weight: Font.DemiBold
         horizontalAlignment: Text.AlignHCenter

@@ -9,6 +9,7 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -140,11 +141,11 @@ void GoogleSignIn::onCallbackRequest(QTcpSocket *socket)
         finish(false);
         return;
     }
-    answerBrowser(socket, 200, "OK", "You're signed in to zub. You can close this tab.");
-    exchange(code);
+    // The page tells the outcome only once the token exchange has answered.
+    exchange(code, socket);
 }
 
-void GoogleSignIn::exchange(const QString &code)
+void GoogleSignIn::exchange(const QString &code, QTcpSocket *browser)
 {
     m_exchanging = true;
     stopListening();
@@ -153,12 +154,18 @@ void GoogleSignIn::exchange(const QString &code)
                            {QStringLiteral("redirect_uri"), m_redirectUri}};
     ApiRequest request = ApiRequest::json("POST", QJsonDocument(body).toJson(QJsonDocument::Compact));
     request.withCredentials = false;
-    m_api.apiFetch(QStringLiteral("/api/auth/google/token"), request, this, [this](const ApiResult &result) {
-        if (!m_running)
-            return;
+    QPointer<QTcpSocket> page(browser);
+    m_api.apiFetch(QStringLiteral("/api/auth/google/token"), request, this, [this, page](const ApiResult &result) {
         const auto object = result && result->ok() ? RecordParsers::jsonObject(result->body) : std::nullopt;
         const QString token = object ? RecordParsers::text(*object, QLatin1StringView("token")) : QString();
-        finish(!token.isEmpty() && m_tokens.setToken(token));
+        const bool ok = m_running && !token.isEmpty() && m_tokens.setToken(token);
+        if (page) {
+            if (ok)
+                answerBrowser(page, 200, "OK", "You're signed in to zub. You can close this tab.");
+            else
+                answerBrowser(page, 200, "OK", "Sign-in failed \xe2\x80\x94 return to zub and try again.");
+        }
+        finish(ok);
     });
 }
 

@@ -40,7 +40,7 @@ signals:
 private:
     void onConnection();
     void onCallbackRequest(QTcpSocket *socket);
-    void exchange(const QString &code);
+    void exchange(const QString &code, QTcpSocket *browser);
     void finish(bool ok);
     void stopListening();
 

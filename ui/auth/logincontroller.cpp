@@ -4,10 +4,18 @@
 #include "formrules.h"
 #include "navigator.h"
 #include "tokenlogin.h"
+#include "tokenstore.h"
 
 LoginController::LoginController(QObject *parent)
     : AuthForm(parent)
 {
+}
+
+void LoginController::componentComplete()
+{
+    AuthForm::componentComplete();
+    if (services())
+        setError(services()->tokens().removalProblem());
 }
 
 void LoginController::setEmail(const QString &email)

@@ -25,6 +25,9 @@ public:
 
     Q_INVOKABLE void submit();
 
+    // A log-out that could not remove the token says so here.
+    void componentComplete() override;
+
 signals:
     void emailChanged();
     void passwordChanged();

@@ -5,6 +5,7 @@
 #include "navigator.h"
 #include "serviceapi.h"
 #include "tokenlogin.h"
+#include "tokenstore.h"
 
 namespace {
 const QString onboardedKey = QStringLiteral("zub-onboarded");
@@ -91,8 +92,12 @@ void SessionGate::logOut()
 {
     if (!m_services)
         return;
-    clearToken(m_services->tokens());
-    m_services->navigator().navigate(QStringLiteral("/login"));
+    // Fire and forget, while the token is still there to be sent: the service revokes it, so
+    // the log-out holds even where this machine cannot forget the token.
+    ServiceApi(m_services->api()).revokeToken(nullptr);
+    Navigator *navigator = &m_services->navigator();
+    // The sign-in screen shows what could not be removed (TokenStore::removalProblem).
+    m_services->tokens().forgetToken([navigator](const QString &) { navigator->navigate(QStringLiteral("/login")); });
 }
 
 void SessionGate::endOnboarding()

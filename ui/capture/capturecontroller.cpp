@@ -1,13 +1,19 @@
 #include "capturecontroller.h"
 
 #include "appservices.h"
+#include "audiospool.h"
 #include "globalhotkey.h"
 #include "keycodes.h"
+#include "microphonechoice.h"
 #include "qtaudiosource.h"
 #include "recordingcontroller.h"
 #include "serviceapi.h"
+#include "togglerecordingcommand.h"
 #include "transcriptionpipeline.h"
 #include "windowhotkeysource.h"
+#include "capturestate.h"
+#include "navigation.h"
+#include "viewcontext.h"
 #include "workspace.h"
 
 #include <QGuiApplication>
@@ -18,12 +24,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The system default input, unless another microphone has been put in its place.
+// The user's microphone (the system default until the screen is built), unless another
+// source has been put in its place.
 class ChosenMicrophone final : public AudioSourceFactory
 {
 public:
-    std::unique_ptr<AudioSource> create() override { return chosen ? chosen->create() : system.create(); }
+    std::unique_ptr<AudioSource> create() override
+    {
+        if (chosen)
+            return chosen->create();
+        return user ? user->create() : system.create();
+    }
     AudioSourceFactory *chosen = nullptr;
+    std::unique_ptr<MicrophoneChoice> user;
     QtAudioSourceFactory system;
 };
 
@@ -32,6 +45,7 @@ public:
 CaptureController::CaptureController(QQuickItem *parent)
     : QQuickItem(parent)
     , m_microphones(std::make_unique<ChosenMicrophone>())
+    , m_spool(std::make_unique<AudioSpool>(AudioSpool::defaultFolder()))
 {
     setFlag(ItemHasContents, false);
 }
@@ -40,7 +54,10 @@ CaptureController::~CaptureController()
 {
     if (m_window)
         m_window->removeEventFilter(this);
+    if (m_context)
+        m_context->capture().setControls({});
     // The system-wide shortcut goes first: no gesture may reach a half-destroyed recorder.
+    m_toggleCommand.reset();
     m_globalHotkey.reset();
     m_windowSource.reset();
     m_recorder.reset();
@@ -52,16 +69,16 @@ void CaptureController::setAudioSourceFactory(AudioSourceFactory *factory)
     static_cast<ChosenMicrophone *>(m_microphones.get())->chosen = factory;
 }
 
-void CaptureController::setWorkspace(Workspace *workspace)
+void CaptureController::setContext(ViewContext *context)
 {
-    if (m_workspace == workspace)
+    if (m_context == context)
         return;
     if (m_recorder) {
-        qWarning("CaptureController: the workspace can only be set once");
+        qWarning("CaptureController: the context can only be set once");
         return;
     }
-    m_workspace = workspace;
-    emit workspaceChanged();
+    m_context = context;
+    emit contextChanged();
     build();
 }
 
@@ -78,20 +95,50 @@ void CaptureController::componentComplete()
 
 void CaptureController::build()
 {
-    if (!m_complete || !m_services || !m_workspace || m_recorder)
+    if (!m_complete || !m_services || !m_context || m_recorder)
         return;
     AppServices &services = *m_services;
-    Workspace &workspace = *m_workspace;
+    Workspace &workspace = m_context->workspace();
+    Navigation &navigation = m_context->navigation();
+    CaptureState &state = m_context->capture();
 
-    m_pipeline = std::make_unique<TranscriptionPipeline>(workspace);
-    connect(m_pipeline.get(), &TranscriptionPipeline::transcribingChanged, this,
-            &CaptureController::transcribingChanged);
+    m_audioInputs = std::make_unique<QtAudioInputCatalog>();
+    static_cast<ChosenMicrophone *>(m_microphones.get())->user = std::make_unique<MicrophoneChoice>(
+        services.store(), *m_audioInputs, [this] {
+            if (m_context)
+                m_context->workspace().showNotice(u"Your microphone isn’t connected — recording from the system default"_s);
+        });
+
+    m_pipeline = std::make_unique<TranscriptionPipeline>(
+        TranscriptionPipeline::Dependencies{workspace, services.timers(), m_spool.get()});
+    connect(m_pipeline.get(), &TranscriptionPipeline::transcribingChanged, this, [this, state = &state] {
+        state->setTranscribing(m_pipeline->transcribing());
+        emit transcribingChanged();
+    });
+    connect(m_pipeline.get(), &TranscriptionPipeline::waitingNoteIdsChanged, this,
+            &CaptureController::waitingNoteIdsChanged);
+    // Recordings an earlier run left unfinished are taken up once the notes list is in, so
+    // that their notes are found there.
+    connect(&workspace, &Workspace::workspaceLoaded, m_pipeline.get(), &TranscriptionPipeline::recoverSpooled);
     m_recorder = std::make_unique<RecordingController>(
-        RecordingController::Dependencies{workspace, *m_microphones, services.clock(), services.timers()},
+        RecordingController::Dependencies{workspace, navigation, *m_microphones, services.clock(), services.timers(),
+                                          m_spool.get()},
         [pipeline = m_pipeline.get()](std::shared_ptr<RecordingContext> context) {
             pipeline->transcribeRecording(context);
         });
-    connect(m_recorder.get(), &RecordingController::recordingChanged, this, &CaptureController::recordingChanged);
+    connect(m_recorder.get(), &RecordingController::recordingChanged, this, [this, state = &state] {
+        state->setRecording(m_recorder->recording());
+        emit recordingChanged();
+    });
+    connect(this, &CaptureController::hotkeyChanged, &state, [this, state = &state] {
+        state->setHotkeyGlyph(hotkeyGlyph());
+    });
+    connect(this, &CaptureController::hotkeyCaptureChanged, &state,
+            [this, state = &state] { state->setHotkeyCapture(m_hotkeyCapture); });
+    connect(this, &CaptureController::globalHotkeyRefusalChanged, &state,
+            [this, state = &state] { state->setHotkeyRefusal(globalHotkeyRefusal()); });
+    state.setControls({[this] { startRecording(); }, [this] { stopRecording(); },
+                       [this] { setHotkeyCapture(true); }});
 
     // Both sources reach the current recording and flags through these, never copies.
     const GestureCallbacks callbacks{
@@ -122,9 +169,9 @@ void CaptureController::build()
             [this](const QString &name) { setHotkey(name); },
             // The one place Escape is handled for the whole window, whichever control has
             // the focus.
-            [this] { return m_workspace && m_workspace->handleEscape(); },
+            [this] { return m_context && m_context->navigation().handleEscape(); },
         });
-    workspace.setHotkeyCaptureEscape([this] {
+    navigation.setHotkeyCaptureEscape([this] {
         if (!m_hotkeyCapture)
             return false;
         setHotkeyCapture(false);
@@ -133,12 +180,19 @@ void CaptureController::build()
 
     m_globalHotkey = std::make_unique<GlobalHotkeyKeeper>(
         GlobalHotkeyEnvironment{services.shell(), services.clock(), services.timers()}, callbacks);
+    m_globalHotkey->onRefusalChanged([this] { emit globalHotkeyRefusalChanged(); });
+    m_toggleCommand = std::make_unique<ToggleRecordingCommand>(services.shell(), callbacks);
 
     // The stored key, registered system-wide once at load.
     m_hotkey = loadHotkey(services.store());
     emit hotkeyChanged();
     m_globalHotkey->setHotkey(m_hotkey);
     emit readyChanged();
+}
+
+QString CaptureController::globalHotkeyRefusal() const
+{
+    return m_globalHotkey ? m_globalHotkey->refusal() : QString();
 }
 
 QString CaptureController::hotkeyGlyph() const
@@ -166,12 +220,12 @@ void CaptureController::useHotkey(const QString &name)
 
 void CaptureController::setHotkey(const QString &name)
 {
-    if (!m_services || !m_workspace)
+    if (!m_services || !m_context)
         return;
     saveHotkey(m_services->store(), name);
     useHotkey(name);
     setHotkeyCapture(false);
-    m_workspace->service().setHotkey(name, this);
+    m_context->service().setHotkey(name, this);
 }
 
 void CaptureController::adoptProfileHotkey(const QString &name)
@@ -212,6 +266,17 @@ bool CaptureController::recording() const
 bool CaptureController::transcribing() const
 {
     return m_pipeline && m_pipeline->transcribing();
+}
+
+QStringList CaptureController::waitingNoteIds() const
+{
+    return m_pipeline ? m_pipeline->waitingNoteIds() : QStringList();
+}
+
+void CaptureController::retryTranscription(const QString &noteId)
+{
+    if (m_pipeline)
+        m_pipeline->retryTranscription(noteId);
 }
 
 void CaptureController::startRecording()

@@ -2,16 +2,20 @@
 
 #include "hotkeyname.h"
 #include "recordingcontroller.h"
-#include "workspace.h"
+#include "viewcontext.h"
 
 #include <QPointer>
 #include <QQuickItem>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
 class AppServices;
 class AudioSourceFactory;
+class AudioSpool;
+class AudioInputCatalog;
 class GlobalHotkeyKeeper;
+class ToggleRecordingCommand;
 class QQuickWindow;
 class TranscriptionPipeline;
 class WindowHotkeySource;
@@ -24,7 +28,9 @@ class CaptureController : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Workspace *workspace READ workspace WRITE setWorkspace NOTIFY workspaceChanged)
+    // The main screen's parts: capture writes the recording's note and selection into them
+    // and is the one writer of their capture state.
+    Q_PROPERTY(ViewContext *context READ context WRITE setContext NOTIFY contextChanged)
     Q_PROPERTY(QString hotkey READ hotkey NOTIFY hotkeyChanged)
     Q_PROPERTY(QString hotkeyGlyph READ hotkeyGlyph NOTIFY hotkeyChanged)
     Q_PROPERTY(bool hotkeyCapture READ hotkeyCapture WRITE setHotkeyCapture NOTIFY hotkeyCaptureChanged)
@@ -32,6 +38,11 @@ class CaptureController : public QQuickItem
     Q_PROPERTY(RecordingController *recorder READ recorder NOTIFY readyChanged)
     Q_PROPERTY(bool recording READ recording NOTIFY recordingChanged)
     Q_PROPERTY(bool transcribing READ transcribing NOTIFY transcribingChanged)
+    // Notes whose audio waits for another transcription attempt ("Retry transcription").
+    Q_PROPERTY(QStringList waitingNoteIds READ waitingNoteIds NOTIFY waitingNoteIdsChanged)
+    // Why the recording key could not be registered system-wide (the shell's words); empty
+    // while it is registered or being registered.
+    Q_PROPERTY(QString globalHotkeyRefusal READ globalHotkeyRefusal NOTIFY globalHotkeyRefusalChanged)
     // Distance of the notice from the bottom edge: it moves above the recording pill.
     Q_PROPERTY(int noticeBottomMargin READ noticeBottomMargin NOTIFY recordingChanged)
     // While set (onboarding covers the screen), the hotkey's gestures start no recording,
@@ -45,8 +56,8 @@ public:
     // Replaces the system default microphone for the recordings that start from now on.
     void setAudioSourceFactory(AudioSourceFactory *factory);
 
-    [[nodiscard]] Workspace *workspace() const { return m_workspace; }
-    void setWorkspace(Workspace *workspace);
+    [[nodiscard]] ViewContext *context() const { return m_context; }
+    void setContext(ViewContext *context);
     [[nodiscard]] QString hotkey() const { return m_hotkey; }
     [[nodiscard]] QString hotkeyGlyph() const;
     [[nodiscard]] bool hotkeyCapture() const { return m_hotkeyCapture; }
@@ -55,9 +66,11 @@ public:
     [[nodiscard]] RecordingController *recorder() const { return m_recorder.get(); }
     [[nodiscard]] bool recording() const;
     [[nodiscard]] bool transcribing() const;
+    [[nodiscard]] QStringList waitingNoteIds() const;
     [[nodiscard]] int noticeBottomMargin() const { return recording() ? 88 : 32; }
     [[nodiscard]] bool gesturesSuspended() const { return m_gesturesSuspended; }
     void setGesturesSuspended(bool suspended);
+    [[nodiscard]] QString globalHotkeyRefusal() const;
 
     // Adopts a key chosen by the user: stored, current, capture off, sent to the profile.
     Q_INVOKABLE void setHotkey(const QString &name);
@@ -70,9 +83,11 @@ public:
     Q_INVOKABLE void stopRecording();
     Q_INVOKABLE void pauseRecording();
     Q_INVOKABLE void resumeRecording();
+    // "Retry transcription" on a note whose audio is waiting.
+    Q_INVOKABLE void retryTranscription(const QString &noteId);
 
 signals:
-    void workspaceChanged();
+    void contextChanged();
     void hotkeyChanged();
     void hotkeyCaptureChanged();
     void pushToTalkChanged();
@@ -80,6 +95,8 @@ signals:
     void recordingChanged();
     void transcribingChanged();
     void gesturesSuspendedChanged();
+    void waitingNoteIdsChanged();
+    void globalHotkeyRefusalChanged();
 
 protected:
     void componentComplete() override;
@@ -93,9 +110,11 @@ private:
     void watchWindow(QQuickWindow *window);
     [[nodiscard]] bool hotkeyModifierDown() const;
 
-    QPointer<Workspace> m_workspace;
+    QPointer<ViewContext> m_context;
     AppServices *m_services = nullptr;
+    std::unique_ptr<AudioInputCatalog> m_audioInputs;
     std::unique_ptr<AudioSourceFactory> m_microphones;
+    std::unique_ptr<AudioSpool> m_spool;
     bool m_complete = false;
 
     QString m_hotkey = QString::fromLatin1(DefaultHotkey);
@@ -107,5 +126,6 @@ private:
     std::unique_ptr<RecordingController> m_recorder;
     std::unique_ptr<WindowHotkeySource> m_windowSource;
     std::unique_ptr<GlobalHotkeyKeeper> m_globalHotkey;
+    std::unique_ptr<ToggleRecordingCommand> m_toggleCommand;
     QPointer<QQuickWindow> m_window;
 };

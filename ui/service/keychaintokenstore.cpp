@@ -5,33 +5,32 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
-#include <qt6keychain/keychain.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString tokenKey = QStringLiteral("zub-token");
-
-// Errors that mean there is no keyring to talk to (as opposed to "no entry yet").
-bool keyringMissing(QKeychain::Error error)
-{
-    return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented
-        || error == QKeychain::OtherError || error == QKeychain::AccessDenied;
+const QString tokenKey = u"zub-token"_s;
 }
 
-} // namespace
-
 KeychainTokenStore::KeychainTokenStore(QObject *parent)
-    : KeychainTokenStore(QStringLiteral("zub"), defaultFallbackFilePath(), parent)
+    : KeychainTokenStore(u"zub"_s, defaultFallbackFilePath(), parent)
 {
 }
 
 KeychainTokenStore::KeychainTokenStore(const QString &keyringService, const QString &fallbackFilePath,
                                        QObject *parent)
+    : KeychainTokenStore(std::make_unique<QtKeychainKeyring>(keyringService), fallbackFilePath, parent)
+{
+}
+
+KeychainTokenStore::KeychainTokenStore(std::unique_ptr<Keyring> keyring, const QString &fallbackFilePath,
+                                       QObject *parent)
     : QObject(parent)
-    , m_service(keyringService)
+    , m_keyring(std::move(keyring))
     , m_fallbackPath(fallbackFilePath)
 {
     load();
@@ -39,7 +38,7 @@ KeychainTokenStore::KeychainTokenStore(const QString &keyringService, const QStr
 
 QString KeychainTokenStore::defaultFallbackFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/token");
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/token"_s;
 }
 
 void KeychainTokenStore::load()
@@ -47,19 +46,23 @@ void KeychainTokenStore::load()
     if (m_loading || m_ready)
         return;
     m_loading = true;
-    auto *job = new QKeychain::ReadPasswordJob(m_service, this);
-    job->setKey(tokenKey);
-    connect(job, &QKeychain::Job::finished, this, [this, job] {
-        if (job->error() == QKeychain::NoError) {
-            finishLoad(job->textData());
-        } else if (job->error() == QKeychain::EntryNotFound) {
-            finishLoad(std::nullopt);
-        } else {
-            switchToFallback(job->errorString());
-            finishLoad(readFallbackFile());
+    QPointer<KeychainTokenStore> self(this);
+    m_keyring->read(tokenKey, [self](const Keyring::Reply &reply) {
+        if (!self)
+            return;
+        if (reply.status == Keyring::Status::Ok && !reply.text.isEmpty()) {
+            self->finishLoad(reply.text);
+            return;
         }
+        if (reply.status == Keyring::Status::Unavailable || reply.status == Keyring::Status::Refused)
+            self->switchToFallback(reply.error);
+        // No entry in a keyring that works: the token may still be in the file, written
+        // there when the keyring refused it.
+        std::optional<QString> stored = self->readFallbackFile();
+        if (stored)
+            self->m_fallback = true;
+        self->finishLoad(std::move(stored));
     });
-    job->start();
 }
 
 bool KeychainTokenStore::waitUntilReady(int timeoutMs)
@@ -88,7 +91,7 @@ void KeychainTokenStore::switchToFallback(const QString &reason)
     if (m_fallback)
         return;
     m_fallback = true;
-    qWarning().noquote() << QStringLiteral("No system keyring is available (%1); the sign-in token is kept in").arg(reason)
+    qWarning().noquote() << u"The system keyring can't keep the sign-in token (%1); it is kept in"_s.arg(reason)
                          << m_fallbackPath << "(readable only by you).";
 }
 
@@ -97,14 +100,15 @@ std::optional<QString> KeychainTokenStore::readFallbackFile() const
     QFile file(m_fallbackPath);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return QString::fromUtf8(file.readAll());
+    const QString token = QString::fromUtf8(file.readAll());
+    // An emptied file is a log-out that could not remove it.
+    return token.isEmpty() ? std::nullopt : std::optional(token);
 }
 
 bool KeychainTokenStore::writeFallbackFile() const
 {
-    if (!m_token) {
-        return !QFile::exists(m_fallbackPath) || QFile::remove(m_fallbackPath);
-    }
+    if (!m_token)
+        return eraseFallbackFile();
     QDir().mkpath(QFileInfo(m_fallbackPath).absolutePath());
     QSaveFile file(m_fallbackPath);
     if (!file.open(QIODevice::WriteOnly))
@@ -114,10 +118,19 @@ bool KeychainTokenStore::writeFallbackFile() const
     return file.commit();
 }
 
+bool KeychainTokenStore::eraseFallbackFile() const
+{
+    if (!QFile::exists(m_fallbackPath) || QFile::remove(m_fallbackPath))
+        return true;
+    QFile file(m_fallbackPath);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.flush();
+}
+
 bool KeychainTokenStore::setToken(const QString &token)
 {
     const std::optional<QString> previous = m_token;
     m_token = token;
+    m_removalProblem.clear();
     if (m_loading)
         m_changedWhileLoading = true;
     if (m_fallback) {
@@ -127,31 +140,64 @@ bool KeychainTokenStore::setToken(const QString &token)
         }
         return true;
     }
-    auto *job = new QKeychain::WritePasswordJob(m_service, this);
-    job->setKey(tokenKey);
-    job->setTextData(token);
-    connect(job, &QKeychain::Job::finished, this, [this, job] {
-        if (job->error() != QKeychain::NoError && keyringMissing(job->error())) {
-            switchToFallback(job->errorString());
-            if (!writeFallbackFile())
-                qWarning().noquote() << "Couldn't keep the sign-in token in" << m_fallbackPath;
-        }
+    QPointer<KeychainTokenStore> self(this);
+    m_keyring->write(tokenKey, token, [self](const Keyring::Reply &reply) {
+        if (!self || reply.status == Keyring::Status::Ok)
+            return;
+        // Kept in memory only, the token would be gone at the next start.
+        self->switchToFallback(reply.error);
+        if (!self->writeFallbackFile())
+            qWarning().noquote() << "Couldn't keep the sign-in token in" << self->m_fallbackPath;
     });
-    job->start();
     return true;
 }
 
 void KeychainTokenStore::clearToken()
 {
+    forgetToken({});
+}
+
+void KeychainTokenStore::forgetToken(std::function<void(const QString &problem)> done)
+{
     m_token.reset();
     if (m_loading)
         m_changedWhileLoading = true;
+    // The file may hold a token from a time the keyring refused it: it goes in any case.
+    const bool fileErased = eraseFallbackFile();
+    const QString fileProblem = fileErased ? QString()
+                                           : u"Couldn’t remove your saved sign-in — delete %1 to stay signed out"_s.arg(
+                                                 QDir::toNativeSeparators(m_fallbackPath));
+    if (!fileErased)
+        qWarning().noquote() << "Couldn't remove the sign-in token file" << m_fallbackPath;
+    const auto report = [this, done](const QString &problem) {
+        m_removalProblem = problem;
+        if (done)
+            done(problem);
+    };
     if (m_fallback) {
-        if (!writeFallbackFile())
-            qWarning().noquote() << "Couldn't remove the sign-in token file" << m_fallbackPath;
+        report(fileProblem);
         return;
     }
-    auto *job = new QKeychain::DeletePasswordJob(m_service, this);
-    job->setKey(tokenKey);
-    job->start();
+    QPointer<KeychainTokenStore> self(this);
+    m_keyring->remove(tokenKey, [self, report, fileProblem](const Keyring::Reply &reply) {
+        if (!self)
+            return;
+        if (reply.status == Keyring::Status::Ok || reply.status == Keyring::Status::NotFound) {
+            report(fileProblem);
+            return;
+        }
+        qWarning().noquote() << "The keyring refused to remove the sign-in token:" << reply.error;
+        // An empty entry reads as no token at all.
+        self->m_keyring->write(tokenKey, QString(), [self, report, fileProblem](const Keyring::Reply &overwrite) {
+            if (!self)
+                return;
+            if (overwrite.status == Keyring::Status::Ok && fileProblem.isEmpty()) {
+                report({});
+                return;
+            }
+            report(fileProblem.isEmpty()
+                       ? u"Couldn’t remove your sign-in from the keyring — remove the “zub” entry there to stay signed out"_s
+                       : fileProblem);
+        });
+    });
 }

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "keyring.h"
 #include "tokenstore.h"
 
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <optional>
 
-// "zub-token" in the system keyring (Secret Service, KWallet, macOS Keychain, Windows
-// Credential Store through QtKeychain). Where no keyring service exists, the token is kept in
-// a file that only the user can read, with one console warning.
+// "zub-token" in the system keyring. Where the keyring cannot keep it (no keyring service, a
+// refused write), the token is kept in a file that only the user can read, with one console
+// warning; that file is read whenever the keyring holds no token.
 //
 // Keyring access is asynchronous: construction starts the one read of the token and ready()
 // follows; the shell waits for it (waitUntilReady) before the first screen sends requests.
@@ -21,6 +23,7 @@ class KeychainTokenStore final : public QObject, public TokenStore
 public:
     explicit KeychainTokenStore(QObject *parent = nullptr);
     KeychainTokenStore(const QString &keyringService, const QString &fallbackFilePath, QObject *parent = nullptr);
+    KeychainTokenStore(std::unique_ptr<Keyring> keyring, const QString &fallbackFilePath, QObject *parent = nullptr);
 
     // "token" in the app's data folder.
     static QString defaultFallbackFilePath();
@@ -35,6 +38,8 @@ public:
     [[nodiscard]] std::optional<QString> token() const override { return m_token; }
     [[nodiscard]] bool setToken(const QString &token) override;
     void clearToken() override;
+    void forgetToken(std::function<void(const QString &problem)> done) override;
+    [[nodiscard]] QString removalProblem() const override { return m_removalProblem; }
 
 signals:
     void ready();
@@ -44,10 +49,13 @@ private:
     void switchToFallback(const QString &reason);
     [[nodiscard]] std::optional<QString> readFallbackFile() const;
     [[nodiscard]] bool writeFallbackFile() const;
+    // Removes the file, or at least empties it; false when the token is still in it.
+    [[nodiscard]] bool eraseFallbackFile() const;
 
-    QString m_service;
+    std::unique_ptr<Keyring> m_keyring;
     QString m_fallbackPath;
     std::optional<QString> m_token;
+    QString m_removalProblem;
     bool m_ready = false;
     bool m_loading = false;
     bool m_changedWhileLoading = false;

@@ -44,7 +44,8 @@ NetworkApiClient::NetworkApiClient(QUrl serviceBaseUrl, TokenStore &tokens, cons
     , m_network(new QNetworkAccessManager(this))
 {
     m_network->setCookieJar(new PersistentCookieJar(cookieFilePath, m_network));
-    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Each redirect is checked (below): the bearer token must never reach another origin.
+    m_network->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
 }
 
 QString NetworkApiClient::defaultCookieFilePath()
@@ -88,6 +89,17 @@ void NetworkApiClient::apiFetch(const QString &path, const ApiRequest &request, 
     } else {
         reply = m_network->sendCustomRequest(networkRequest, request.method);
     }
+
+    // Same origin: followed. Any other scheme, host or port: not followed, and the redirect
+    // reply itself is handed back.
+    // Compared with the first address: the reply's own URL may already name the target.
+    connect(reply, &QNetworkReply::redirected, reply, [reply, from = networkRequest.url()](const QUrl &target) {
+        const QUrl to = from.resolved(target);
+        if (to.scheme() == from.scheme() && to.host() == from.host() && to.port() == from.port())
+            emit reply->redirectAllowed();
+        else
+            reply->abort();
+    });
 
     const bool guarded = context != nullptr;
     QPointer<const QObject> guard(context);

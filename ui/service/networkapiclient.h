@@ -10,7 +10,8 @@ class TokenStore;
 
 // The request function over QNetworkAccessManager: the bearer token read afresh for every
 // request, the service origin's cookies sent and kept, the caller's method, headers and body
-// passed on as given, redirects followed, and the reply handed back untouched. No timeout,
+// passed on as given, redirects followed only within the service's origin, and the reply
+// handed back untouched. No timeout,
 // retry or queue of its own.
 class NetworkApiClient final : public QObject, public ApiClient
 {

@@ -155,6 +155,11 @@ void ServiceApi::listNotes(const QObject *context, Done<Fetched<QList<Note>>> do
                    readData<QList<Note>>(std::move(done), RecordParsers::notes));
 }
 
+void ServiceApi::revokeToken(const QObject *context, Done<Sent> done)
+{
+    m_api.apiFetch(QStringLiteral("/api/auth/logout"), bare("POST"), context, readNothing(std::move(done)));
+}
+
 void ServiceApi::createNote(const QObject *context, Done<Fetched<Note>> done)
 {
     m_api.apiFetch(QStringLiteral("/api/notes"), jsonRequest("POST", {{QStringLiteral("title"), QStringLiteral("Untitled")}}),

@@ -103,6 +103,9 @@ public:
     void signup(const QString &name, const QString &email, const QString &password,
                 const QObject *context, Done<SignupOutcome> done);
 
+    // Revokes the bearer token the request carries (log-out).
+    void revokeToken(const QObject *context, Done<Sent> done = {});
+
     // Profile and statistics.
     void getProfile(const QObject *context, Done<Fetched<UserProfile>> done);
     void setHotkey(const QString &hotkey, const QObject *context, Done<Sent> done = {});

@@ -26,12 +26,10 @@ std::string withQuery(const std::string &base, const std::string &query)
 
 } // namespace
 
-void GoogleSignIn::purge(std::int64_t now)
+void GoogleSignIn::purge(Connection &c, std::int64_t now)
 {
-    for (auto it = m_pending.begin(); it != m_pending.end();)
-        it = it->second.expiresAt <= now ? m_pending.erase(it) : std::next(it);
-    for (auto it = m_codes.begin(); it != m_codes.end();)
-        it = it->second.expiresAt <= now ? m_codes.erase(it) : std::next(it);
+    c.query("DELETE FROM google_flows WHERE expires_at <= $1", {now});
+    c.query("DELETE FROM google_codes WHERE expires_at <= $1", {now});
 }
 
 Outcome<std::string> GoogleSignIn::start(const std::string &redirectUri, const std::string &state,
@@ -48,13 +46,18 @@ Outcome<std::string> GoogleSignIn::start(const std::string &redirectUri, const s
         return Outcome<std::string>::fail("code_challenge must be a base64url SHA-256 digest");
     const auto now = m_clock.nowMicros();
     const std::string ours = newToken();
-    {
-        std::lock_guard lock(m_mutex);
-        purge(now);
-        if (m_pending.size() >= 10000)
-            return Outcome<std::string>::fail("Too many sign-ins in progress; try again in a few minutes");
-        m_pending[ours] = Pending{state, challenge, redirectUri, now + kFlowLifetimeMicros};
-    }
+    // Flows live in the database so that any instance sharing it can finish them.
+    const bool stored = m_db.writeValue([&](Connection &c) {
+        purge(c, now);
+        if (c.query("SELECT COUNT(*) FROM google_flows", {}).at(0).integer(0) >= 10000)
+            return false;
+        c.query("INSERT INTO google_flows (state_hash, client_state, challenge, redirect_uri, expires_at) "
+                "VALUES ($1, $2, $3, $4, $5)",
+                {tokenHash(ours), state, challenge, redirectUri, now + kFlowLifetimeMicros});
+        return true;
+    });
+    if (!stored)
+        return Outcome<std::string>::fail("Too many sign-ins in progress; try again in a few minutes");
     return Outcome<std::string>::ok(withQuery(
         m_settings.authUrl, "response_type=code&client_id=" + urlEncode(m_settings.clientId) + "&redirect_uri="
                                 + urlEncode(m_settings.callbackUrl) + "&scope=" + urlEncode("openid email profile")
@@ -63,14 +66,18 @@ Outcome<std::string> GoogleSignIn::start(const std::string &redirectUri, const s
 
 Outcome<GoogleSignIn::Pending> GoogleSignIn::takePending(const std::string &state)
 {
-    std::lock_guard lock(m_mutex);
-    purge(m_clock.nowMicros());
-    const auto it = m_pending.find(state);
-    if (it == m_pending.end())
+    const auto now = m_clock.nowMicros();
+    const auto taken = m_db.writeValue([&](Connection &c) -> std::optional<Pending> {
+        const auto rows = c.query("DELETE FROM google_flows WHERE state_hash = $1 "
+                                  "RETURNING client_state, challenge, redirect_uri, expires_at",
+                                  {tokenHash(state)});
+        if (rows.empty() || rows.front().integer(3) <= now)
+            return std::nullopt;
+        return Pending{rows.front().text(0), rows.front().text(1), rows.front().text(2), rows.front().integer(3)};
+    });
+    if (!taken)
         return Outcome<Pending>::fail("This sign-in has expired or was already used; start again from zub.");
-    Pending p = it->second;
-    m_pending.erase(it);
-    return Outcome<Pending>::ok(p);
+    return Outcome<Pending>::ok(*taken);
 }
 
 Outcome<GoogleSignIn::Identity> GoogleSignIn::identify(const std::string &code)
@@ -112,11 +119,12 @@ Outcome<GoogleSignIn::Identity> GoogleSignIn::identify(const std::string &code)
 std::string GoogleSignIn::issueCode(const std::string &userId, const Pending &pending)
 {
     const std::string code = newToken();
-    {
-        std::lock_guard lock(m_mutex);
-        m_codes[tokenHash(code)] =
-            Issued{userId, pending.challenge, pending.redirectUri, m_clock.nowMicros() + kCodeLifetimeMicros};
-    }
+    m_db.write([&](Connection &c) {
+        c.query("INSERT INTO google_codes (code_hash, user_id, challenge, redirect_uri, expires_at) "
+                "VALUES ($1, $2, $3, $4, $5)",
+                {tokenHash(code), userId, pending.challenge, pending.redirectUri,
+                 m_clock.nowMicros() + kCodeLifetimeMicros});
+    });
     return withQuery(pending.redirectUri, "code=" + urlEncode(code) + "&state=" + urlEncode(pending.clientState));
 }
 
@@ -125,17 +133,20 @@ Outcome<std::string> GoogleSignIn::redeem(const std::string &code, const std::st
 {
     if (verifier.size() < 43 || verifier.size() > 128 || !validVerifierChars(verifier))
         return Outcome<std::string>::fail("code_verifier is not a valid PKCE verifier");
-    Issued issued;
-    {
-        std::lock_guard lock(m_mutex);
-        purge(m_clock.nowMicros());
-        const auto it = m_codes.find(tokenHash(code));
-        if (it == m_codes.end())
-            return Outcome<std::string>::fail("The sign-in code has expired or was already used");
-        issued = it->second;
-        // One attempt per code, right or wrong, so that a stolen code cannot be guessed at.
-        m_codes.erase(it);
-    }
+    const auto now = m_clock.nowMicros();
+    // One attempt per code, right or wrong, so that a stolen code cannot be guessed at.
+    const auto taken = m_db.writeValue([&](Connection &c) -> std::optional<Issued> {
+        purge(c, now);
+        const auto rows = c.query(
+            "DELETE FROM google_codes WHERE code_hash = $1 RETURNING user_id, challenge, redirect_uri, expires_at",
+            {tokenHash(code)});
+        if (rows.empty() || rows.front().integer(3) <= now)
+            return std::nullopt;
+        return Issued{rows.front().text(0), rows.front().text(1), rows.front().text(2), rows.front().integer(3)};
+    });
+    if (!taken)
+        return Outcome<std::string>::fail("The sign-in code has expired or was already used");
+    const Issued &issued = *taken;
     if (!constantTimeEquals(pkceChallenge(verifier), issued.challenge))
         return Outcome<std::string>::fail("code_verifier does not match the sign-in");
     if (redirectUri != issued.redirectUri)

@@ -3,10 +3,9 @@
 #include "net/httpfetch.h"
 #include "processing/textprocessor.h"
 #include "storage/clock.h"
+#include "storage/database.h"
 
-#include <mutex>
 #include <string>
-#include <unordered_map>
 
 namespace zubd {
 
@@ -41,8 +40,8 @@ public:
     static constexpr std::int64_t kFlowLifetimeMicros = 10LL * 60 * 1'000'000;
     static constexpr std::int64_t kCodeLifetimeMicros = 2LL * 60 * 1'000'000;
 
-    GoogleSignIn(Settings settings, HttpFetch &fetch, const Clock &clock)
-        : m_settings(std::move(settings)), m_fetch(fetch), m_clock(clock)
+    GoogleSignIn(Settings settings, HttpFetch &fetch, const Clock &clock, Database &db)
+        : m_settings(std::move(settings)), m_fetch(fetch), m_clock(clock), m_db(db)
     {
     }
 
@@ -65,14 +64,12 @@ private:
         std::string redirectUri;
         std::int64_t expiresAt = 0;
     };
-    void purge(std::int64_t now);
+    static void purge(Connection &c, std::int64_t now);
 
     Settings m_settings;
     HttpFetch &m_fetch;
     const Clock &m_clock;
-    std::mutex m_mutex;
-    std::unordered_map<std::string, Pending> m_pending; // by our state
-    std::unordered_map<std::string, Issued> m_codes;    // by hash of the one-time code
+    Database &m_db; // flows and codes, by hash of our state and of the code
 };
 
 } // namespace zubd

@@ -46,6 +46,26 @@ std::string parseSize(const std::string &text, std::size_t &out)
     return {};
 }
 
+std::string parseDuration(const std::string &text, std::int64_t &outSeconds)
+{
+    std::int64_t v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    const std::string suffix = lowerAscii(std::string(end, text.data() + text.size()));
+    std::int64_t scale = 0;
+    if (suffix.empty() || suffix == "s")
+        scale = 1;
+    else if (suffix == "m")
+        scale = 60;
+    else if (suffix == "h")
+        scale = 3600;
+    else if (suffix == "d")
+        scale = 86400;
+    if (ec != std::errc() || v <= 0 || scale == 0 || v > 3650LL * 86400 / scale)
+        return "expected a duration such as 30d, 12h, 45m or 90s";
+    outSeconds = v * scale;
+    return {};
+}
+
 std::string readSecretFile(const std::string &path, std::string &out)
 {
     std::ifstream in(path, std::ios::binary);
@@ -98,8 +118,39 @@ const std::map<std::string, Flag> &flags()
              o.sqliteFullSync = mode == "full";
              return e;
          }}},
+        {"--db-pool", {"ZUBD_DB_POOL", [](Options &o, const std::string &v) { return parseInt(v, 1, 1000, o.dbPoolSize); }}},
+        {"--db-connect-timeout", {"ZUBD_DB_CONNECT_TIMEOUT", [](Options &o, const std::string &v) { return parseInt(v, 1, 300, o.dbConnectTimeoutSeconds); }}},
+        {"--db-statement-timeout", {"ZUBD_DB_STATEMENT_TIMEOUT", [](Options &o, const std::string &v) { return parseInt(v, 100, 3600000, o.dbStatementTimeoutMs); }}},
+        {"--db-keepalive-idle", {"ZUBD_DB_KEEPALIVE_IDLE", [](Options &o, const std::string &v) { return parseInt(v, 1, 7200, o.dbKeepaliveIdleSeconds); }}},
         {"--threads", {"ZUBD_THREADS", [](Options &o, const std::string &v) { return parseInt(v, 1, 1024, o.threads); }}},
         {"--upload-limit", {"ZUBD_UPLOAD_LIMIT", [](Options &o, const std::string &v) { return parseSize(v, o.uploadLimit); }}},
+        {"--json-limit", {"ZUBD_JSON_LIMIT", [](Options &o, const std::string &v) { return parseSize(v, o.jsonLimit); }}},
+        {"--processing-threads", {"ZUBD_PROCESSING_THREADS", [](Options &o, const std::string &v) { return parseInt(v, 1, 256, o.processingThreads); }}},
+        {"--processing-queue", {"ZUBD_PROCESSING_QUEUE", [](Options &o, const std::string &v) { return parseInt(v, 1, 100000, o.processingQueue); }}},
+        {"--account-threads", {"ZUBD_ACCOUNT_THREADS", [](Options &o, const std::string &v) { return parseInt(v, 1, 256, o.accountThreads); }}},
+        {"--account-queue", {"ZUBD_ACCOUNT_QUEUE", [](Options &o, const std::string &v) { return parseInt(v, 1, 100000, o.accountQueue); }}},
+        {"--max-connections", {"ZUBD_MAX_CONNECTIONS", [](Options &o, const std::string &v) { return parseInt(v, 1, 1000000, o.maxConnections); }}},
+        {"--max-connections-per-address", {"ZUBD_MAX_CONNECTIONS_PER_ADDRESS", [](Options &o, const std::string &v) { return parseInt(v, 1, 1000000, o.maxConnectionsPerAddress); }}},
+        {"--header-timeout", {"ZUBD_HEADER_TIMEOUT", [](Options &o, const std::string &v) { return parseInt(v, 1, 3600, o.headerTimeoutSeconds); }}},
+        {"--idle-timeout", {"ZUBD_IDLE_TIMEOUT", [](Options &o, const std::string &v) { return parseInt(v, 1, 3600, o.idleTimeoutSeconds); }}},
+        {"--trusted-proxy", {"ZUBD_TRUSTED_PROXY", [](Options &o, const std::string &v) -> std::string {
+             o.trustedProxies.clear();
+             std::stringstream list(v);
+             for (std::string item; std::getline(list, item, ',');)
+                 if (!trim(item).empty())
+                     o.trustedProxies.push_back(trim(item));
+             return {};
+         }}},
+        {"--max-audio-duration", {"ZUBD_MAX_AUDIO_DURATION", [](Options &o, const std::string &v) { return parseInt(v, 1, 24 * 3600, o.maxAudioSeconds); }}},
+        {"--session-idle", {"ZUBD_SESSION_IDLE", [](Options &o, const std::string &v) { return parseDuration(v, o.sessionIdleSeconds); }}},
+        {"--access-log", {"ZUBD_ACCESS_LOG", [](Options &o, const std::string &v) {
+             std::string mode;
+             auto e = oneOf(v, {"on", "off"}, mode);
+             o.accessLog = mode != "off";
+             return e;
+         }}},
+        {"--signup-attempts", {"ZUBD_SIGNUP_ATTEMPTS", [](Options &o, const std::string &v) { return parseInt(v, 1, 1000000, o.signupAttempts); }}},
+        {"--signup-window", {"ZUBD_SIGNUP_WINDOW", [](Options &o, const std::string &v) { return parseInt(v, 1, 86400 * 30, o.signupWindowSeconds); }}},
         {"--transcriber", {"ZUBD_TRANSCRIBER", [](Options &o, const std::string &v) { return oneOf(v, {"sphinx", "openai"}, o.transcriber); }}},
         {"--sphinx-model", {"ZUBD_SPHINX_MODEL", [](Options &o, const std::string &v) { return text(o.sphinxModelDir, v); }}},
         {"--transcription-url", {"ZUBD_TRANSCRIPTION_URL", [](Options &o, const std::string &v) { return text(o.transcriptionUrl, v); }}},
@@ -213,8 +264,26 @@ its variable.
                                 (default $XDG_DATA_HOME/zub/zubd.sqlite3 or ~/.local/share/zub/zubd.sqlite3)
   --sqlite-sync normal|full     SQLite durability: normal keeps every answered write across a crash
                                 of zubd; full also across power loss [ZUBD_SQLITE_SYNC] (normal)
-  --threads N                   request threads [ZUBD_THREADS] (4 × hardware threads, at least 32)
-  --upload-limit SIZE           largest request body, e.g. 25M [ZUBD_UPLOAD_LIMIT] (25M)
+  --db-pool N                   PostgreSQL connections, opened as needed [ZUBD_DB_POOL] (workers, at most 8)
+  --db-connect-timeout SECONDS  [ZUBD_DB_CONNECT_TIMEOUT] (5)
+  --db-statement-timeout MS     longest statement before it is cancelled [ZUBD_DB_STATEMENT_TIMEOUT] (15000)
+  --db-keepalive-idle SECONDS   TCP keepalive towards PostgreSQL [ZUBD_DB_KEEPALIVE_IDLE] (30)
+                                (parameters in the database URL win over these four)
+  --threads N                   workers for quick requests [ZUBD_THREADS] (2 × hardware threads, at least 8)
+  --upload-limit SIZE           largest audio upload, e.g. 25M [ZUBD_UPLOAD_LIMIT] (25M)
+  --json-limit SIZE             largest JSON body [ZUBD_JSON_LIMIT] (1M)
+  --processing-threads N        transcriptions and backend calls at once [ZUBD_PROCESSING_THREADS] (2)
+  --processing-queue N          more of them waiting before 503 [ZUBD_PROCESSING_QUEUE] (16)
+  --account-threads N           sign-ups and sign-ins hashing at once [ZUBD_ACCOUNT_THREADS] (2)
+  --account-queue N             more of them waiting before 503 [ZUBD_ACCOUNT_QUEUE] (32)
+  --max-connections N           open connections in all [ZUBD_MAX_CONNECTIONS] (2000)
+  --max-connections-per-address N  open connections from one address [ZUBD_MAX_CONNECTIONS_PER_ADDRESS] (64)
+  --header-timeout SECONDS      time to send a request's headers [ZUBD_HEADER_TIMEOUT] (10)
+  --idle-timeout SECONDS        a kept-alive connection with no request [ZUBD_IDLE_TIMEOUT] (5)
+  --trusted-proxy A,B           proxies whose X-Forwarded-For names the client [ZUBD_TRUSTED_PROXY]
+  --max-audio-duration SECONDS  longest recording transcribed [ZUBD_MAX_AUDIO_DURATION] (1800)
+  --session-idle DURATION       a session unused this long ends, e.g. 30d or 12h [ZUBD_SESSION_IDLE] (30d)
+  --access-log on|off           one line per request on standard error [ZUBD_ACCESS_LOG] (on)
   --transcriber sphinx|openai   speech recognition backend [ZUBD_TRANSCRIBER] (sphinx, offline)
   --sphinx-model DIR            pocketsphinx English model folder [ZUBD_SPHINX_MODEL]
   --transcription-url URL       base URL of an OpenAI-compatible API [ZUBD_TRANSCRIPTION_URL]
@@ -233,6 +302,8 @@ its variable.
   --login-attempts N            failed sign-ins allowed per address and per e-mail in a window
                                 [ZUBD_LOGIN_ATTEMPTS] (10)
   --login-window SECONDS        [ZUBD_LOGIN_WINDOW] (900)
+  --signup-attempts N           sign-ups per address in a window [ZUBD_SIGNUP_ATTEMPTS] (10)
+  --signup-window SECONDS       [ZUBD_SIGNUP_WINDOW] (3600)
   --help                        this text
 )";
 }

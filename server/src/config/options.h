@@ -15,8 +15,25 @@ struct Options {
     int port = 8787;
     std::string database; // a file path, or a postgres:// / postgresql:// URL
     bool sqliteFullSync = false;
-    int threads = 0; // 0: chosen from the hardware
+    int dbPoolSize = 0; // PostgreSQL connections per instance; 0: from the worker count, at most 8
+    int dbConnectTimeoutSeconds = 5;
+    int dbStatementTimeoutMs = 15000;
+    int dbKeepaliveIdleSeconds = 30;
+    int threads = 0; // request workers; 0: chosen from the hardware
     std::size_t uploadLimit = 25U * 1024U * 1024U;
+    std::size_t jsonLimit = 1024U * 1024U;
+    int processingThreads = 2; // transcriptions and backend calls running at once
+    int processingQueue = 16;  // waiting behind them before the service answers 503
+    int accountThreads = 2;    // password hashing and sign-in round trips at once
+    int accountQueue = 32;
+    int maxConnections = 2000;
+    int maxConnectionsPerAddress = 64;
+    int headerTimeoutSeconds = 10;
+    int idleTimeoutSeconds = 5;
+    std::vector<std::string> trustedProxies;
+    int maxAudioSeconds = 30 * 60;
+    std::int64_t sessionIdleSeconds = 30LL * 86400; // a session unused this long ends
+    bool accessLog = true;
 
     std::string transcriber = "sphinx"; // "sphinx" | "openai"
     std::string sphinxModelDir;
@@ -38,6 +55,8 @@ struct Options {
 
     int loginAttempts = 10;
     int loginWindowSeconds = 15 * 60;
+    int signupAttempts = 10; // sign-ups per client address in a signup window
+    int signupWindowSeconds = 60 * 60;
 
     bool showHelp = false;
 

@@ -5,6 +5,8 @@
 #include "http/jsonfields.h"
 #include "processing/text.h"
 
+#include <algorithm>
+
 namespace zubd {
 
 namespace {
@@ -38,8 +40,9 @@ void AccountHandler::registerRoutes(Router &router)
 {
     using A = Router::Access;
     using B = Router::Body;
-    router.add("POST", "/api/auth/signup", A::Public, B::Json, [this](Call &c) { return signup(c); });
-    router.add("POST", "/api/auth/token", A::Public, B::Json, [this](Call &c) { return token(c); });
+    router.add("POST", "/api/auth/signup", A::Public, B::Json, [this](Call &c) { return signup(c); }, Router::Accounts);
+    router.add("POST", "/api/auth/token", A::Public, B::Json, [this](Call &c) { return token(c); }, Router::Accounts);
+    router.add("POST", "/api/auth/logout", A::User, B::None, [this](Call &c) { return logout(c); });
     router.add("GET", "/api/me", A::User, B::None, [this](Call &c) { return me(c); });
     router.add("PATCH", "/api/me", A::User, B::Json, [this](Call &c) { return patchMe(c); });
 }
@@ -52,6 +55,14 @@ Reply AccountHandler::signup(Call &call)
     const auto password = f.text("password", Need::Required);
     if (!f.ok())
         return signupRefusal(400, f.error());
+    // Every sign-up costs a password hash, so one address gets only so many.
+    const std::string addressKey = "ip:" + call.remoteAddress;
+    if (const int wait = m_s.signupsByAddress.retryAfter(addressKey); wait > 0) {
+        auto refusal = signupRefusal(429, "Too many sign-ups from this address. Try again later.");
+        refusal.retryAfter = wait;
+        return refusal;
+    }
+    m_s.signupsByAddress.record(addressKey);
     const auto address = lowerAscii(trim(*email));
     if (!plausibleEmail(address))
         return signupRefusal(400, "Enter a valid e-mail address.");
@@ -76,10 +87,18 @@ Reply AccountHandler::token(Call &call)
     if (!f.ok())
         return Reply::error(400, f.error());
     const auto address = lowerAscii(trim(*email));
+    // No account has a longer address, and keys of any length would let one client fill
+    // the limiter's memory.
+    if (address.size() > 254)
+        return Reply::error(401, "Wrong e-mail or password.");
     const std::string addressKey = "ip:" + call.remoteAddress;
     const std::string emailKey = "email:" + address;
-    if (m_s.loginsByAddress.blocked(addressKey) || m_s.loginsByEmail.blocked(emailKey))
-        return Reply::error(429, "Too many sign-in attempts. Try again in a few minutes.");
+    const int wait = std::max(m_s.loginsByAddress.retryAfter(addressKey), m_s.loginsByEmail.retryAfter(emailKey));
+    if (wait > 0) {
+        auto refusal = Reply::error(429, "Too many sign-in attempts. Try again in a few minutes.");
+        refusal.retryAfter = wait;
+        return refusal;
+    }
 
     const auto credentials = m_s.users.credentials(address);
     // An unknown address costs the same hashing work as a wrong password, so response
@@ -96,6 +115,12 @@ Reply AccountHandler::token(Call &call)
     const auto token = newToken();
     m_s.users.addSession(credentials->userId, tokenHash(token));
     return Reply::members(nlohmann::json{{"token", token}});
+}
+
+Reply AccountHandler::logout(Call &call)
+{
+    m_s.users.endSession(call.tokenHash);
+    return Reply::noContent();
 }
 
 Reply AccountHandler::me(Call &call)

@@ -13,6 +13,7 @@ public:
 
     Reply signup(Call &call);
     Reply token(Call &call);
+    Reply logout(Call &call);
     Reply me(Call &call);
     Reply patchMe(Call &call);
 

@@ -12,6 +12,7 @@
 #include "storage/todostore.h"
 #include "storage/userstore.h"
 
+#include <functional>
 #include <memory>
 
 namespace zubd {
@@ -20,14 +21,16 @@ namespace zubd {
 // sign-in guards. Built once at start-up by the server.
 struct Services {
     Services(const Options &opts, Database &db, const Clock &c, Transcriber &t, TextProcessor &p)
-        : options(opts), clock(c), stamps(c), users(db, stamps), notes(db, stamps), folders(db, stamps),
+        : options(opts), db(db), clock(c), stamps(c), users(db, stamps, c, opts.sessionIdleSeconds), notes(db, stamps), folders(db, stamps),
           modes(db, stamps), todos(db, stamps), dictionary(db, stamps), transcriber(t), processor(p),
-          loginsByAddress(c, opts.loginAttempts, opts.loginWindowSeconds),
-          loginsByEmail(c, opts.loginAttempts, opts.loginWindowSeconds)
+          loginsByAddress(c, {opts.loginAttempts, opts.loginWindowSeconds, kFirstDelaySeconds, opts.loginWindowSeconds}),
+          loginsByEmail(c, {opts.loginAttempts, opts.loginWindowSeconds, kFirstDelaySeconds, kMaxEmailDelaySeconds}),
+          signupsByAddress(c, {opts.signupAttempts, opts.signupWindowSeconds, 0, 0})
     {
     }
 
     const Options &options;
+    Database &db;
     const Clock &clock;
     StampSource stamps;
     UserStore users;
@@ -38,9 +41,17 @@ struct Services {
     DictionaryStore dictionary;
     Transcriber &transcriber;
     TextProcessor &processor;
+    // An address that keeps guessing waits longer and longer, up to the whole window; an
+    // account being guessed at from anywhere waits only briefly, so that nobody can keep
+    // its owner out.
+    static constexpr int kFirstDelaySeconds = 5;
+    static constexpr int kMaxEmailDelaySeconds = 30;
     RateLimiter loginsByAddress;
     RateLimiter loginsByEmail;
+    RateLimiter signupsByAddress;
     std::unique_ptr<GoogleSignIn> google; // null when the operator configured no Google client
+    // Runs the enrichment a note was owed, off the request path; set by the server.
+    std::function<void(const std::string &userId, const std::string &noteId)> enrichLater;
 };
 
 } // namespace zubd

@@ -11,7 +11,7 @@ namespace zubd {
 void EnrichHandler::registerRoutes(Router &router)
 {
     router.add("POST", R"(/api/notes/([^/]+)/enrich)", Router::Access::User, Router::Body::None,
-               [this](Call &c) { return enrich(c); });
+               [this](Call &c) { return enrich(c); }, Router::Processing);
 }
 
 std::vector<std::string> EnrichHandler::relatedNotes(const std::string &userId, const std::string &noteId)
@@ -47,6 +47,9 @@ Reply EnrichHandler::enrich(Call &call)
 
     std::vector<Todo> todos;
     std::string failure;
+    // The transcript may still be on its way; the todos are extracted when it arrives.
+    if ((!folder || folder->extractTodos) && trim(text).empty())
+        m_s.notes.markEnrichPending(call.userId, id);
     if ((!folder || folder->extractTodos) && !trim(text).empty()) {
         const auto extracted = m_s.processor.extractTodos(text);
         if (extracted)

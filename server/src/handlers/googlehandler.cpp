@@ -28,7 +28,7 @@ void GoogleHandler::registerRoutes(Router &router)
     using A = Router::Access;
     using B = Router::Body;
     router.add("GET", "/api/auth/google/start", A::Public, B::None, [this](Call &c) { return start(c); });
-    router.add("GET", "/api/auth/google/callback", A::Public, B::None, [this](Call &c) { return callback(c); });
+    router.add("GET", "/api/auth/google/callback", A::Public, B::None, [this](Call &c) { return callback(c); }, Router::Accounts);
     router.add("POST", "/api/auth/google/token", A::Public, B::Json, [this](Call &c) { return token(c); });
 }
 
@@ -64,7 +64,14 @@ Reply GoogleHandler::callback(Call &call)
                                             "error=server_error&state=" + urlEncode(pending.value->clientState)));
     const auto user = m_s.users.findOrCreateGoogle(identity.value->subject, identity.value->email,
                                                    identity.value->emailVerified, identity.value->name);
-    return Reply::redirect(m_s.google->issueCode(user.id, *pending.value));
+    if (!user)
+        return Reply::redirect(backToClient(
+            pending.value->redirectUri,
+            "error=account_exists&error_description="
+                + urlEncode("An account with this e-mail address already exists. Sign in with your e-mail and "
+                            "password.")
+                + "&state=" + urlEncode(pending.value->clientState)));
+    return Reply::redirect(m_s.google->issueCode(user->id, *pending.value));
 }
 
 Reply GoogleHandler::token(Call &call)

@@ -2,6 +2,7 @@
 
 #include "handlers/wire.h"
 #include "http/jsonfields.h"
+#include "processing/text.h"
 
 #include <cmath>
 
@@ -102,6 +103,8 @@ Reply NotesHandler::patch(Call &call)
     case NoteStore::PatchResult::NoSuchFolder: return Reply::error(404, "No such folder");
     case NoteStore::PatchResult::Updated: break;
     }
+    if (p.raw && !trim(*p.raw).empty() && m_s.enrichLater && m_s.notes.takeEnrichPending(call.userId, call.params.at(0)))
+        m_s.enrichLater(call.userId, call.params.at(0));
     return get(call);
 }
 

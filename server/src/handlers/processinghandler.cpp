@@ -2,7 +2,6 @@
 
 #include "handlers/wire.h"
 #include "http/jsonfields.h"
-#include "processing/bm25.h"
 #include "processing/dictionarycorrector.h"
 #include "processing/text.h"
 
@@ -33,20 +32,29 @@ void ProcessingHandler::registerRoutes(Router &router)
 {
     using A = Router::Access;
     using B = Router::Body;
-    router.add("POST", "/api/transcribe", A::User, B::Multipart, [this](Call &c) { return transcribe(c); });
-    router.add("POST", "/api/process", A::User, B::Json, [this](Call &c) { return process(c); });
-    router.add("POST", "/api/ask", A::User, B::Json, [this](Call &c) { return ask(c); });
-    router.add("POST", "/api/digest", A::User, B::None, [this](Call &c) { return digest(c); });
+    router.add("POST", "/api/transcribe", A::User, B::Multipart, [this](Call &c) { return transcribe(c); }, Router::Processing);
+    router.add("POST", "/api/process", A::User, B::Json, [this](Call &c) { return process(c); }, Router::Processing);
+    router.add("POST", "/api/ask", A::User, B::Json, [this](Call &c) { return ask(c); }, Router::Processing);
+    router.add("POST", "/api/digest", A::User, B::None, [this](Call &c) { return digest(c); }, Router::Processing);
 }
 
 Reply ProcessingHandler::transcribe(Call &call)
 {
     if (call.fileContent.empty())
         return Reply::error(400, "The `audio` part is empty.");
-    const auto result = m_s.transcriber.transcribe(AudioUpload{call.fileContent, call.fileName, call.fileType});
-    if (!result)
-        return Reply::error(422, result.error);
     const auto dictionary = m_s.dictionary.list(call.userId);
+    std::vector<std::string> vocabulary;
+    for (const auto &entry : dictionary)
+        vocabulary.push_back(entry.target);
+    const auto result = m_s.transcriber.transcribe(
+        AudioUpload{std::move(call.fileContent), call.fileName, call.fileType, std::move(vocabulary)});
+    if (!result) {
+        switch (result.fault) {
+        case Fault::Backend: return Reply::error(502, "Transcription is not available right now; try again later.");
+        case Fault::TooLong: return Reply::error(413, result.error);
+        case Fault::Input: return Reply::error(422, result.error);
+        }
+    }
     Transcript t = *result.value;
     t.text = applyDictionary(t.text, dictionary);
     for (auto &s : t.segments)
@@ -59,6 +67,8 @@ Reply ProcessingHandler::process(Call &call)
     JsonFields f(call.json);
     const auto transcript = f.text("transcript", Need::Required);
     const auto mode = f.text("mode", Need::Required);
+    if (!f.ok())
+        return Reply::error(400, f.error());
     const auto prompt = f.text("modePrompt", *mode == "mode" ? Need::Required : Need::Optional);
     if (!f.ok())
         return Reply::error(400, f.error());
@@ -100,11 +110,6 @@ Reply ProcessingHandler::ask(Call &call)
         context.push_back(NoteText{note->id, note->title, !note->clean.empty() ? note->clean : note->raw,
                                    note->createdAt});
     } else {
-        const auto notes = m_s.notes.askable(call.userId);
-        std::vector<std::string> documents;
-        documents.reserve(notes.size());
-        for (const auto &n : notes)
-            documents.push_back(n.title + "\n" + n.text);
         std::string query = *question;
         // A follow-up question leans on the one before it.
         for (auto it = turns.rbegin(); it != turns.rend(); ++it)
@@ -112,9 +117,7 @@ Reply ProcessingHandler::ask(Call &call)
                 query += " " + it->text;
                 break;
             }
-        const Bm25 index(documents);
-        for (const auto &hit : index.search(query, kNotesPerAnswer))
-            context.push_back(notes[hit.index]);
+        context = m_s.notes.askable(call.userId, query, kNotesPerAnswer);
     }
     const auto answer = m_s.processor.answer(*question, turns, context);
     if (!answer)

@@ -6,6 +6,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <iostream>
 
 namespace zubd {
@@ -37,6 +38,8 @@ void write(httplib::Response &res, const Reply &reply)
     res.status = reply.status;
     if (!reply.location.empty())
         res.set_header("Location", reply.location);
+    if (reply.retryAfter > 0)
+        res.set_header("Retry-After", std::to_string(reply.retryAfter));
     if (!reply.rawJson.empty())
         res.set_content(reply.rawJson, "application/json");
     else if (!reply.body.is_null())
@@ -70,22 +73,71 @@ bool Router::plausibleId(const std::string &id)
     return true;
 }
 
-void Router::add(std::string method, std::string pattern, Access access, Body body, Handler handler)
+namespace {
+thread_local std::string t_pattern;
+}
+
+std::string &Router::currentPattern()
 {
-    m_routes.push_back(Route{std::move(method), std::move(pattern), access, body, std::move(handler)});
+    return t_pattern;
+}
+
+void Router::add(std::string method, std::string pattern, Access access, Body body, Handler handler, Lane lane)
+{
+    std::regex matcher(pattern);
+    std::string logName = pattern;
+    for (std::size_t at; (at = logName.find("([^/]+)")) != std::string::npos;)
+        logName.replace(at, 7, "{id}");
+    m_routes.push_back(Route{std::move(method), std::move(pattern), access, body, std::move(handler), lane,
+                             std::move(matcher), std::move(logName)});
+}
+
+Admission Router::admission(const RequestHead &head) const
+{
+    // Matched the way the library will match it, so that an encoded path gets the limits of
+    // the route it reaches.
+    const auto path = httplib::detail::decode_url(head.path, false);
+    for (const auto &route : m_routes) {
+        if (route.method != head.method || !std::regex_match(path, route.matcher))
+            continue;
+        switch (route.body) {
+        case Body::None: return Admission{false, m_limits.none, route.lane};
+        case Body::Json: return Admission{true, m_limits.json, route.lane};
+        case Body::Multipart: return Admission{true, m_limits.multipart, route.lane};
+        }
+    }
+    // Unknown routes are answered 404 by the library; nothing they send is worth reading.
+    return Admission{false, m_limits.none, Requests};
+}
+
+std::string Router::clientAddress(const std::string &peer, const std::string &forwardedFor) const
+{
+    if (forwardedFor.empty()
+        || std::find(m_trustedProxies.begin(), m_trustedProxies.end(), peer) == m_trustedProxies.end())
+        return peer;
+    // Only the entry the proxy itself added is trusted; earlier ones are whatever the client sent.
+    auto last = forwardedFor.substr(forwardedFor.rfind(',') == std::string::npos ? 0 : forwardedFor.rfind(',') + 1);
+    while (!last.empty() && last.front() == ' ')
+        last.erase(last.begin());
+    while (!last.empty() && last.back() == ' ')
+        last.pop_back();
+    return last.empty() || last.size() > 64 ? peer : last;
 }
 
 void Router::install(httplib::Server &server) const
 {
     for (const auto &route : m_routes) {
         auto fn = [this, &route](const httplib::Request &req, httplib::Response &res) {
+            t_pattern = route.logName;
             Call call;
-            call.remoteAddress = req.remote_addr;
+            call.remoteAddress = clientAddress(req.remote_addr, req.get_header_value("X-Forwarded-For"));
             if (route.access == Access::User) {
                 const auto token = bearerToken(req);
                 std::optional<std::string> user;
-                if (!token.empty() && token.size() <= 256)
-                    user = m_users.userForToken(tokenHash(token));
+                if (!token.empty() && token.size() <= 256) {
+                    call.tokenHash = tokenHash(token);
+                    user = m_users.userForToken(call.tokenHash);
+                }
                 if (!user) {
                     res.set_header("WWW-Authenticate", "Bearer");
                     write(res, Reply::error(401, "Sign in first"));
@@ -137,6 +189,21 @@ void Router::install(httplib::Server &server) const
     server.set_exception_handler([](const httplib::Request &req, httplib::Response &res, std::exception_ptr ep) {
         try {
             std::rethrow_exception(ep);
+        } catch (const ConstraintError &e) {
+            // Two requests raced over the same record: the loser learns what it would have
+            // found a moment later.
+            std::cerr << "zubd: " << req.method << ' ' << req.path << " conflicted: " << e.what() << '\n';
+            if (e.kind() == ConstraintError::Kind::MissingReference)
+                write(res, Reply::notFound());
+            else
+                write(res, Reply::error(409, "The request conflicts with another change; reload and try again."));
+            return;
+        } catch (const UnavailableError &e) {
+            std::cerr << "zubd: " << req.method << ' ' << req.path << " failed: " << e.what() << '\n';
+            auto reply = Reply::error(503, "The database is not available right now; try again shortly.");
+            reply.retryAfter = 5;
+            write(res, reply);
+            return;
         } catch (const std::exception &e) {
             std::cerr << "zubd: " << req.method << ' ' << req.path << " failed: " << e.what() << '\n';
         } catch (...) {

@@ -7,6 +7,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int kRate = 16000;
 constexpr int kIoBuffer = 32 * 1024;
+constexpr int kEstimateSeconds = 5;
 
 struct MemoryReader {
     const std::string &data;
@@ -120,9 +122,21 @@ private:
     std::unique_ptr<SwrContext, SwrDeleter> m_swr;
 };
 
+// Whatever a container names by address is never opened: the recording is the only input.
+int refuseNestedOpen(AVFormatContext *, AVIOContext **, const char *, int, AVDictionary **)
+{
+    return AVERROR(EPERM);
+}
+
+std::string tooLong(int maxSeconds)
+{
+    return "The recording is longer than this server transcribes (" + std::to_string(maxSeconds / 60)
+           + " minutes).";
+}
+
 } // namespace
 
-Outcome<std::vector<std::int16_t>> decodeToMono16k(const std::string &bytes)
+Outcome<std::vector<std::int16_t>> decodeToMono16k(const std::string &bytes, int maxSeconds)
 {
     if (bytes.empty())
         return Result::fail("The recording is empty.");
@@ -147,9 +161,19 @@ Outcome<std::vector<std::int16_t>> decodeToMono16k(const std::string &bytes)
         return Result::fail("Out of memory while decoding the recording.");
     fmtRaw->pb = io.get();
     fmtRaw->flags |= AVFMT_FLAG_CUSTOM_IO;
-    if (avformat_open_input(&fmtRaw, nullptr, nullptr, nullptr) < 0)
+    fmtRaw->io_open = &refuseNestedOpen;
+    AVDictionary *openOptions = nullptr;
+    av_dict_set(&openOptions, "format_whitelist", kAudioContainers, 0);
+    av_dict_set(&openOptions, "protocol_whitelist", "none", 0);
+    const int opened = avformat_open_input(&fmtRaw, nullptr, nullptr, &openOptions);
+    av_dict_free(&openOptions);
+    if (opened < 0)
         return Result::fail("The recording is not in an audio format this server can read.");
     std::unique_ptr<AVFormatContext, FormatDeleter> fmt(fmtRaw);
+    fmt->io_open = &refuseNestedOpen;
+    const std::int64_t maxSamples = std::int64_t{maxSeconds} * kRate;
+    if (fmt->duration != AV_NOPTS_VALUE && fmt->duration > std::int64_t{maxSeconds} * AV_TIME_BASE)
+        return Result::fail(tooLong(maxSeconds), Fault::TooLong);
     if (avformat_find_stream_info(fmt.get(), nullptr) < 0)
         return Result::fail("The recording could not be read.");
     const AVCodec *codec = nullptr;
@@ -169,6 +193,13 @@ Outcome<std::vector<std::int16_t>> decodeToMono16k(const std::string &bytes)
     std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
     std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
     std::vector<std::int16_t> pcm;
+    // The samples are reserved once, from the container's duration or, when it does not
+    // say (browser recordings), from the share of the file the first seconds took; growing
+    // by doubling would hold up to twice the recording at its peak.
+    if (fmt->duration != AV_NOPTS_VALUE && fmt->duration > 0)
+        pcm.reserve(static_cast<std::size_t>(
+            std::min<std::int64_t>(maxSamples + kRate, av_rescale(fmt->duration, kRate, AV_TIME_BASE) + kRate)));
+    bool estimated = pcm.capacity() > 0;
     auto drain = [&]() -> bool {
         while (true) {
             const int rc = avcodec_receive_frame(dec.get(), frame.get());
@@ -183,6 +214,17 @@ Outcome<std::vector<std::int16_t>> decodeToMono16k(const std::string &bytes)
         }
     };
     while (av_read_frame(fmt.get(), packet.get()) >= 0) {
+        if (static_cast<std::int64_t>(pcm.size()) > maxSamples) {
+            av_packet_unref(packet.get());
+            return Result::fail(tooLong(maxSeconds), Fault::TooLong);
+        }
+        if (!estimated && pcm.size() >= static_cast<std::size_t>(kEstimateSeconds * kRate) && reader.pos > 0) {
+            const auto total = static_cast<double>(pcm.size()) * static_cast<double>(bytes.size())
+                               / static_cast<double>(reader.pos);
+            pcm.reserve(static_cast<std::size_t>(
+                std::min<double>(static_cast<double>(maxSamples + kRate), total * 1.1 + kRate)));
+            estimated = true;
+        }
         if (packet->stream_index == stream) {
             // A damaged packet is skipped; browsers' last slice is often cut short.
             if (avcodec_send_packet(dec.get(), packet.get()) >= 0 && !drain()) {
@@ -195,6 +237,8 @@ Outcome<std::vector<std::int16_t>> decodeToMono16k(const std::string &bytes)
     avcodec_send_packet(dec.get(), nullptr);
     if (!drain() || !resampler.push(nullptr, pcm))
         return Result::fail("The recording's audio could not be decoded.");
+    if (static_cast<std::int64_t>(pcm.size()) > maxSamples)
+        return Result::fail(tooLong(maxSeconds), Fault::TooLong);
     return Result::ok(std::move(pcm));
 }
 

@@ -46,12 +46,14 @@ Outcome<std::string> ChatProcessor::complete(const std::string &system, const st
     }
     const auto body = json::parse(reply.body, nullptr, false);
     if (reply.status < 200 || reply.status > 299) {
-        std::cerr << "zubd: chat backend answered " << reply.status << '\n';
-        std::string message = "The processing service failed.";
+        // The backend's own text can quote the key it was sent, so it goes to the operator's
+        // log only.
+        std::string detail;
         if (body.is_object() && body.contains("error") && body["error"].is_object()
             && body["error"].value("message", json()).is_string())
-            message += " " + body["error"]["message"].get<std::string>();
-        return Outcome<std::string>::fail(validUtf8(message));
+            detail = shorten(validUtf8(body["error"]["message"].get<std::string>()), 300);
+        std::cerr << "zubd: chat backend answered " << reply.status << (detail.empty() ? "" : ": ") << detail << '\n';
+        return Outcome<std::string>::fail("The processing service failed.", Fault::Backend);
     }
     if (!body.is_object() || !body.contains("choices") || !body["choices"].is_array() || body["choices"].empty())
         return Outcome<std::string>::fail("The processing service sent an answer this server cannot read.");

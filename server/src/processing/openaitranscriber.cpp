@@ -13,26 +13,40 @@ Outcome<Transcript> OpenAiTranscriber::transcribe(const AudioUpload &audio)
     using nlohmann::json;
     const std::string filename = audio.filename.empty() ? "recording.webm" : audio.filename;
     const std::string type = audio.contentType.empty() ? "application/octet-stream" : audio.contentType;
+    std::vector<FormFile> parts{{"model", m_settings.model, "", ""},
+                                {"response_format", "verbose_json", "", ""},
+                                {"file", audio.bytes, filename, type}};
+    // The prompt steers the model towards the spellings of names and terms it would
+    // otherwise guess; the API reads only its last few hundred tokens.
+    std::string prompt;
+    for (const auto &word : audio.vocabulary) {
+        if (prompt.size() + word.size() + 2 > kPromptChars)
+            break;
+        prompt += (prompt.empty() ? "" : ", ") + word;
+    }
+    if (!prompt.empty())
+        parts.push_back({"prompt", prompt, "", ""});
     const auto reply = m_fetch.postMultipart(m_settings.baseUrl + "/audio/transcriptions",
-                                             {{"Authorization", "Bearer " + m_settings.apiKey}},
-                                             {{"model", m_settings.model, "", ""},
-                                              {"response_format", "verbose_json", "", ""},
-                                              {"file", audio.bytes, filename, type}});
+                                             {{"Authorization", "Bearer " + m_settings.apiKey}}, parts);
     if (reply.status == 0) {
         std::cerr << "zubd: transcription backend unreachable: " << reply.error << '\n';
-        return Outcome<Transcript>::fail("The transcription service could not be reached.");
+        return Outcome<Transcript>::fail("The transcription service could not be reached.", Fault::Backend);
     }
     const auto body = json::parse(reply.body, nullptr, false);
     if (reply.status < 200 || reply.status > 299) {
-        std::cerr << "zubd: transcription backend answered " << reply.status << '\n';
-        std::string message = "The transcription service failed.";
+        // The backend's own text can quote the key it was sent, so it goes to the operator's
+        // log only.
+        std::string detail;
         if (body.is_object() && body.contains("error") && body["error"].is_object()
             && body["error"].value("message", json()).is_string())
-            message += " " + body["error"]["message"].get<std::string>();
-        return Outcome<Transcript>::fail(validUtf8(message));
+            detail = shorten(validUtf8(body["error"]["message"].get<std::string>()), 300);
+        std::cerr << "zubd: transcription backend answered " << reply.status << (detail.empty() ? "" : ": ") << detail
+                  << '\n';
+        return Outcome<Transcript>::fail("The transcription service failed.", Fault::Backend);
     }
     if (!body.is_object() || !body.contains("text") || !body["text"].is_string())
-        return Outcome<Transcript>::fail("The transcription service sent an answer this server cannot read.");
+        return Outcome<Transcript>::fail("The transcription service sent an answer this server cannot read.",
+                                         Fault::Backend);
     Transcript out;
     out.text = trim(body["text"].get<std::string>());
     if (body.contains("segments") && body["segments"].is_array()) {

@@ -32,7 +32,10 @@ std::string baseWord(const char *word)
 
 } // namespace
 
-SphinxTranscriber::SphinxTranscriber(std::string modelDir) : m_modelDir(std::move(modelDir)) {}
+SphinxTranscriber::SphinxTranscriber(std::string modelDir, int maxSeconds)
+    : m_modelDir(std::move(modelDir)), m_maxSeconds(maxSeconds)
+{
+}
 
 SphinxTranscriber::~SphinxTranscriber()
 {
@@ -63,9 +66,9 @@ bool SphinxTranscriber::ensureDecoder()
 
 Outcome<Transcript> SphinxTranscriber::transcribe(const AudioUpload &audio)
 {
-    auto pcm = decodeToMono16k(audio.bytes);
+    auto pcm = decodeToMono16k(audio.bytes, m_maxSeconds);
     if (!pcm)
-        return Outcome<Transcript>::fail(pcm.error);
+        return Outcome<Transcript>::fail(pcm.error, pcm.fault);
     return recognise(*pcm.value);
 }
 
@@ -73,12 +76,12 @@ Outcome<Transcript> SphinxTranscriber::recognise(const std::vector<std::int16_t>
 {
     std::lock_guard lock(m_mutex);
     if (!ensureDecoder())
-        return Outcome<Transcript>::fail("Speech recognition is not available on this server.");
+        return Outcome<Transcript>::fail("Speech recognition is not available on this server.", Fault::Backend);
     Transcript out;
     if (pcm.empty())
         return Outcome<Transcript>::ok(out);
     if (ps_start_utt(m_decoder) < 0)
-        return Outcome<Transcript>::fail("Speech recognition failed.");
+        return Outcome<Transcript>::fail("Speech recognition failed.", Fault::Backend);
     ps_process_raw(m_decoder, pcm.data(), pcm.size(), FALSE, TRUE);
     ps_end_utt(m_decoder);
 

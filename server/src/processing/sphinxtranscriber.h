@@ -14,7 +14,7 @@ namespace zubd {
 // first use and shared; one recording is decoded at a time.
 class SphinxTranscriber final : public Transcriber {
 public:
-    explicit SphinxTranscriber(std::string modelDir);
+    SphinxTranscriber(std::string modelDir, int maxSeconds);
     ~SphinxTranscriber() override;
     SphinxTranscriber(const SphinxTranscriber &) = delete;
     SphinxTranscriber &operator=(const SphinxTranscriber &) = delete;
@@ -27,6 +27,7 @@ private:
     bool ensureDecoder();
 
     std::string m_modelDir;
+    int m_maxSeconds;
     std::mutex m_mutex;
     ps_decoder_s *m_decoder = nullptr;
 };

@@ -8,13 +8,21 @@
 
 namespace zubd {
 
+// Whose fault a failure is: the input the user sent (including one longer than this server
+// takes), or a backend or engine this server depends on.
+enum class Fault { Input, TooLong, Backend };
+
 // A value or the text to show the user instead.
 template <typename T> struct Outcome {
     std::optional<T> value;
     std::string error;
+    Fault fault = Fault::Input;
 
-    static Outcome ok(T v) { return Outcome{std::move(v), {}}; }
-    static Outcome fail(std::string message) { return Outcome{std::nullopt, std::move(message)}; }
+    static Outcome ok(T v) { return Outcome{std::move(v), {}, Fault::Input}; }
+    static Outcome fail(std::string message, Fault fault = Fault::Input)
+    {
+        return Outcome{std::nullopt, std::move(message), fault};
+    }
     explicit operator bool() const { return value.has_value(); }
 };
 

@@ -23,6 +23,8 @@ struct AudioUpload {
     std::string bytes;
     std::string filename;
     std::string contentType;
+    // Words the user expects to hear (their dictionary), for backends that take hints.
+    std::vector<std::string> vocabulary;
 };
 
 class Transcriber {

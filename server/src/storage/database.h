@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/schema.h"
 #include "storage/sqlvalue.h"
 
 #include <functional>
@@ -21,6 +22,8 @@ public:
 class Database {
 public:
     virtual ~Database() = default;
+
+    [[nodiscard]] virtual Engine engine() const = 0;
 
     // Runs `work` inside one transaction that commits when it returns and rolls back when
     // it throws. Writers go through here.

@@ -45,6 +45,10 @@ DictionaryEntry DictionaryStore::add(const std::string &userId, const std::strin
         c.query("INSERT INTO dictionary (id, user_id, target, target_key, replacements, created_at) "
                 "VALUES ($1, $2, $3, $4, '[]', $5) ON CONFLICT (user_id, target_key) DO NOTHING",
                 {newId(), userId, target, key, m_stamps.next()});
+        // Locks the entry until this transaction ends, so that concurrent additions of the
+        // same word merge their replacements one after the other instead of overwriting.
+        c.query("UPDATE dictionary SET replacements = replacements WHERE user_id = $1 AND target_key = $2",
+                {userId, key});
         const auto row = c.query("SELECT id, target, replacements FROM dictionary WHERE user_id = $1 AND target_key = $2",
                                  {userId, key})
                              .at(0);

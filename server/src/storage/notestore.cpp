@@ -1,6 +1,9 @@
 #include "storage/notestore.h"
 
 #include "auth/secrets.h"
+#include "processing/text.h"
+
+#include <algorithm>
 
 namespace zubd {
 
@@ -139,6 +142,23 @@ bool NoteStore::remove(const std::string &userId, const std::string &id)
     });
 }
 
+void NoteStore::markEnrichPending(const std::string &userId, const std::string &id)
+{
+    m_db.write([&](Connection &c) {
+        c.query("UPDATE notes SET enrich_pending = 1 WHERE id = $1 AND user_id = $2", {id, userId});
+    });
+}
+
+bool NoteStore::takeEnrichPending(const std::string &userId, const std::string &id)
+{
+    return m_db.writeValue([&](Connection &c) {
+        return !c.query("UPDATE notes SET enrich_pending = 0 WHERE id = $1 AND user_id = $2 AND enrich_pending = 1 "
+                        "RETURNING id",
+                        {id, userId})
+                    .empty();
+    });
+}
+
 void NoteStore::setRelated(const std::string &userId, const std::string &id, const std::string &relatedIdsJson)
 {
     m_db.write([&](Connection &c) {
@@ -146,14 +166,50 @@ void NoteStore::setRelated(const std::string &userId, const std::string &id, con
     });
 }
 
-std::vector<NoteText> NoteStore::askable(const std::string &userId)
+std::vector<NoteText> NoteStore::askable(const std::string &userId, const std::string &query, std::size_t limit)
 {
+    // Search terms are reduced to letters and digits, so the engines' query syntax never
+    // sees anything the user typed as an operator.
+    std::vector<std::string> terms;
+    for (const auto &word : contentWords(query)) {
+        std::string term;
+        for (char ch : word)
+            if ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9'))
+                term += ch;
+        if (!term.empty() && std::find(terms.begin(), terms.end(), term) == terms.end() && terms.size() < 32)
+            terms.push_back(std::move(term));
+    }
+    if (terms.empty() || limit == 0)
+        return {};
+    const auto text = "CASE WHEN n.clean <> '' THEN n.clean ELSE n.raw END";
+    const auto askableFolder = "(f.id IS NULL OR f.include_in_ask <> 0)";
     return m_db.readValue([&](Connection &c) {
-        return textsFrom(c.query(
-            "SELECT n.id, n.title, CASE WHEN n.clean <> '' THEN n.clean ELSE n.raw END, n.created_at FROM notes n "
-            "LEFT JOIN folders f ON f.id = n.folder_id WHERE n.user_id = $1 AND (f.id IS NULL OR f.include_in_ask <> 0) "
-            "ORDER BY n.created_at DESC",
-            {userId}));
+        if (m_db.engine() == Engine::Sqlite) {
+            std::string match = "user_id:\"" + userId + "\" AND (";
+            for (std::size_t i = 0; i < terms.size(); ++i)
+                match += (i ? " OR \"" : "\"") + terms[i] + "\"";
+            match += ")";
+            // Ranked inside the index first; only the best few candidates are joined, so a
+            // common word costs one pass over the index rather than a join per matching note.
+            return textsFrom(c.query(std::string("SELECT n.id, n.title, ") + text
+                                         + ", n.created_at FROM (SELECT note_id, bm25(notes_search, 0.0, 0.0, 2.0, 1.0) "
+                                           "AS score FROM notes_search WHERE notes_search MATCH $1 ORDER BY score "
+                                           "LIMIT $4) s JOIN notes n ON n.id = s.note_id "
+                                           "LEFT JOIN folders f ON f.id = n.folder_id WHERE n.user_id = $2 AND "
+                                         + askableFolder + " ORDER BY s.score LIMIT $3",
+                                     {match, userId, static_cast<std::int64_t>(limit),
+                                      static_cast<std::int64_t>(limit * kCandidatesPerAnswer)}));
+        }
+        std::string tsquery;
+        for (std::size_t i = 0; i < terms.size(); ++i)
+            tsquery += (i ? " | " : "") + terms[i];
+        return textsFrom(c.query(std::string("SELECT n.id, n.title, ") + text
+                                     + ", n.created_at FROM notes n LEFT JOIN folders f ON f.id = n.folder_id "
+                                       "WHERE n.user_id = $1 AND " + askableFolder
+                                     + " AND n.search @@ to_tsquery('english', $2) "
+                                       "ORDER BY ts_rank(n.search, to_tsquery('english', $2)) DESC, n.created_at DESC "
+                                       "LIMIT $3",
+                                 {userId, tsquery, static_cast<std::int64_t>(limit)}));
     });
 }
 

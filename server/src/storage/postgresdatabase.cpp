@@ -4,6 +4,8 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -18,12 +20,20 @@ struct ResultDeleter {
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
 constexpr const char *kUniqueViolation = "23505";
+constexpr const char *kQueryCanceled = "57014";
+constexpr const char *kForeignKeyViolation = "23503";
 
 } // namespace
 
 class PostgresConnection final : public Connection {
 public:
-    explicit PostgresConnection(const std::string &url) : m_url(url) { connect(); }
+    PostgresConnection(const std::string &url, const PostgresDatabase::Settings &settings)
+        : m_url(url), m_settings(settings)
+    {
+        connect();
+    }
+
+    [[nodiscard]] bool lost() const { return PQstatus(m_conn) != CONNECTION_OK; }
 
     ~PostgresConnection() override { PQfinish(m_conn); }
 
@@ -93,9 +103,17 @@ private:
         PQfinish(m_conn);
         m_statements.clear();
         m_inTransaction = false;
-        m_conn = PQconnectdb(m_url.c_str());
+        // The operator's URL comes last, so that what it says wins over these defaults.
+        const std::string connectTimeout = std::to_string(m_settings.connectTimeoutSeconds);
+        const std::string options = "-c statement_timeout=" + std::to_string(m_settings.statementTimeoutMs);
+        const std::string idle = std::to_string(m_settings.keepaliveIdleSeconds);
+        const char *keys[] = {"connect_timeout", "options", "keepalives", "keepalives_idle", "keepalives_interval",
+                              "keepalives_count", "dbname", nullptr};
+        const char *values[] = {connectTimeout.c_str(), options.c_str(), "1", idle.c_str(), "10", "3", m_url.c_str(),
+                                nullptr};
+        m_conn = PQconnectdbParams(keys, values, 1);
         if (PQstatus(m_conn) != CONNECTION_OK)
-            throw StorageError(std::string("cannot connect to PostgreSQL: ") + PQerrorMessage(m_conn));
+            throw UnavailableError(std::string("cannot connect to PostgreSQL: ") + PQerrorMessage(m_conn));
     }
 
     // A connection dropped by the server (restart, idle timeout) is opened again before
@@ -106,7 +124,7 @@ private:
         if (PQstatus(m_conn) == CONNECTION_OK)
             return;
         if (m_inTransaction)
-            throw StorageError("the PostgreSQL connection was lost during a transaction");
+            throw UnavailableError("the PostgreSQL connection was lost during a transaction");
         connect();
     }
 
@@ -126,36 +144,42 @@ private:
         const auto status = PQresultStatus(r);
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
             return;
-        const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+        const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
         std::string message = r ? PQresultErrorMessage(r) : PQerrorMessage(m_conn);
+        if (lost() || (state && std::strcmp(state, kQueryCanceled) == 0) || (state && std::strncmp(state, "08", 2) == 0)
+            || (state && std::strncmp(state, "57P", 3) == 0))
+            throw UnavailableError("PostgreSQL: " + message);
         if (state && std::strcmp(state, kUniqueViolation) == 0)
             throw ConstraintError(message);
+        if (state && std::strcmp(state, kForeignKeyViolation) == 0)
+            throw ConstraintError(message, ConstraintError::Kind::MissingReference);
+        if (state && std::strncmp(state, "23", 2) == 0)
+            throw ConstraintError(message, ConstraintError::Kind::Other);
         throw StorageError("PostgreSQL: " + message);
     }
 
     std::string m_url;
+    PostgresDatabase::Settings m_settings;
     PGconn *m_conn = nullptr;
     bool m_inTransaction = false;
     std::unordered_map<std::string, std::string> m_statements;
 };
 
-PostgresDatabase::PostgresDatabase(const std::string &url, int connections) : m_url(url)
+PostgresDatabase::PostgresDatabase(const std::string &url, Settings settings)
+    : m_url(url), m_settings(settings)
 {
-    if (connections < 1)
-        connections = 1;
-    m_all.push_back(std::make_unique<PostgresConnection>(url));
+    m_settings.poolSize = std::max(1, m_settings.poolSize);
+    m_all.push_back(std::make_unique<PostgresConnection>(url, m_settings));
+    m_opened = 1;
     migrate(*m_all.front());
-    for (int i = 1; i < connections; ++i)
-        m_all.push_back(std::make_unique<PostgresConnection>(url));
-    for (auto &c : m_all)
-        m_free.push_back(c.get());
+    m_free.push_back(m_all.front().get());
 }
 
 PostgresDatabase::~PostgresDatabase() = default;
 
 void PostgresDatabase::migrate(PostgresConnection &c)
 {
-    const auto &steps = schemaMigrations();
+    const auto &steps = schemaMigrations(Engine::Postgres);
     c.script("BEGIN");
     try {
         // Two zubd processes starting at once must not both run the same step.
@@ -188,7 +212,26 @@ void PostgresDatabase::migrate(PostgresConnection &c)
 PostgresConnection &PostgresDatabase::acquire()
 {
     std::unique_lock lock(m_poolMutex);
-    m_poolReady.wait(lock, [this] { return !m_free.empty(); });
+    // Connections are opened as load needs them, so that instances sharing a server do not
+    // each hold a full pool from the start.
+    if (m_free.empty() && m_opened < m_settings.poolSize) {
+        ++m_opened;
+        lock.unlock();
+        std::unique_ptr<PostgresConnection> fresh;
+        try {
+            fresh = std::make_unique<PostgresConnection>(m_url, m_settings);
+        } catch (...) {
+            lock.lock();
+            --m_opened;
+            throw;
+        }
+        lock.lock();
+        m_all.push_back(std::move(fresh));
+        return *m_all.back();
+    }
+    const auto wait = std::chrono::seconds(m_settings.connectTimeoutSeconds) + std::chrono::milliseconds(m_settings.statementTimeoutMs);
+    if (!m_poolReady.wait_for(lock, wait, [this] { return !m_free.empty(); }))
+        throw UnavailableError("no PostgreSQL connection became free in time");
     PostgresConnection *c = m_free.back();
     m_free.pop_back();
     return *c;
@@ -203,23 +246,33 @@ void PostgresDatabase::release(PostgresConnection &c)
     m_poolReady.notify_one();
 }
 
+void PostgresDatabase::run(PostgresConnection &c, bool transaction, const std::function<void(Connection &)> &work)
+{
+    if (!transaction) {
+        work(c);
+        return;
+    }
+    c.script("BEGIN");
+    try {
+        work(c);
+        c.script("COMMIT");
+    } catch (...) {
+        // The original failure is what matters; a failed ROLLBACK means the connection
+        // already lost the transaction.
+        try {
+            c.script("ROLLBACK");
+        } catch (const StorageError &) {
+        }
+        throw;
+    }
+}
+
 void PostgresDatabase::write(const std::function<void(Connection &)> &work)
 {
     PostgresConnection &c = acquire();
     try {
-        c.script("BEGIN");
-        try {
-            work(c);
-            c.script("COMMIT");
-        } catch (...) {
-            // The original failure is what matters; a failed ROLLBACK means the
-            // connection already lost the transaction.
-            try {
-                c.script("ROLLBACK");
-            } catch (const StorageError &) {
-            }
-            throw;
-        }
+        // Never repeated: whether a lost COMMIT took effect cannot be known.
+        run(c, true, work);
     } catch (...) {
         release(c);
         throw;
@@ -231,7 +284,15 @@ void PostgresDatabase::read(const std::function<void(Connection &)> &work)
 {
     PostgresConnection &c = acquire();
     try {
-        work(c);
+        try {
+            run(c, false, work);
+        } catch (const UnavailableError &) {
+            // A connection that died while idle in the pool (a server restart) fails its
+            // first statement; the read goes again on a new connection.
+            if (!c.lost())
+                throw;
+            run(c, false, work);
+        }
     } catch (...) {
         release(c);
         throw;

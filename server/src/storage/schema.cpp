@@ -80,12 +80,67 @@ CREATE TABLE dictionary (
 );
 )sql";
 
+// Sessions end after a time without use (older sessions start counting at their next use);
+// a note has each todo once; an enrichment that found no text is owed to the note; Google
+// sign-in flows and one-time codes live here so that every instance can finish them.
+constexpr std::string_view kVersion2 = R"sql(
+ALTER TABLE sessions ADD COLUMN last_used_at BIGINT;
+DELETE FROM todos WHERE id IN (
+    SELECT t.id FROM todos t JOIN todos o ON o.note_id = t.note_id AND o.text = t.text
+    AND (o.created_at < t.created_at OR (o.created_at = t.created_at AND o.id < t.id)));
+CREATE UNIQUE INDEX todos_note_text ON todos(note_id, text);
+ALTER TABLE notes ADD COLUMN enrich_pending INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE google_flows (
+    state_hash TEXT PRIMARY KEY,
+    client_state TEXT NOT NULL,
+    challenge TEXT NOT NULL,
+    redirect_uri TEXT NOT NULL,
+    expires_at BIGINT NOT NULL
+);
+CREATE TABLE google_codes (
+    code_hash TEXT PRIMARY KEY,
+    user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    challenge TEXT NOT NULL,
+    redirect_uri TEXT NOT NULL,
+    expires_at BIGINT NOT NULL
+);
+)sql";
+
+// Full-text search for questions over notes. The index holds each note's title and text
+// (its cleaned text when there is one) and is kept current by the engine itself.
+constexpr std::string_view kVersion3Sqlite = R"sql(
+CREATE VIRTUAL TABLE notes_search USING fts5(note_id, user_id, title, body, tokenize = 'porter unicode61');
+INSERT INTO notes_search (note_id, user_id, title, body)
+    SELECT id, user_id, title, CASE WHEN clean <> '' THEN clean ELSE raw END FROM notes;
+CREATE TRIGGER notes_search_insert AFTER INSERT ON notes BEGIN
+    INSERT INTO notes_search (note_id, user_id, title, body)
+    VALUES (new.id, new.user_id, new.title, CASE WHEN new.clean <> '' THEN new.clean ELSE new.raw END);
+END;
+CREATE TRIGGER notes_search_update AFTER UPDATE OF title, raw, clean ON notes BEGIN
+    DELETE FROM notes_search WHERE rowid IN
+        (SELECT rowid FROM notes_search WHERE notes_search MATCH 'note_id:"' || old.id || '"');
+    INSERT INTO notes_search (note_id, user_id, title, body)
+    VALUES (new.id, new.user_id, new.title, CASE WHEN new.clean <> '' THEN new.clean ELSE new.raw END);
+END;
+CREATE TRIGGER notes_search_delete AFTER DELETE ON notes BEGIN
+    DELETE FROM notes_search WHERE rowid IN
+        (SELECT rowid FROM notes_search WHERE notes_search MATCH 'note_id:"' || old.id || '"');
+END;
+)sql";
+
+constexpr std::string_view kVersion3Postgres = R"sql(
+ALTER TABLE notes ADD COLUMN search tsvector GENERATED ALWAYS AS
+    (to_tsvector('english', title || ' ' || CASE WHEN clean <> '' THEN clean ELSE raw END)) STORED;
+CREATE INDEX notes_search ON notes USING GIN (search);
+)sql";
+
 } // namespace
 
-const std::vector<std::string_view> &schemaMigrations()
+const std::vector<std::string_view> &schemaMigrations(Engine engine)
 {
-    static const std::vector<std::string_view> steps{kVersion1};
-    return steps;
+    static const std::vector<std::string_view> sqlite{kVersion1, kVersion2, kVersion3Sqlite};
+    static const std::vector<std::string_view> postgres{kVersion1, kVersion2, kVersion3Postgres};
+    return engine == Engine::Sqlite ? sqlite : postgres;
 }
 
 } // namespace zubd

@@ -77,8 +77,12 @@ public:
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
         if (rc != SQLITE_DONE) {
+            if (extended == SQLITE_CONSTRAINT_FOREIGNKEY)
+                throw ConstraintError(message, ConstraintError::Kind::MissingReference);
+            if (extended == SQLITE_CONSTRAINT_UNIQUE || extended == SQLITE_CONSTRAINT_PRIMARYKEY)
+                throw ConstraintError(message, ConstraintError::Kind::Unique);
             if ((extended & 0xff) == SQLITE_CONSTRAINT)
-                throw ConstraintError(message);
+                throw ConstraintError(message, ConstraintError::Kind::Other);
             throw StorageError("SQLite: " + message);
         }
         return rows;
@@ -143,7 +147,7 @@ SqliteDatabase::~SqliteDatabase() = default;
 
 void SqliteDatabase::migrate(SqliteConnection &c)
 {
-    const auto &steps = schemaMigrations();
+    const auto &steps = schemaMigrations(Engine::Sqlite);
     const auto current = c.query("PRAGMA user_version", {}).at(0).integer(0);
     if (current > static_cast<std::int64_t>(steps.size()))
         throw StorageError("the database has schema version " + std::to_string(current)

@@ -23,6 +23,7 @@ public:
     SqliteDatabase(const std::string &path, int connections, Sync sync);
     ~SqliteDatabase() override;
 
+    [[nodiscard]] Engine engine() const override { return Engine::Sqlite; }
     void write(const std::function<void(Connection &)> &work) override;
     void read(const std::function<void(Connection &)> &work) override;
 

@@ -38,8 +38,23 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A unique-constraint violation, which some callers treat as "already exists".
+// A violated constraint: a unique key ("already exists"), or a reference to a record that
+// is gone (often deleted by a request that raced this one).
 class ConstraintError : public StorageError {
+public:
+    enum class Kind { Unique, MissingReference, Other };
+    explicit ConstraintError(const std::string &message, Kind kind = Kind::Unique)
+        : StorageError(message), m_kind(kind)
+    {
+    }
+    [[nodiscard]] Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};
+
+// The database could not be reached or stopped answering in time; worth a 503, not a 500.
+class UnavailableError : public StorageError {
 public:
     using StorageError::StorageError;
 };

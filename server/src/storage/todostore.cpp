@@ -51,17 +51,15 @@ std::vector<Todo> TodoStore::addExtracted(const std::string &userId, const std::
         if (note.empty())
             return out;
         for (const auto &text : texts) {
-            const auto existing = c.query(
-                "SELECT id, done FROM todos WHERE user_id = $1 AND note_id = $2 AND text = $3", {userId, noteId, text});
-            if (!existing.empty()) {
-                out.push_back(Todo{existing.front().text(0), text, existing.front().boolean(1), noteId,
-                                   note.front().text(0), note.front().optionalText(1)});
-                continue;
-            }
-            Todo t{newId(), text, false, noteId, note.front().text(0), note.front().optionalText(1)};
-            c.query("INSERT INTO todos (id, user_id, note_id, text, created_at) VALUES ($1, $2, $3, $4, $5)",
-                    {t.id, userId, noteId, text, m_stamps.next()});
-            out.push_back(std::move(t));
+            // The unique key on (note, text) makes a second enrichment running at the same
+            // time find the first one's todo instead of adding a copy.
+            c.query("INSERT INTO todos (id, user_id, note_id, text, created_at) VALUES ($1, $2, $3, $4, $5) "
+                    "ON CONFLICT (note_id, text) DO NOTHING",
+                    {newId(), userId, noteId, text, m_stamps.next()});
+            const auto row =
+                c.query("SELECT id, done FROM todos WHERE note_id = $1 AND text = $2", {noteId, text}).at(0);
+            out.push_back(Todo{row.text(0), text, row.boolean(1), noteId, note.front().text(0),
+                               note.front().optionalText(1)});
         }
         return out;
     });

@@ -64,31 +64,50 @@ std::optional<User> UserStore::get(const std::string &userId)
 void UserStore::addSession(const std::string &userId, const std::string &tokenHash)
 {
     m_db.write([&](Connection &c) {
-        c.query("INSERT INTO sessions (token_hash, user_id, created_at) VALUES ($1, $2, $3)",
-                {tokenHash, userId, m_stamps.next()});
+        const auto now = m_stamps.next();
+        c.query("INSERT INTO sessions (token_hash, user_id, created_at, last_used_at) VALUES ($1, $2, $3, $4)",
+                {tokenHash, userId, now, now});
     });
 }
 
 std::optional<std::string> UserStore::userForToken(const std::string &tokenHash)
 {
+    const auto now = m_clock.nowMicros();
     {
         std::shared_lock lock(m_cacheMutex);
-        if (const auto it = m_sessionCache.find(tokenHash); it != m_sessionCache.end())
-            return it->second;
+        if (const auto it = m_sessionCache.find(tokenHash); it != m_sessionCache.end() && it->second.until > now)
+            return it->second.userId;
     }
-    auto user = m_db.readValue([&](Connection &c) -> std::optional<std::string> {
-        const auto rows = c.query("SELECT user_id FROM sessions WHERE token_hash = $1", {tokenHash});
+    const auto row = m_db.readValue([&](Connection &c) -> std::optional<std::pair<std::string, std::int64_t>> {
+        const auto rows = c.query("SELECT user_id, last_used_at FROM sessions WHERE token_hash = $1", {tokenHash});
         if (rows.empty())
             return std::nullopt;
-        return rows.front().text(0);
+        return std::make_pair(rows.front().text(0), rows.front().isNull(1) ? now : rows.front().integer(1));
     });
-    if (user) {
-        std::unique_lock lock(m_cacheMutex);
-        if (m_sessionCache.size() >= kSessionCacheLimit)
-            m_sessionCache.clear();
-        m_sessionCache.emplace(tokenHash, *user);
+    if (!row)
+        return std::nullopt;
+    if (row->second <= now - m_idleMicros) {
+        endSession(tokenHash);
+        return std::nullopt;
     }
-    return user;
+    // The end is moved in steps rather than on every request, which would make each read a write.
+    if (row->second <= now - m_idleMicros / 100 || row->second == now) {
+        m_db.write([&](Connection &c) {
+            c.query("UPDATE sessions SET last_used_at = $1 WHERE token_hash = $2", {now, tokenHash});
+        });
+    }
+    std::unique_lock lock(m_cacheMutex);
+    if (m_sessionCache.size() >= kSessionCacheLimit)
+        m_sessionCache.clear();
+    m_sessionCache[tokenHash] = Cached{row->first, now + cacheMicros()};
+    return row->first;
+}
+
+void UserStore::endSession(const std::string &tokenHash)
+{
+    m_db.write([&](Connection &c) { c.query("DELETE FROM sessions WHERE token_hash = $1", {tokenHash}); });
+    std::unique_lock lock(m_cacheMutex);
+    m_sessionCache.erase(tokenHash);
 }
 
 void UserStore::setHotkey(const std::string &userId, const std::string &hotkey)
@@ -104,26 +123,21 @@ void UserStore::markOnboarded(const std::string &userId)
     });
 }
 
-User UserStore::findOrCreateGoogle(const std::string &subject, const std::string &email, bool emailVerified,
-                                   const std::string &name)
+std::optional<User> UserStore::findOrCreateGoogle(const std::string &subject, const std::string &email,
+                                                  bool emailVerified, const std::string &name)
 {
-    return m_db.writeValue([&](Connection &c) -> User {
+    return m_db.writeValue([&](Connection &c) -> std::optional<User> {
         const std::string select = "SELECT " + std::string(kUserColumns) + " FROM users WHERE ";
         auto rows = c.query(select + "google_sub = $1", {subject});
         if (!rows.empty())
             return userFrom(rows.front());
-        // Linking by address only when Google vouches for it; otherwise anyone could claim
-        // an existing account by naming its address at Google.
+        bool addressFree = false;
         if (emailVerified && !email.empty()) {
-            rows = c.query(select + "email = $1 AND google_sub IS NULL", {email});
-            if (!rows.empty()) {
-                User u = userFrom(rows.front());
-                c.query("UPDATE users SET google_sub = $1 WHERE id = $2", {subject, u.id});
-                return u;
-            }
+            const auto holder = c.query("SELECT password_hash FROM users WHERE email = $1", {email});
+            if (!holder.empty() && !holder.front().isNull(0))
+                return std::nullopt;
+            addressFree = holder.empty();
         }
-        const bool addressFree = emailVerified && !email.empty()
-                                 && c.query("SELECT 1 FROM users WHERE email = $1", {email}).empty();
         User u{newId(), name, addressFree ? email : std::string(), std::nullopt, ""};
         c.query("INSERT INTO users (id, name, email, google_sub, created_at) VALUES ($1, $2, $3, $4, $5)",
                 {u.id, name, addressFree ? SqlValue(email) : SqlValue(nullptr), subject, m_stamps.next()});

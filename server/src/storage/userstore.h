@@ -4,6 +4,7 @@
 #include "storage/database.h"
 #include "storage/records.h"
 
+#include <algorithm>
 #include <optional>
 #include <mutex>
 #include <shared_mutex>
@@ -18,7 +19,10 @@ struct Credentials {
 
 class UserStore {
 public:
-    UserStore(Database &db, StampSource &stamps) : m_db(db), m_stamps(stamps) {}
+    UserStore(Database &db, StampSource &stamps, const Clock &clock, std::int64_t sessionIdleSeconds)
+        : m_db(db), m_stamps(stamps), m_clock(clock), m_idleMicros(sessionIdleSeconds * 1'000'000)
+    {
+    }
 
     // nullopt when the e-mail address is already taken.
     std::optional<User> create(const std::string &name, const std::string &email, const std::string &passwordHash);
@@ -26,24 +30,38 @@ public:
     std::optional<User> get(const std::string &userId);
 
     void addSession(const std::string &userId, const std::string &tokenHash);
+    // The user a live session belongs to. Each use moves the session's end further out; a
+    // session unused for the idle time is gone.
     std::optional<std::string> userForToken(const std::string &tokenHash);
+    void endSession(const std::string &tokenHash);
 
     void setHotkey(const std::string &userId, const std::string &hotkey);
     void markOnboarded(const std::string &userId);
 
-    // The account signed in with this Google subject; an existing account with the same
-    // verified address is linked to it, otherwise a new one is made.
-    User findOrCreateGoogle(const std::string &subject, const std::string &email, bool emailVerified,
-                            const std::string &name);
+    // The account signed in with this Google subject, made on its first sign-in. nullopt when
+    // the address Google vouches for belongs to a password account: that account's address
+    // was never proven, so it is not linked (whoever made it could be waiting for the real
+    // owner to arrive through Google).
+    std::optional<User> findOrCreateGoogle(const std::string &subject, const std::string &email, bool emailVerified,
+                                           const std::string &name);
 
 private:
     Database &m_db;
     StampSource &m_stamps;
-    // Sessions are never changed once made, so a token that was found stays valid; the
-    // cache saves a query on every request. Bounded: cleared when it grows past the limit.
+    const Clock &m_clock;
+    std::int64_t m_idleMicros;
+    // Saves a query on most requests. Entries live only briefly, because other instances
+    // on the same database may end a session at any time. Cleared when it grows past the
+    // limit.
+    struct Cached {
+        std::string userId;
+        std::int64_t until = 0;
+    };
     static constexpr std::size_t kSessionCacheLimit = 10000;
+    static constexpr std::int64_t kCacheMicros = 10'000'000;
+    [[nodiscard]] std::int64_t cacheMicros() const { return std::min(kCacheMicros, m_idleMicros / 10); }
     std::shared_mutex m_cacheMutex;
-    std::unordered_map<std::string, std::string> m_sessionCache;
+    std::unordered_map<std::string, Cached> m_sessionCache;
 };
 
 } // namespace zubd

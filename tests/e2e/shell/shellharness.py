@@ -148,6 +148,18 @@ class Probe:
     def listen(self, event, timeout=10.0):
         return self._send({"listen": event}, timeout)
 
+    def locate(self, name, timeout=10.0):
+        """Where the shown item with this object name sits in the window (x, y, width,
+        height), or None."""
+        reply = self._send({"locate": name}, timeout)
+        return reply.get("ok")
+
+    def grab(self, path, timeout=20.0):
+        """Saves what the window shows as a PPM file."""
+        reply = self._send({"grab": path}, timeout)
+        if not reply.get("ok"):
+            raise AssertionError(f"grab failed: {reply}")
+
     def drain_events(self, settle=0.4):
         """Every event that arrives until none has come for `settle` seconds."""
         seen = []

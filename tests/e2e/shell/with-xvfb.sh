@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs a command inside a private X server and a private D-Bus session, with a private
-# home and runtime directory, then tears all of it down:
+# Runs a command inside a private X server and a private D-Bus session (which activates no
+# services: no keyring, so the token lives in its fallback file), with a private home and
+# runtime directory, then tears all of it down:
 #   with-xvfb.sh COMMAND [ARGS...]
 # The X server picks a free display itself (-displayfd); no window manager runs.
 set -euo pipefail
@@ -33,4 +34,4 @@ export XDG_CONFIG_HOME="$scratch/home/.config"
 export XDG_DATA_HOME="$scratch/home/.local/share"
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
-dbus-run-session -- "$@"
+dbus-run-session --config-file="$(dirname "$0")/session-bus.conf" -- "$@"

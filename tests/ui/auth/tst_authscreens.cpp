@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+Q_IMPORT_QML_PLUGIN(Zub_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Zub_AuthPlugin)
 
 using namespace Qt::StringLiterals;
@@ -25,8 +26,10 @@ namespace {
 class Screen
 {
 public:
-    explicit Screen(const QString &file)
+    // `removalProblem`: what the log-out before could not remove.
+    explicit Screen(const QString &file, const QString &removalProblem = QString())
     {
+        tokens.removalProblemText = removalProblem;
         AppServices::Parts parts{&api, &tokens, &store, nullptr, &navigator, &time, &time};
         parts.serviceOrigin = fake.baseUrl();
         parts.openExternalUrl = [this](const QUrl &url) {
@@ -107,6 +110,7 @@ private slots:
     void signIn_data();
     void signIn();
     void signInFieldHints();
+    void signInSaysWhatTheLogOutCouldNotRemove();
     void signUp_data();
     void signUp();
     void signUpValidationOnScreen();
@@ -181,6 +185,15 @@ void AuthScreensTest::signIn()
     QVERIFY(screen.navigator.routes.isEmpty());
     if (!shot.isEmpty())
         screen.screenshot(shot);
+}
+
+void AuthScreensTest::signInSaysWhatTheLogOutCouldNotRemove()
+{
+    const QString problem = u"Couldn’t remove your sign-in from the keyring — remove the “zub” entry there to stay signed out"_s;
+    Screen screen(u"LoginScreen.qml"_s, problem);
+    QVERIFY(QTest::qWaitForWindowExposed(screen.view.get()));
+    QCOMPARE(screen.text(u"errorText"_s), problem);
+    QVERIFY(screen.shown(u"errorText"_s));
 }
 
 void AuthScreensTest::signInFieldHints()
@@ -374,9 +387,13 @@ void AuthScreensTest::googleSignIn()
     answer.addQueryItem(u"code"_s, u"one-time"_s);
     answer.addQueryItem(u"state"_s, QString::fromLatin1(QUrl::toPercentEncoding(state)));
     genuine.setQuery(answer);
+    // The page answers only once the exchange has: it never claims a sign-in that failed.
     const auto [status, page] = browse(genuine);
     QCOMPARE(status, 200);
-    QVERIFY(page.contains("close this tab"));
+    if (signedIn)
+        QVERIFY2(page.contains("You're signed in to zub. You can close this tab."), page.constData());
+    else
+        QVERIFY2(page.contains("Sign-in failed \xe2\x80\x94 return to zub and try again."), page.constData());
 
     QVERIFY(screen.fake.waitForRequests(1));
     const auto exchange = screen.fake.last("POST", u"/api/auth/google/token"_s);

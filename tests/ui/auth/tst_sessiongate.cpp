@@ -34,6 +34,7 @@ private slots:
     void checkSession();
     void unreadableSuccessCountsAsNoAnswer();
     void logOutKeepsEverythingButTheToken();
+    void logOutWhateverTheServiceSays();
 };
 
 void SessionGateTest::checkSession_data()
@@ -130,7 +131,27 @@ void SessionGateTest::logOutKeepsEverythingButTheToken()
     QCOMPARE(h.store.value(u"zub-hotkey"_s), std::optional<QString>(u"F5"_s));
     QCOMPARE(h.store.value(u"zub-onboarded"_s), std::optional<QString>(u"1"_s));
     QCOMPARE(h.store.value(u"zub-milestone-notes"_s), std::optional<QString>(u"10"_s));
-    QVERIFY(h.fake.requests().isEmpty()); // nothing sent to the service
+    // The service is asked to revoke the token it was sent with, and nobody waits for it.
+    QVERIFY(h.fake.waitForRequests(1));
+    const auto revoke = h.fake.last("POST", u"/api/auth/logout"_s);
+    QVERIFY(revoke);
+    QCOMPARE(revoke->header("Authorization"), QByteArray("Bearer tok"));
+    QCOMPARE(revoke->header("Content-Length"), QByteArray("0"));
+    QCOMPARE(h.fake.requests().size(), 1);
+}
+
+// The service may refuse or never answer: the log-out here holds all the same.
+void SessionGateTest::logOutWhateverTheServiceSays()
+{
+    Harness h;
+    QVERIFY(h.tokens.setToken(u"tok"_s));
+    h.fake.on("POST", u"/api/auth/logout"_s).noReply();
+    SessionGate gate;
+    gate.setServices(&h.services);
+    gate.logOut();
+    QVERIFY(!h.tokens.token());
+    QCOMPARE(h.navigator.routes, QStringList{u"/login"_s});
+    QVERIFY(h.fake.waitForRequests(1));
 }
 
 QTEST_GUILESS_MAIN(SessionGateTest)

@@ -3,7 +3,7 @@ import Zub.Capture
 
 Item {
     id: host
-    required property var workspace
+    required property var context
     width: 400
     height: 200
 
@@ -12,7 +12,7 @@ Item {
     CaptureController {
         id: capture
         objectName: "capture"
-        workspace: host.workspace
+        context: host.context
     }
 
     // A focused text field: window keys reach the controller whichever control has focus.

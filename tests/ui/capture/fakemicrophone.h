@@ -34,6 +34,7 @@ public:
     }
     AudioFormatInfo format() const override { return {48000, 1}; }
     QString deviceName() const override { return QStringLiteral("Fake microphone"); }
+    bool deviceMissing() const override { return missing; }
 
     // `ms` of a tone (or, with `noisy`, broadband noise that fills every bin of the
     // meter), in 10 ms periods; nothing when closed.
@@ -54,6 +55,7 @@ public:
     }
 
     bool refuse = false;
+    bool missing = false; // with `refuse`: the system has no input at all
     bool isOpen = false;
     int opens = 0;
 
@@ -72,11 +74,13 @@ public:
     std::unique_ptr<AudioSource> create() override
     {
         auto mic = std::make_unique<FakeMicrophone>(*this);
-        mic->refuse = refuse;
+        mic->refuse = refuse || missing;
+        mic->missing = missing;
         last = mic.get();
         return mic;
     }
     bool refuse = false;
+    bool missing = false;
     // The latest microphone while the recording still holds it, else null.
     FakeMicrophone *last = nullptr;
     // Microphones open right now.

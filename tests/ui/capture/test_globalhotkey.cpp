@@ -1,6 +1,7 @@
 #include "fakeshellbridge.h"
 #include "faketime.h"
 #include "globalhotkey.h"
+#include "togglerecordingcommand.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,53 @@ TEST_F(GlobalHotkey, EmptyHotkeyRegistersNothing)
     shell.flush();
     EXPECT_TRUE(shell.log.isEmpty());
     EXPECT_FALSE(keeper.registered());
+}
+
+TEST_F(GlobalHotkey, KeeperTellsWhyTheShellRefusedAndForgetsItWhenANewKeyRegisters)
+{
+    GlobalHotkeyKeeper keeper({shell, time, time}, screen.callbacks());
+    int changes = 0;
+    keeper.onRefusalChanged([&changes] { ++changes; });
+    shell.failNext.insert(QString::fromLatin1(ShellCommand::ShortcutRegister),
+                          u"shortcut \"Super+Space\" is already held by another program"_s);
+    keeper.setHotkey(u"Meta"_s);
+    shell.flush();
+    EXPECT_FALSE(keeper.registered());
+    EXPECT_EQ(keeper.refusal(), u"shortcut \"Super+Space\" is already held by another program"_s);
+    EXPECT_EQ(changes, 1);
+
+    keeper.setHotkey(u"F5"_s);
+    EXPECT_TRUE(keeper.refusal().isEmpty()); // while the new attempt runs
+    shell.flush();
+    EXPECT_TRUE(keeper.registered());
+    EXPECT_TRUE(keeper.refusal().isEmpty());
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(GlobalHotkey, ToggleRecordingEventStartsHandsFreeAndStopsAnyRecording)
+{
+    {
+        ToggleRecordingCommand command(shell, screen.callbacks());
+        shell.flush();
+        shell.emitEvent(u"toggle-recording"_s);
+        EXPECT_TRUE(screen.recording);
+        EXPECT_FALSE(screen.pushToTalk);
+        shell.emitEvent(u"toggle-recording"_s);
+        EXPECT_FALSE(screen.recording);
+
+        screen.recording = true; // a push-to-talk recording stops too
+        screen.pushToTalk = true;
+        shell.emitEvent(u"toggle-recording"_s);
+        EXPECT_FALSE(screen.recording);
+        EXPECT_EQ(screen.starts, 1);
+        EXPECT_EQ(screen.stops, 2);
+    }
+    EXPECT_TRUE(shell.subscriptions.isEmpty());
+
+    // Gone before the shell confirmed the subscription: it is cancelled when it arrives.
+    { ToggleRecordingCommand command(shell, screen.callbacks()); }
+    shell.flush();
+    EXPECT_TRUE(shell.subscriptions.isEmpty());
 }
 
 } // namespace

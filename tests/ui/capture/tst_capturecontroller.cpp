@@ -9,16 +9,22 @@
 #include "fakestores.h"
 #include "faketime.h"
 #include "networkapiclient.h"
+#include "capturestate.h"
+#include "navigation.h"
+#include "viewcontext.h"
 #include "workspace.h"
 
+#include <algorithm>
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+Q_IMPORT_QML_PLUGIN(Zub_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Zub_CapturePlugin)
 
 using namespace Qt::StringLiterals;
@@ -45,10 +51,11 @@ private:
     std::unique_ptr<RecordingNavigator> navigator;
     std::unique_ptr<NetworkApiClient> api;
     std::unique_ptr<AppServices> services;
-    std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<ViewContext> context;
     std::unique_ptr<FakeMicrophones> microphones;
     std::unique_ptr<QQuickView> view;
     CaptureController *capture = nullptr;
+    QTemporaryDir dataHome;
 
     void key(QEvent::Type type, quint32 scanCode, bool autoRepeat = false)
     {
@@ -65,7 +72,7 @@ private:
         view = std::make_unique<QQuickView>();
         view->engine()->addImportPath(u"qrc:/qt/qml"_s);
         AppServices::attach(view->engine(), services.get());
-        view->setInitialProperties({{u"workspace"_s, QVariant::fromValue(workspace.get())}});
+        view->setInitialProperties({{u"context"_s, QVariant::fromValue(context.get())}});
         view->setSource(QUrl::fromLocalFile(QStringLiteral(ZUB_CONTROLLER_HOST)));
         QVERIFY2(view->status() == QQuickView::Ready, qPrintable(view->errors().value(0).toString()));
         capture = view->rootObject()->findChild<CaptureController *>(u"capture"_s);
@@ -77,6 +84,13 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        // Recordings are spooled in the data folder: this run's own, never the user's.
+        QVERIFY(dataHome.isValid());
+        qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+    }
+
     void init()
     {
         fake = std::make_unique<FakeService>();
@@ -96,14 +110,14 @@ private slots:
         parts.clock = time.get();
         parts.timers = time.get();
         services = std::make_unique<AppServices>(parts);
-        workspace = std::make_unique<Workspace>(Workspace::Dependencies{*api, *store, *time, *time});
+        context = std::make_unique<ViewContext>(ViewContext::Outside{*api, *store, *time, *time});
         microphones = std::make_unique<FakeMicrophones>();
     }
 
     void cleanup()
     {
         view.reset();
-        workspace.reset();
+        context.reset();
         services.reset();
         api.reset();
         fake.reset();
@@ -138,7 +152,7 @@ private slots:
         time->advance(1);
         QVERIFY(capture->recording());
         QVERIFY(capture->pushToTalk());
-        QVERIFY(workspace->recording());
+        QVERIFY(context->capture().recording());
         QCOMPARE(capture->noticeBottomMargin(), 88);
         key(QEvent::KeyRelease, MetaLeft, true); // auto-repeat's release: still held
         key(QEvent::KeyPress, MetaLeft, true);
@@ -177,7 +191,10 @@ private slots:
         QCOMPARE(patch()->json().value(u"hotkey"_s).toString(), u"Shift"_s);
         shell->flush();
         QCOMPARE(shell->shortcuts, QStringList{u"Shift+Space"_s});
-        QCOMPARE(shell->subscriptions.size(), 2);
+        // One "hotkey-down" and one "hotkey-up" listener (beside "toggle-recording").
+        QCOMPARE(std::count_if(shell->subscriptions.cbegin(), shell->subscriptions.cend(),
+                               [](const auto &s) { return s.event.startsWith(u"hotkey-"_s); }),
+                 2);
 
         // The old key no longer records in the window; the new one does.
         press(MetaLeft);
@@ -190,6 +207,26 @@ private slots:
         release(ShiftRight);
     }
 
+    void captureStateFollowsTheController()
+    {
+        load(u"F5"_s);
+        CaptureState &state = context->capture();
+        QCOMPARE(state.hotkeyGlyph(), u"F5"_s);
+        state.startRecording();
+        QVERIFY(capture->recording());
+        QVERIFY(state.recording());
+        state.stopRecording();
+        QVERIFY(!capture->recording());
+        QVERIFY(!state.recording());
+        capture->adoptProfileHotkey(u"ShiftRight"_s);
+        QCOMPARE(state.hotkeyGlyph(), capture->hotkeyGlyph());
+
+        // Once the controller is gone, the buttons that ask for a recording do nothing.
+        view.reset();
+        state.startRecording();
+        QVERIFY(!state.recording());
+    }
+
     void escapeEndsCaptureOnly()
     {
         load();
@@ -200,11 +237,11 @@ private slots:
         QVERIFY(fake->requestsTo("PATCH", u"/api/me"_s).isEmpty());
 
         // Outside capture Escape closes the note detail and never touches a recording.
-        workspace->notes()->prepend(ws::Note{u"a1"_s});
-        workspace->openNote(u"a1"_s);
-        QVERIFY(workspace->noteDetailOpen());
+        context->workspace().notes()->prepend(ws::Note{u"a1"_s});
+        context->navigation().openNote(u"a1"_s);
+        QVERIFY(context->navigation().noteDetailOpen());
         press(Escape);
-        QVERIFY(!workspace->noteDetailOpen());
+        QVERIFY(!context->navigation().noteDetailOpen());
     }
 
     void systemWideEventsDriveTheSameRecording()

@@ -2,6 +2,7 @@
 // the test and the real Opus/WebM recorder: the note under its temporary identifier, the
 // upload, the follow-up requests, every failure the user is told about, and recordings that
 // overlap.
+#include "audiospool.h"
 #include "fakemicrophone.h"
 #include "fakeservice.h"
 #include "fakestores.h"
@@ -9,12 +10,18 @@
 #include "ffprobe.h"
 #include "networkapiclient.h"
 #include "recordingcontroller.h"
+#include "retrydelay.h"
+#include "spoolfile.h"
 #include "tempid.h"
 #include "transcriptionpipeline.h"
+#include "navigation.h"
 #include "workspace.h"
 
 #include <QJsonArray>
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -53,7 +60,10 @@ private:
     std::unique_ptr<FakeTime> time;
     std::unique_ptr<NetworkApiClient> api;
     std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<Navigation> navigation;
     std::unique_ptr<FakeMicrophones> microphones;
+    std::unique_ptr<QTemporaryDir> spoolDir;
+    std::unique_ptr<AudioSpool> spool;
     std::unique_ptr<TranscriptionPipeline> pipeline;
     std::unique_ptr<RecordingController> recorder;
     int handedOver = 0;
@@ -78,6 +88,20 @@ private:
 
     [[nodiscard]] std::optional<ws::Note> note(const QString &id) const { return workspace->notes()->find(id); }
 
+    [[nodiscard]] QStringList spoolFiles() const
+    {
+        return QDir(spool->folder()).entryList({u"*.spool"_s}, QDir::Files);
+    }
+
+    // One recording of `ms` of speech, stopped once the note has its service identifier.
+    void record(int ms = 1500)
+    {
+        recorder->startRecording();
+        QTRY_COMPARE(navigation->selectedNoteId(), u"note1"_s);
+        speak(ms);
+        recorder->stopRecording();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -94,11 +118,15 @@ private slots:
         time = std::make_unique<FakeTime>();
         api = std::make_unique<NetworkApiClient>(fake->baseUrl(), *tokens, QString());
         workspace = std::make_unique<Workspace>(Workspace::Dependencies{*api, *store, *time, *time});
+        navigation = std::make_unique<Navigation>(*workspace);
         microphones = std::make_unique<FakeMicrophones>();
-        pipeline = std::make_unique<TranscriptionPipeline>(*workspace);
+        spoolDir = std::make_unique<QTemporaryDir>();
+        spool = std::make_unique<AudioSpool>(spoolDir->path() + u"/spool"_s);
+        pipeline = std::make_unique<TranscriptionPipeline>(
+            TranscriptionPipeline::Dependencies{*workspace, *time, spool.get()});
         handedOver = 0;
         recorder = std::make_unique<RecordingController>(
-            RecordingController::Dependencies{*workspace, *microphones, *time, *time},
+            RecordingController::Dependencies{*workspace, *navigation, *microphones, *time, *time, spool.get()},
             [this](std::shared_ptr<RecordingContext> context) {
                 ++handedOver;
                 pipeline->transcribeRecording(context);
@@ -126,6 +154,9 @@ private slots:
     {
         recorder.reset();
         pipeline.reset();
+        navigation.reset();
+        spool.reset();
+        spoolDir.reset();
         workspace.reset();
         api.reset();
         delete fake;
@@ -135,17 +166,16 @@ private slots:
     void startShowsTheNoteAndOpensTheMicrophoneAtOnce()
     {
         fake->on("POST", u"/api/notes"_s).delay(300).reply(200, dataOf(noteRecord(u"note1"_s)));
-        workspace->setNoteDetailOpen(true);
+        navigation->setNoteDetailOpen(true);
         recorder->startRecording();
 
         const QString tempId = makeTempId(time->nowMs());
         QVERIFY(recorder->recording());
-        QVERIFY(workspace->recording());
         QCOMPARE(workspace->notes()->items().first().id, tempId);
         QCOMPARE(workspace->notes()->items().first().date, u"Just now"_s);
-        QCOMPARE(workspace->selectedNoteId(), tempId);
-        QCOMPARE(workspace->noteTab(), u"clean"_s);
-        QVERIFY(!workspace->noteDetailOpen());
+        QCOMPARE(navigation->selectedNoteId(), tempId);
+        QCOMPARE(navigation->noteTab(), u"clean"_s);
+        QVERIFY(!navigation->noteDetailOpen());
         QVERIFY2(microphones->openNow == 1, "the microphone does not wait for the service");
 
         // A second start while one runs changes nothing.
@@ -153,7 +183,7 @@ private slots:
         QCOMPARE(workspace->notes()->count(), 1);
         QCOMPARE(microphones->last->opens, 1);
 
-        QTRY_COMPARE(workspace->selectedNoteId(), u"note1"_s);
+        QTRY_COMPARE(navigation->selectedNoteId(), u"note1"_s);
         QCOMPARE(workspace->notes()->items().first().id, u"note1"_s);
         QCOMPARE(recorder->currentContext()->noteId, u"note1"_s);
         QCOMPARE(fake->last("POST", u"/api/notes"_s)->json().value(u"title"_s).toString(), u"Untitled"_s);
@@ -164,7 +194,7 @@ private slots:
         workspace->modes()->replaceAll({ws::Mode{u"m1"_s, u"Meeting"_s, u"List the items"_s, u"📋"_s}});
         workspace->setActiveModeId(u"m1"_s);
         recorder->startRecording();
-        QTRY_COMPARE(workspace->selectedNoteId(), u"note1"_s);
+        QTRY_COMPARE(navigation->selectedNoteId(), u"note1"_s);
         speak(2500);
         QCOMPARE(recorder->elapsedSeconds(), 2);
         QVERIFY(recorder->level() > 0);
@@ -174,7 +204,7 @@ private slots:
             fake->on(method, path).delay(1500);
         recorder->stopRecording();
         QVERIFY(!recorder->recording());
-        QVERIFY(workspace->noteDetailOpen());
+        QVERIFY(navigation->noteDetailOpen());
         QCOMPARE(microphones->openNow, 0);
 
         const auto upload = waitFor("POST", u"/api/transcribe"_s);
@@ -227,20 +257,31 @@ private slots:
         QVERIFY(waitFor("GET", u"/api/stats"_s));
     }
 
-    void creationFailureKeepsTheTempId()
+    void aNoteTheServiceNeverCreatedIsCreatedWhenItIsBack()
     {
         fake->on("POST", u"/api/notes"_s).reply(500, QJsonObject{{u"error"_s, u"down"_s}});
         recorder->startRecording();
-        const QString tempId = workspace->selectedNoteId();
+        const QString tempId = navigation->selectedNoteId();
         QVERIFY(waitFor("POST", u"/api/notes"_s));
         speak(1500);
         recorder->stopRecording();
-        QVERIFY(waitFor("PATCH", u"/api/notes/"_s + tempId));
-        QTRY_COMPARE(note(tempId)->clean, u"Buy milk."_s);
-        QCOMPARE(note(tempId)->raw, u"  buy milk and call   Ana about the launch "_s);
-        QTest::qWait(100);
+        // The pipeline asks again before uploading; still refused.
+        QVERIFY(waitFor("POST", u"/api/notes"_s, 2));
+        QTRY_COMPARE(workspace->notice()->text(), u"Transcription failed — check your connection and try again"_s);
+        QVERIFY(fake->requestsTo("POST", u"/api/transcribe"_s).isEmpty());
+        QCOMPARE(pipeline->waitingNoteIds(), QStringList{tempId});
+        QCOMPARE(spoolFiles().size(), 1);
+
+        fake->on("POST", u"/api/notes"_s).reply(200, dataOf(noteRecord(u"note1"_s)));
+        time->advance(RefusedFirstMs);
+        QVERIFY(waitFor("PATCH", u"/api/notes/note1"_s));
+        QTRY_COMPARE(note(u"note1"_s)->clean, u"Buy milk."_s);
+        QVERIFY(!note(tempId));
+        QCOMPARE(navigation->selectedNoteId(), u"note1"_s);
+        QTRY_COMPARE(fake->requestsTo("POST", u"/api/notes/note1/enrich"_s).size(), 1);
+        QTRY_VERIFY(spoolFiles().isEmpty());
         for (const RecordedRequest &r : fake->requests())
-            QVERIFY2(!r.path.endsWith(u"/enrich"), qPrintable(r.path));
+            QVERIFY2(!r.path.contains(tempId), qPrintable(r.path));
     }
 
     void nothingCaptured_data()
@@ -252,12 +293,10 @@ private slots:
         QTest::addColumn<bool>("uploaded");
 
         QTest::newRow("too short") << 0 << QByteArray() << u"Recording was too short — nothing captured"_s << false << false;
-        QTest::newRow("no transcript") << 1500 << QByteArray(R"({"error":"no speech"})")
+        QTest::newRow("no transcript") << 1500 << QByteArray(R"({})")
                                        << u"No speech detected in the recording"_s << false << true;
         QTest::newRow("empty transcript") << 1500 << QByteArray(R"({"transcript":""})")
                                           << u"No speech detected in the recording"_s << false << true;
-        QTest::newRow("not JSON") << 1500 << QByteArray("<html>Bad gateway</html>")
-                                  << u"Transcription failed — check your connection and try again"_s << true << true;
     }
 
     void nothingCaptured()
@@ -267,23 +306,20 @@ private slots:
         QFETCH(QString, notice);
         QFETCH(bool, noteKept);
         QFETCH(bool, uploaded);
-        fake->on("POST", u"/api/transcribe"_s).reply(502, reply, "application/json");
+        fake->on("POST", u"/api/transcribe"_s).reply(200, reply, "application/json");
         recorder->startRecording();
-        QTRY_COMPARE(workspace->selectedNoteId(), u"note1"_s);
+        QTRY_COMPARE(navigation->selectedNoteId(), u"note1"_s);
         speak(speakMs);
         recorder->stopRecording();
 
         QTRY_COMPARE(workspace->notice()->text(), notice);
         QCOMPARE(note(u"note1"_s).has_value(), noteKept);
         QCOMPARE(fake->requestsTo("POST", u"/api/transcribe"_s).size(), uploaded ? 1 : 0);
-        if (!noteKept) {
-            QVERIFY(waitFor("DELETE", u"/api/notes/note1"_s));
-            QVERIFY(workspace->selectedNoteId().isEmpty());
-            QVERIFY(!workspace->noteDetailOpen());
-        } else {
-            QVERIFY(g_messages.filter(u"Transcription failed:"_s).size() == 1);
-            QCOMPARE(note(u"note1"_s)->raw, QString());
-        }
+        QVERIFY(!noteKept);
+        QVERIFY(waitFor("DELETE", u"/api/notes/note1"_s));
+        QVERIFY(navigation->selectedNoteId().isEmpty());
+        QVERIFY(!navigation->noteDetailOpen());
+        QVERIFY(spoolFiles().isEmpty());
         QVERIFY(!pipeline->transcribing());
         QTest::qWait(50);
         QVERIFY(fake->requestsTo("PATCH", u"/api/notes/note1"_s).isEmpty());
@@ -306,7 +342,7 @@ private slots:
         QFETCH(bool, logged);
         fake->on("POST", u"/api/process"_s).reply(status, reply, "application/json");
         recorder->startRecording();
-        QTRY_COMPARE(workspace->selectedNoteId(), u"note1"_s);
+        QTRY_COMPARE(navigation->selectedNoteId(), u"note1"_s);
         speak(1500);
         recorder->stopRecording();
         QTRY_COMPARE(workspace->notice()->text(), u"Cleanup failed — showing raw transcript"_s);
@@ -331,7 +367,7 @@ private slots:
         workspace->modes()->replaceAll({ws::Mode{u"m1"_s, u"Blank"_s, QString(), u"✨"_s}});
         workspace->setActiveModeId(activeModeId);
         recorder->startRecording();
-        QTRY_COMPARE(workspace->selectedNoteId(), u"note1"_s);
+        QTRY_COMPARE(navigation->selectedNoteId(), u"note1"_s);
         speak(1500);
         recorder->stopRecording();
         QTRY_COMPARE(note(u"note1"_s)->clean, u"Buy milk."_s);
@@ -360,14 +396,14 @@ private slots:
         fake->on("POST", u"/api/notes/note2/enrich"_s).reply(200, dataOf(QJsonObject{{u"todos"_s, QJsonArray{}}}));
 
         recorder->startRecording();
-        QTRY_COMPARE(workspace->selectedNoteId(), u"note1"_s);
+        QTRY_COMPARE(navigation->selectedNoteId(), u"note1"_s);
         speak(1500);
         recorder->stopRecording();
         QVERIFY(waitFor("POST", u"/api/transcribe"_s));
 
         time->advance(5);
         recorder->startRecording();
-        QTRY_COMPARE(workspace->selectedNoteId(), u"note2"_s);
+        QTRY_COMPARE(navigation->selectedNoteId(), u"note2"_s);
         speak(1500);
         recorder->stopRecording();
 
@@ -396,7 +432,7 @@ private slots:
     {
         fake->on("POST", u"/api/notes"_s).delay(800).reply(200, dataOf(noteRecord(u"late1"_s)));
         recorder->startRecording();
-        const QString tempId = workspace->selectedNoteId();
+        const QString tempId = navigation->selectedNoteId();
         QCOMPARE(microphones->openNow, 1);
         time->advance(120);
         recorder->stopRecording();
@@ -414,21 +450,40 @@ private slots:
         QCOMPARE(handedOver, 1);
     }
 
-    void microphoneRefused()
+    void microphoneUnavailable_data()
     {
-        microphones->refuse = true;
+        QTest::addColumn<bool>("missing");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("no input device") << true << u"No microphone found — connect one and try again"_s;
+        QTest::newRow("refused") << false
+                                 << u"Couldn’t open the microphone — check that it’s connected and not in use"_s;
+    }
+
+    void microphoneUnavailable()
+    {
+        QFETCH(bool, missing);
+        QFETCH(QString, notice);
+        microphones->refuse = !missing;
+        microphones->missing = missing;
+        fake->on("POST", u"/api/notes"_s).delay(200).reply(200, dataOf(noteRecord(u"note1"_s)));
         recorder->startRecording();
         const QString tempId = makeTempId(time->nowMs());
         QVERIFY(!recorder->recording());
-        QVERIFY(!workspace->recording());
-        QVERIFY(!workspace->noteDetailOpen());
+        QVERIFY(!navigation->noteDetailOpen());
         QCOMPARE(g_messages.filter(u"Mic access denied"_s).size(), 1);
-        QVERIFY(note(tempId) || note(u"note1"_s));
+        QCOMPARE(workspace->notice()->text(), notice);
+        QVERIFY(!note(tempId));
+        // The note was on its way to the service: it is removed there once it exists.
+        QVERIFY(waitFor("DELETE", u"/api/notes/note1"_s));
+        QVERIFY(!note(u"note1"_s));
+        QCOMPARE(workspace->notes()->count(), 0);
+        QVERIFY(spoolFiles().isEmpty());
         QSignalSpy ticks(recorder.get(), &RecordingController::elapsedSecondsChanged);
         time->advance(3000);
         QCOMPARE(ticks.size(), 0);
         // Gestures work again at once.
         microphones->refuse = false;
+        microphones->missing = false;
         time->advance(1);
         recorder->startRecording();
         QVERIFY(recorder->recording());
@@ -437,7 +492,7 @@ private slots:
     void pauseFreezesTheTimerAndDropsTheAudio()
     {
         recorder->startRecording();
-        QTRY_COMPARE(workspace->selectedNoteId(), u"note1"_s);
+        QTRY_COMPARE(navigation->selectedNoteId(), u"note1"_s);
         speak(2500);
         QCOMPARE(recorder->elapsedSeconds(), 2);
         recorder->pauseRecording();
@@ -469,7 +524,7 @@ private slots:
     void stopBeforeTheFirstTickHasNoDuration()
     {
         recorder->startRecording();
-        QTRY_COMPARE(workspace->selectedNoteId(), u"note1"_s);
+        QTRY_COMPARE(navigation->selectedNoteId(), u"note1"_s);
         microphones->last->speak(900);
         time->advance(900);
         recorder->stopRecording();
@@ -477,7 +532,220 @@ private slots:
         QVERIFY(patch);
         QCOMPARE(patch->json().value(u"durationSec"_s).toInt(), 0);
     }
+    // What the user is told, and what stays, for each way the transcription can answer.
+    void transcriptionOutcome_data()
+    {
+        QTest::addColumn<int>("status"); // 0: the connection closes without a reply
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("noteKept");
+        QTest::addColumn<bool>("audioKept");
+
+        const QString failed = u"Transcription failed — check your connection and try again"_s;
+        QTest::newRow("500 with an error body") << 500 << QByteArray(R"({"error":"backend down"})") << failed << true << true;
+        QTest::newRow("502 without a body") << 502 << QByteArray() << failed << true << true;
+        QTest::newRow("200 not JSON") << 200 << QByteArray("<html>Bad gateway</html>") << failed << true << true;
+        QTest::newRow("no reply") << 0 << QByteArray() << failed << true << true;
+        QTest::newRow("200 empty transcript") << 200 << QByteArray(R"({"transcript":""})")
+                                              << u"No speech detected in the recording"_s << false << false;
+        QTest::newRow("200 with a transcript") << 200 << QByteArray(R"({"transcript":"call Ana"})") << QString()
+                                               << true << false;
+    }
+
+    void transcriptionOutcome()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, notice);
+        QFETCH(bool, noteKept);
+        QFETCH(bool, audioKept);
+        if (status == 0)
+            fake->on("POST", u"/api/transcribe"_s).noReply();
+        else
+            fake->on("POST", u"/api/transcribe"_s).reply(status, body, "application/json");
+        record();
+        QCOMPARE(spoolFiles().size(), 1);
+        QVERIFY(waitFor("POST", u"/api/transcribe"_s));
+
+        if (audioKept) {
+            QTRY_COMPARE(workspace->notice()->text(), notice);
+            QCOMPARE(pipeline->waitingNoteIds(), QStringList{u"note1"_s});
+            QCOMPARE(g_messages.filter(u"Transcription failed:"_s).size(), 1);
+        } else if (noteKept) {
+            QTRY_COMPARE(note(u"note1"_s)->raw, u"call Ana"_s);
+            QVERIFY(waitFor("PATCH", u"/api/notes/note1"_s));
+        } else {
+            QTRY_COMPARE(workspace->notice()->text(), notice);
+            QVERIFY(waitFor("DELETE", u"/api/notes/note1"_s));
+        }
+        QTRY_COMPARE(spoolFiles().size(), audioKept ? 1 : 0);
+        QCOMPARE(note(u"note1"_s).has_value(), noteKept);
+        if (audioKept) {
+            QCOMPARE(note(u"note1"_s)->raw, QString());
+            QVERIFY(fake->requestsTo("DELETE", u"/api/notes/note1"_s).isEmpty());
+            QVERIFY(fake->requestsTo("PATCH", u"/api/notes/note1"_s).isEmpty());
+        }
+    }
+
+    void retriesOnItsOwnOnceTheServiceIsBack()
+    {
+        fake->on("POST", u"/api/transcribe"_s).noReply();
+        record();
+        QTRY_COMPARE(pipeline->waitingNoteIds(), QStringList{u"note1"_s});
+        const QByteArray first = fake->last("POST", u"/api/transcribe"_s)->parts.first().data;
+        const auto failures = [] { return g_messages.filter(u"Transcription failed:"_s).size(); };
+        QCOMPARE(failures(), 1);
+
+        // Still down at the next turn: no second notice.
+        workspace->showNotice(u"something else"_s);
+        time->advance(UnreachableFirstMs);
+        QTRY_COMPARE(failures(), 2);
+        QTRY_COMPARE(pipeline->waitingNoteIds(), QStringList{u"note1"_s});
+        QCOMPARE(workspace->notice()->text(), u"something else"_s);
+
+        fake->on("POST", u"/api/transcribe"_s).reply(200, QJsonObject{{u"transcript"_s, u"call Ana"_s}});
+        fake->on("PATCH", u"/api/notes/note1"_s).reply(200, dataOf(noteRecord(u"note1"_s)));
+        QSignalSpy stored(pipeline.get(), &TranscriptionPipeline::transcriptStored);
+        time->advance(retryDelayMs(AttemptFailure::Unreachable, 2));
+        QVERIFY(stored.wait(5000));
+        QCOMPARE(stored.first().first().toString(), u"note1"_s);
+        QCOMPARE(fake->last("POST", u"/api/transcribe"_s)->parts.first().data, first);
+        QCOMPARE(note(u"note1"_s)->raw, u"call Ana"_s);
+        QCOMPARE(fake->last("PATCH", u"/api/notes/note1"_s)->json().value(u"raw"_s).toString(), u"call Ana"_s);
+        QVERIFY(spoolFiles().isEmpty());
+        QVERIFY(pipeline->waitingNoteIds().isEmpty());
+    }
+
+    void retryTranscriptionByHand()
+    {
+        fake->on("POST", u"/api/transcribe"_s).reply(502, QJsonObject{{u"error"_s, u"backend failed"_s}});
+        record();
+        QTRY_COMPARE(pipeline->waitingNoteIds(), QStringList{u"note1"_s});
+        QVERIFY(!pipeline->retryTranscription(u"other"_s));
+
+        // Still failing: the user is told again.
+        workspace->showNotice(u"something else"_s);
+        QVERIFY(pipeline->retryTranscription(u"note1"_s));
+        QVERIFY(pipeline->waitingNoteIds().isEmpty()); // in flight
+        QTRY_COMPARE(workspace->notice()->text(), u"Transcription failed — check your connection and try again"_s);
+
+        fake->on("POST", u"/api/transcribe"_s).reply(200, QJsonObject{{u"transcript"_s, u"call Ana"_s}});
+        QVERIFY(pipeline->retryTranscription(u"note1"_s));
+        QTRY_COMPARE(note(u"note1"_s)->raw, u"call Ana"_s);
+        QTRY_VERIFY(spoolFiles().isEmpty());
+        QVERIFY(pipeline->waitingNoteIds().isEmpty());
+        QCOMPARE(fake->requestsTo("POST", u"/api/transcribe"_s).size(), 3);
+    }
+
+    void aFailedNoteUpdateIsRetriedWithoutUploadingAgain()
+    {
+        fake->on("PATCH", u"/api/notes/note1"_s).reply(503, QJsonObject{{u"error"_s, u"busy"_s}});
+        record();
+        QTRY_COMPARE(pipeline->waitingNoteIds(), QStringList{u"note1"_s});
+        QCOMPARE(spoolFiles().size(), 1);
+        fake->on("PATCH", u"/api/notes/note1"_s).reply(200, dataOf(noteRecord(u"note1"_s)));
+        time->advance(RefusedFirstMs);
+        QTRY_VERIFY(spoolFiles().isEmpty());
+        QCOMPARE(fake->requestsTo("POST", u"/api/transcribe"_s).size(), 1);
+    }
+
+    void deletingTheNoteDropsItsAudio()
+    {
+        fake->on("POST", u"/api/transcribe"_s).noReply();
+        record();
+        QTRY_COMPARE(pipeline->waitingNoteIds(), QStringList{u"note1"_s});
+        QCOMPARE(spoolFiles().size(), 1);
+        QTest::qWait(50);
+        const qsizetype uploads = fake->requestsTo("POST", u"/api/transcribe"_s).size();
+        workspace->deleteNote(u"note1"_s);
+        QVERIFY(spoolFiles().isEmpty());
+        QVERIFY(pipeline->waitingNoteIds().isEmpty());
+        time->advance(60'000);
+        QTest::qWait(50);
+        QCOMPARE(fake->requestsTo("POST", u"/api/transcribe"_s).size(), uploads);
+    }
+
+    // A run that died mid-recording left its file, the last record torn; the next run
+    // finishes it with nobody asking.
+    void recoversWhatAnEarlierRunLeft_data()
+    {
+        QTest::addColumn<QString>("noteId");
+        QTest::addColumn<bool>("createdHere");
+        QTest::newRow("note on the service") << u"note7"_s << false;
+        QTest::newRow("note never created") << u"1700000000000"_s << true;
+    }
+
+    void recoversWhatAnEarlierRunLeft()
+    {
+        QFETCH(QString, noteId);
+        QFETCH(bool, createdHere);
+        const QString path = spool->folder() + u"/0001700000000000-00000000.spool"_s;
+        {
+            auto created = SpoolWriter::create(path, noteId, u"audio/webm;codecs=opus"_s);
+            QVERIFY(std::holds_alternative<std::unique_ptr<SpoolWriter>>(created));
+            auto &writer = std::get<std::unique_ptr<SpoolWriter>>(created);
+            QVERIFY(!writer->append(spool::Record::Audio, QByteArray(900, 'a')));
+            QVERIFY(!writer->append(spool::Record::Audio, QByteArray(900, 'b')));
+        }
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write(spool::encode(spool::Record::Audio, QByteArray(900, 'c')).left(300));
+        }
+        QCOMPARE(QFile::permissions(path) & 0x0077, QFile::Permissions());
+        if (!createdHere) {
+            ws::Note listed;
+            listed.id = noteId;
+            listed.title = u"Untitled"_s;
+            workspace->notes()->replaceAll({listed});
+        }
+        fake->on("POST", u"/api/notes"_s).reply(200, dataOf(noteRecord(u"note8"_s)));
+        const QString finalId = createdHere ? u"note8"_s : noteId;
+        fake->on("POST", u"/api/notes/"_s + finalId + u"/enrich"_s)
+            .reply(200, dataOf(QJsonObject{{u"todos"_s, QJsonArray{}}}));
+
+        pipeline->recoverSpooled();
+        const auto upload = waitFor("POST", u"/api/transcribe"_s);
+        QVERIFY(upload);
+        QCOMPARE(upload->parts.first().data, QByteArray(900, 'a') + QByteArray(900, 'b'));
+        QCOMPARE(fake->requestsTo("POST", u"/api/notes"_s).size(), createdHere ? 1 : 0);
+        const auto patch = waitFor("PATCH", u"/api/notes/"_s + finalId);
+        QVERIFY(patch);
+        QCOMPARE(patch->json().value(u"durationSec"_s).toInt(), 2);
+        QTRY_COMPARE(note(finalId)->raw, u"  buy milk and call   Ana about the launch "_s);
+        QTRY_VERIFY(spoolFiles().isEmpty());
+        QCOMPARE(workspace->notice()->text(), QString());
+
+        // Claimed once: a second pass finds nothing more to do.
+        pipeline->recoverSpooled();
+        QTest::qWait(50);
+        QCOMPARE(fake->requestsTo("POST", u"/api/transcribe"_s).size(), 1);
+    }
+
+    void eachChunkReachesTheDiskAsItArrives()
+    {
+        recorder->startRecording();
+        QTRY_COMPARE(navigation->selectedNoteId(), u"note1"_s);
+        speak(2100);
+        QTRY_COMPARE(recorder->currentContext()->chunks.size(), 2);
+        QCOMPARE(spoolFiles().size(), 1);
+        const auto contents = AudioSpool::read(spool->folder() + u'/' + spoolFiles().first());
+        QVERIFY(contents);
+        QCOMPARE(contents->noteId, u"note1"_s);
+        QCOMPARE(contents->mimeType, u"audio/webm;codecs=opus"_s);
+        QCOMPARE(contents->chunks, recorder->currentContext()->chunks);
+        QCOMPARE(contents->chunks.size(), 2);
+        QVERIFY(!contents->durationSec);
+        QVERIFY(!contents->torn);
+        QCOMPARE(QFile::permissions(spool->folder()) & 0x0077, QFile::Permissions());
+        // Whole chunks cut off at any point still decode.
+        QString error;
+        QVERIFY2(probeAudio(contents->chunks.first(), &error), qPrintable(error));
+        recorder->stopRecording();
+        QTRY_VERIFY(spoolFiles().isEmpty());
+    }
 };
+
 
 QTEST_GUILESS_MAIN(TestRecording)
 #include "tst_recording.moc"

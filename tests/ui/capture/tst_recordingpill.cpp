@@ -6,6 +6,7 @@
 #include "faketime.h"
 #include "networkapiclient.h"
 #include "recordingcontroller.h"
+#include "navigation.h"
 #include "workspace.h"
 
 #include <QJsonArray>
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+Q_IMPORT_QML_PLUGIN(Zub_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Zub_CapturePlugin)
 
 using namespace Qt::StringLiterals;
@@ -46,9 +48,10 @@ private slots:
         FakeTime time;
         NetworkApiClient api(fake.baseUrl(), tokens, QString());
         Workspace workspace({api, store, time, time});
+        Navigation navigation(workspace);
         FakeMicrophones microphones;
         int stopped = 0;
-        RecordingController recorder({workspace, microphones, time, time},
+        RecordingController recorder({workspace, navigation, microphones, time, time},
                                      [&stopped](std::shared_ptr<RecordingContext>) { ++stopped; });
 
         QQuickView view;
@@ -94,6 +97,53 @@ private slots:
         QVERIFY(!recorder.recording());
         QVERIFY(!pill->isVisible());
         QTRY_COMPARE(stopped, 1);
+    }
+
+    void risesTwentyPixelsUnlessMotionIsReduced_data()
+    {
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduced motion") << true;
+    }
+
+    void risesTwentyPixelsUnlessMotionIsReduced()
+    {
+        QFETCH(bool, reduced);
+        FakeService fake;
+        MemoryTokenStore tokens;
+        MemoryKeyValueStore store;
+        FakeTime time;
+        NetworkApiClient api(fake.baseUrl(), tokens, QString());
+        Workspace workspace({api, store, time, time});
+        Navigation navigation(workspace);
+        FakeMicrophones microphones;
+        RecordingController recorder({workspace, navigation, microphones, time, time},
+                                     [](std::shared_ptr<RecordingContext>) {});
+        QQuickView view;
+        view.engine()->addImportPath(u"qrc:/qt/qml"_s);
+        view.setInitialProperties({{u"recorder"_s, QVariant::fromValue(&recorder)}, {u"reducedMotion"_s, reduced}});
+        view.setSource(QUrl::fromLocalFile(QStringLiteral(ZUB_PILL_HOST)));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *pill = child(view, "recordingPill");
+        auto *rise = pill->findChild<QObject *>(u"pillRise"_s);
+        auto *pillUp = pill->findChild<QObject *>(u"pillUp"_s);
+        QVERIFY(rise && pillUp);
+
+        recorder.startRecording();
+        QVERIFY(pill->isVisible());
+        QCOMPARE(pillUp->property("running").toBool(), !reduced);
+        if (reduced) {
+            QCOMPARE(rise->property("y").toReal(), 0.0);
+            QCOMPARE(pill->opacity(), 1.0);
+        } else {
+            QCOMPARE(pill->property("riseDistance").toReal(), 20.0);
+            QTRY_VERIFY(rise->property("y").toReal() > 0);
+            QVERIFY(rise->property("y").toReal() <= 20.0);
+            QTRY_COMPARE(rise->property("y").toReal(), 0.0);
+            QTRY_COMPARE(pill->opacity(), 1.0);
+        }
+        recorder.stopRecording();
     }
 };
 

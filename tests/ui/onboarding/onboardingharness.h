@@ -69,9 +69,9 @@ struct OnboardingHarness
         // Importing the module once registers its types, so its Motion can be reached
         // before the first screen loads.
         QQmlComponent importer(view->engine());
-        importer.setData("import Zub.Workspace\nimport QtQuick\nItem {}", QUrl());
+        importer.setData("import Zub.Common\nimport Zub.Workspace\nimport QtQuick\nItem {}", QUrl());
         std::unique_ptr<QObject>(importer.create());
-        auto *motion = view->engine()->singletonInstance<Motion *>(qmlTypeId("Zub.Workspace", 1, 0, "Motion"));
+        auto *motion = view->engine()->singletonInstance<Motion *>(qmlTypeId("Zub.Common", 1, 0, "Motion"));
         if (!motion)
             return false;
         motion->setReduced(true);

@@ -13,6 +13,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Zub_OnboardingPlugin)
+Q_IMPORT_QML_PLUGIN(Zub_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Zub_WorkspacePlugin)
 Q_IMPORT_QML_PLUGIN(Zub_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Zub_CapturePlugin)
@@ -326,7 +327,7 @@ private slots:
         h->shell.flush();
         QCOMPARE(h->shell.shortcuts, QStringList{u"F5"_s});
 
-        auto *workspace = screen->property("controller").value<QObject *>()->property("workspace").value<Workspace *>();
+        auto *workspace = screen->property("controller").value<QObject *>()->property("context").value<QObject *>()->property("workspace").value<Workspace *>();
         QVERIFY(workspace);
         QTRY_COMPARE(workspace->modes()->count(), 2);
         QTRY_COMPARE(workspace->modes()->items().at(0).id, u"srv-Decisions"_s);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch root and checks what the desktop needs to launch zub:
-# the program, its freedesktop entry and its icons.
+# the program, the zubd it starts beside it, its freedesktop entry and its icons.
 #   check-install.sh BUILD-DIR
 set -euo pipefail
 build=$1
@@ -10,6 +10,7 @@ DESTDIR="$root" cmake --install "$build" --prefix /usr >/dev/null
 
 fail() { echo "check-install: $*" >&2; exit 1; }
 [ -x "$root/usr/bin/zub" ] || fail "usr/bin/zub is missing or not executable"
+[ -x "$root/usr/bin/zubd" ] || fail "usr/bin/zubd, which zub starts for a local address, is missing"
 entry="$root/usr/share/applications/zub.desktop"
 [ -f "$entry" ] || fail "the desktop entry is missing"
 for line in "Type=Application" "Name=zub" "Exec=zub" "Icon=zub" "Comment=zub — for people who think out loud"; do

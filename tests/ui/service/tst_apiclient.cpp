@@ -51,6 +51,8 @@ private slots:
     void methodHeadersAndBodyPassedOn();
     void bodylessPostAnnouncesEmptyBody();
     void redirectsAreFollowed();
+    void redirectToAnotherOriginIsNotFollowed_data();
+    void redirectToAnotherOriginIsNotFollowed();
     void lateReplyForGoneContextIsDropped();
     void tokenLogin_data();
     void tokenLogin();
@@ -233,6 +235,37 @@ void ApiClientTest::redirectsAreFollowed()
     QVERIFY(outcome.result);
     QCOMPARE(outcome.result->status, 200);
     QCOMPARE(outcome.result->body, QByteArray(R"({"data":1})"));
+}
+
+void ApiClientTest::redirectToAnotherOriginIsNotFollowed_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::newRow("GET") << QByteArray("GET");
+    QTest::newRow("POST") << QByteArray("POST");
+}
+
+// The bearer token stays with the service: another port of the same host is another origin.
+void ApiClientTest::redirectToAnotherOriginIsNotFollowed()
+{
+    QFETCH(QByteArray, method);
+    FakeService fake;
+    FakeService other;
+    const QByteArray target = other.baseUrl().toEncoded() + "/api/new";
+    fake.on(method, u"/api/old"_s).reply(307, QByteArray(), "text/plain").header("Location", target);
+    other.on(method, u"/api/new"_s).reply(200, QJsonObject{{u"data"_s, 1}});
+    MemoryTokenStore tokens;
+    (void)tokens.setToken(u"secret"_s);
+    NetworkApiClient client(fake.baseUrl(), tokens, QString());
+
+    ApiRequest request;
+    request.method = method;
+    const Outcome outcome = fetch(client, u"/api/old"_s, request);
+    QVERIFY(outcome.called);
+    QVERIFY(fake.last(method, u"/api/old"_s)->hasHeader("Authorization"));
+    QTest::qWait(100);
+    for (const RecordedRequest &seen : other.requests())
+        QVERIFY2(!seen.hasHeader("Authorization"), "the token reached another origin");
+    QVERIFY(outcome.result.has_value() == false || outcome.result->status != 200);
 }
 
 void ApiClientTest::lateReplyForGoneContextIsDropped()

@@ -1,12 +1,91 @@
 #include "keychaintokenstore.h"
+#include "keyring.h"
 #include "servicebaseurl.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A keyring that runs and answers as the test says, asynchronously like the real one.
+class ScriptedKeyring final : public Keyring
+{
+public:
+    struct State
+    {
+        std::optional<QString> entry;
+        Status readStatus = Status::Ok; // Ok: the entry if there is one, else NotFound
+        Status writeStatus = Status::Ok;
+        Status removeStatus = Status::Ok;
+    };
+    explicit ScriptedKeyring(std::shared_ptr<State> state)
+        : m_state(std::move(state))
+    {
+    }
+    void read(const QString &, Done done) override
+    {
+        Reply reply{m_state->readStatus, {}, u"scripted"_s};
+        if (reply.status == Status::Ok) {
+            if (m_state->entry)
+                reply.text = *m_state->entry;
+            else
+                reply.status = Status::NotFound;
+        }
+        answer(std::move(done), reply);
+    }
+    void write(const QString &, const QString &value, Done done) override
+    {
+        if (m_state->writeStatus == Status::Ok)
+            m_state->entry = value;
+        answer(std::move(done), {m_state->writeStatus, {}, u"scripted"_s});
+    }
+    void remove(const QString &, Done done) override
+    {
+        Status status = m_state->removeStatus;
+        if (status == Status::Ok) {
+            status = m_state->entry ? Status::Ok : Status::NotFound;
+            m_state->entry.reset();
+        }
+        answer(std::move(done), {status, {}, u"scripted"_s});
+    }
+
+private:
+    static void answer(Done done, Reply reply)
+    {
+        QTimer::singleShot(1, [done = std::move(done), reply] {
+            if (done)
+                done(reply);
+        });
+    }
+    std::shared_ptr<State> m_state;
+};
+
+std::unique_ptr<KeychainTokenStore> start(const std::shared_ptr<ScriptedKeyring::State> &keyring, const QString &file)
+{
+    auto store = std::make_unique<KeychainTokenStore>(std::make_unique<ScriptedKeyring>(keyring), file);
+    if (!store->waitUntilReady(5000))
+        return nullptr;
+    return store;
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(content);
+}
+
+} // namespace
 
 class TokenStoreTest : public QObject
 {
@@ -16,7 +95,122 @@ private slots:
     void serviceOrigin_data();
     void serviceOrigin();
     void tokenSurvivesRestart();
+    void keyringWithoutEntryReadsTheFile_data();
+    void keyringWithoutEntryReadsTheFile();
+    void refusedWriteFallsBackToTheFile();
+    void logOutSticks_data();
+    void logOutSticks();
 };
+
+void TokenStoreTest::keyringWithoutEntryReadsTheFile_data()
+{
+    QTest::addColumn<int>("readStatus");
+    QTest::addColumn<QString>("entry"); // "-": no entry
+    QTest::addColumn<QByteArray>("file"); // empty: no file
+    QTest::addColumn<QString>("expected"); // "-": signed out
+
+    const int ok = int(Keyring::Status::Ok);
+    QTest::newRow("no entry, token in the file") << ok << u"-"_s << QByteArray("file-tok") << u"file-tok"_s;
+    QTest::newRow("no entry, no file") << ok << u"-"_s << QByteArray() << u"-"_s;
+    QTest::newRow("emptied entry, token in the file") << ok << QString() << QByteArray("file-tok") << u"file-tok"_s;
+    QTest::newRow("entry wins over the file") << ok << u"ring-tok"_s << QByteArray("file-tok") << u"ring-tok"_s;
+    QTest::newRow("keyring refuses, token in the file")
+        << int(Keyring::Status::Refused) << u"-"_s << QByteArray("file-tok") << u"file-tok"_s;
+    QTest::newRow("no keyring, token in the file")
+        << int(Keyring::Status::Unavailable) << u"-"_s << QByteArray("file-tok") << u"file-tok"_s;
+}
+
+void TokenStoreTest::keyringWithoutEntryReadsTheFile()
+{
+    QFETCH(int, readStatus);
+    QFETCH(QString, entry);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"data/token"_s);
+    auto keyring = std::make_shared<ScriptedKeyring::State>();
+    keyring->readStatus = Keyring::Status(readStatus);
+    if (entry != u"-")
+        keyring->entry = entry;
+    if (!file.isEmpty())
+        writeFile(path, file);
+    if (readStatus != int(Keyring::Status::Ok))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"keyring can't keep the sign-in token"_s));
+    const auto store = start(keyring, path);
+    QVERIFY(store);
+    QCOMPARE(store->token(), expected == u"-" ? std::nullopt : std::optional(expected));
+}
+
+void TokenStoreTest::refusedWriteFallsBackToTheFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"data/token"_s);
+    auto keyring = std::make_shared<ScriptedKeyring::State>();
+    keyring->writeStatus = Keyring::Status::Refused;
+    {
+        const auto store = start(keyring, path);
+        QVERIFY(store);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"keyring can't keep the sign-in token"_s));
+        QVERIFY(store->setToken(u"tok"_s));
+        QTRY_VERIFY(QFile::exists(path));
+        QCOMPARE(QFile::permissions(path) & 0x0077, QFileDevice::Permissions());
+    }
+    // The keyring still holds no entry: the next start finds the file.
+    const auto store = start(keyring, path);
+    QCOMPARE(store->token(), std::optional(u"tok"_s));
+}
+
+void TokenStoreTest::logOutSticks_data()
+{
+    QTest::addColumn<int>("removeStatus");
+    QTest::addColumn<int>("writeStatus");
+    QTest::addColumn<bool>("folderReadOnly");
+    QTest::addColumn<bool>("told");
+
+    const int ok = int(Keyring::Status::Ok);
+    const int refused = int(Keyring::Status::Refused);
+    QTest::newRow("keyring removes it") << ok << ok << false << false;
+    QTest::newRow("keyring refuses, overwrite works") << refused << ok << false << false;
+    QTest::newRow("keyring refuses everything") << refused << refused << false << true;
+    // Where the file cannot be removed it is emptied (as root, it is simply removed).
+    QTest::newRow("file in a read-only folder") << ok << ok << true << false;
+}
+
+// The entry in the keyring plus a stale token in the file: after log-out neither comes back.
+void TokenStoreTest::logOutSticks()
+{
+    QFETCH(int, removeStatus);
+    QFETCH(int, writeStatus);
+    QFETCH(bool, folderReadOnly);
+    QFETCH(bool, told);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"data/token"_s);
+    writeFile(path, "old-file-tok");
+    const QString folder = QFileInfo(path).absolutePath();
+    if (folderReadOnly)
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    auto keyring = std::make_shared<ScriptedKeyring::State>();
+    keyring->entry = u"ring-tok"_s;
+    keyring->removeStatus = Keyring::Status(removeStatus);
+    keyring->writeStatus = Keyring::Status(writeStatus);
+    {
+        const auto store = start(keyring, path);
+        QCOMPARE(store->token(), std::optional(u"ring-tok"_s));
+        if (removeStatus != int(Keyring::Status::Ok))
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"refused to remove"_s));
+        std::optional<QString> problem;
+        store->forgetToken([&problem](const QString &text) { problem = text; });
+        QTRY_VERIFY(problem);
+        QVERIFY(!store->token());
+        QCOMPARE(!problem->isEmpty(), told);
+        QCOMPARE(store->removalProblem(), *problem);
+        if (told)
+            QVERIFY2(problem->contains(u"keyring"_s), qPrintable(*problem));
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const auto store = start(keyring, path);
+    QCOMPARE(store->token().has_value(), told);
+}
 
 void TokenStoreTest::serviceOrigin_data()
 {

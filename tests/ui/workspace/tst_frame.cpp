@@ -1,8 +1,10 @@
-// The main frame on the offscreen platform, against the loopback FakeService: navigation,
-// the drawer of the narrow layout, the notice, the recording rule; screenshots of the wide
-// and the narrow frame are written next to the test binary.
+// The main frame on the offscreen platform, against the loopback FakeService: the view
+// table as the sidebar, the drawer and the frame draw it, navigation, the drawer of the
+// narrow layout, the notice, the recording rule; screenshots of the wide and the narrow
+// frame are written next to the test binary. Every test starts from a fresh screen.
 #include "mainscreenharness.h"
-#include "workspace.h"
+#include "screenshot.h"
+#include "viewtable.h"
 
 #include <QJsonArray>
 #include <QQmlEngine>
@@ -12,6 +14,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+Q_IMPORT_QML_PLUGIN(Zub_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Zub_WorkspacePlugin)
 Q_IMPORT_QML_PLUGIN(Zub_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Zub_CapturePlugin)
@@ -20,7 +23,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint64 Now = 1'710'342'000'000; // Wednesday 13 March 2024, 15:00 UTC
 
 // Sample account for the screen: notes in and out of folders, open and done todos, stats.
 void script(FakeService &service)
@@ -65,31 +67,47 @@ void script(FakeService &service)
 
 } // namespace
 
+// The objectNames under `root` that start with `prefix`, without it.
+QStringList namesUnder(QQuickItem *root, const QString &prefix)
+{
+    QStringList names;
+    if (!root)
+        return names;
+    if (root->objectName().startsWith(prefix))
+        names.append(root->objectName().mid(prefix.size()));
+    const auto children = root->childItems();
+    for (QQuickItem *child : children)
+        names.append(namesUnder(child, prefix));
+    return names;
+}
+
+// Animations under `root` that repeat for ever and run now.
+int runningLoops(QObject *root)
+{
+    int count = 0;
+    const auto objects = root->findChildren<QObject *>();
+    for (QObject *object : objects) {
+        if (object->property("loops").toInt() == -1 && object->property("running").toBool())
+            ++count;
+    }
+    return count;
+}
+
 class FrameTest : public QObject
 {
     Q_OBJECT
 
-    MainScreenHarness m_screen{Now};
+    std::unique_ptr<MainScreenHarness> m_screen;
     Workspace *m_workspace = nullptr;
+    Navigation *m_navigation = nullptr;
 
-    QQuickItem *item(const QString &name) { return findItem(m_screen.view->contentItem(), name); }
+    QQuickItem *item(const QString &name) { return m_screen->item(name); }
 
-    void click(const QString &name)
-    {
-        QQuickItem *target = item(name);
-        QVERIFY2(target, qPrintable(u"no item "_s + name));
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(m_screen.view.get(), Qt::LeftButton, {}, centre.toPoint());
-    }
+    void click(const QString &name) { QVERIFY2(m_screen->click(name), qPrintable(u"no item "_s + name)); }
 
-    void clickAt(QPoint point) { QTest::mouseClick(m_screen.view.get(), Qt::LeftButton, {}, point); }
+    void clickAt(QPoint point) { QTest::mouseClick(m_screen->view.get(), Qt::LeftButton, {}, point); }
 
-    void screenshot(const QString &name)
-    {
-        const QImage image = m_screen.view->grabWindow();
-        QVERIFY(!image.isNull());
-        QVERIFY(image.save(QStringLiteral(ZUB_SCREENSHOT_DIR) + u'/' + name));
-    }
+    void screenshot(const QString &name) { QVERIFY(saveScreenshot(*m_screen->view, name)); }
 
     bool layerShown(const QString &view)
     {
@@ -98,19 +116,58 @@ class FrameTest : public QObject
     }
 
 private slots:
-    void initTestCase()
+    void init()
     {
-        script(m_screen.service);
-        QVERIFY(m_screen.tokens.setToken(u"token"_s));
-        m_workspace = m_screen.load();
-        QVERIFY(m_workspace);
-        m_screen.view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_screen.view.get()));
+        m_screen = std::make_unique<MainScreenHarness>();
+        script(m_screen->service);
+        QVERIFY(m_screen->tokens.setToken(u"token"_s));
+        QVERIFY(m_screen->show());
+        m_workspace = &m_screen->workspace();
+        m_navigation = &m_screen->navigation();
 
         QTRY_COMPARE(m_workspace->notes()->count(), 8);
         QTRY_VERIFY(m_workspace->hasStats());
-        QTRY_VERIFY(!m_screen.service.requestsTo("GET", u"/api/me"_s).isEmpty());
+        QTRY_VERIFY(!m_screen->service.requestsTo("GET", u"/api/me"_s).isEmpty());
         m_workspace->notice()->dismiss();
+    }
+
+    void cleanup() { m_screen.reset(); }
+
+    void sidebarDrawerAndFrameListTheViewTable()
+    {
+        QStringList keys;
+        QStringList layered;
+        for (const ViewEntry &entry : viewTable()) {
+            keys.append(entry.key);
+            if (entry.id != ViewId::Home)
+                layered.append(entry.key);
+        }
+        QCOMPARE(namesUnder(item(u"floatingSidebar"_s), u"nav-"_s), keys);
+        QCOMPARE(namesUnder(item(u"mainColumn"_s), u"layer-"_s), layered);
+        QCOMPARE(item(u"homeView"_s)->property("viewKey").toString(), u"home"_s);
+        for (const ViewEntry &entry : viewTable()) {
+            QQuickItem *nav = item(u"nav-"_s + entry.key);
+            QCOMPARE(nav->property("label").toString(), entry.title);
+            QCOMPARE(nav->property("iconName").toString(), entry.icon);
+            if (entry.id != ViewId::Home)
+                QCOMPARE(findItem(item(u"layer-"_s + entry.key), u"layerTitle"_s)->property("text").toString(), entry.title);
+        }
+
+        m_screen->view->resize(700, 760);
+        QTRY_VERIFY(item(u"topBar"_s)->isVisible());
+        QCOMPARE(namesUnder(item(u"drawer"_s), u"nav-"_s), keys);
+
+        // Every entry switches to its own view.
+        for (const ViewEntry &entry : viewTable()) {
+            click(u"openMenu"_s);
+            click(u"nav-"_s + entry.key);
+            QCOMPARE(m_navigation->view(), entry.id);
+            QCOMPARE(item(u"nav-"_s + entry.key)->property("current").toBool(), true);
+            if (entry.id == ViewId::Home)
+                QVERIFY(item(u"homeView"_s)->isVisible());
+            else
+                QVERIFY(layerShown(entry.key));
+        }
     }
 
     void wideFrame()
@@ -131,23 +188,23 @@ private slots:
     void navigationChangesTheView()
     {
         click(u"nav-todos"_s);
-        QCOMPARE(m_workspace->view(), u"todos"_s);
+        QCOMPARE(m_navigation->view(), ViewId::Todos);
         QVERIFY(layerShown(u"todos"_s));
         QVERIFY(!layerShown(u"ask"_s));
         QVERIFY(!item(u"layer-ask"_s)->isEnabled());
         QVERIFY(!item(u"homeView"_s)->isVisible());
 
         click(u"recent-note1"_s);
-        QCOMPARE(m_workspace->view(), u"home"_s);
-        QCOMPARE(m_workspace->selectedNoteId(), u"note1"_s);
-        QVERIFY(m_workspace->noteDetailOpen());
+        QCOMPARE(m_navigation->view(), ViewId::Home);
+        QCOMPARE(m_navigation->selectedNoteId(), u"note1"_s);
+        QVERIFY(m_navigation->noteDetailOpen());
         QVERIFY(!layerShown(u"todos"_s));
         QVERIFY(item(u"noteDetail"_s)->isVisible());
         QVERIFY(!item(u"homeView"_s)->isVisible());
 
         click(u"logo"_s);
-        QVERIFY(!m_workspace->noteDetailOpen());
-        QVERIFY(m_workspace->selectedNoteId().isEmpty());
+        QVERIFY(!m_navigation->noteDetailOpen());
+        QVERIFY(m_navigation->selectedNoteId().isEmpty());
         QVERIFY(item(u"homeView"_s)->isVisible());
     }
 
@@ -155,17 +212,60 @@ private slots:
     {
         click(u"nav-settings"_s);
         QVERIFY(layerShown(u"settings"_s));
-        m_workspace->setRecording(true);
+        m_screen->capture().setRecording(true);
         QVERIFY(!layerShown(u"settings"_s));
-        QCOMPARE(m_workspace->view(), u"settings"_s);
+        QCOMPARE(m_navigation->view(), ViewId::Settings);
         m_workspace->showNotice(u"Recording was too short — nothing captured"_s);
         const QQuickItem *notice = item(u"notice"_s);
-        QCOMPARE(m_screen.view->height() - (notice->mapToScene(QPointF(0, notice->height())).y()), 88.0);
-        m_workspace->setRecording(false);
+        QCOMPARE(m_screen->view->height() - (notice->mapToScene(QPointF(0, notice->height())).y()), 88.0);
+        m_screen->capture().setRecording(false);
         QVERIFY(layerShown(u"settings"_s));
-        QCOMPARE(m_screen.view->height() - (notice->mapToScene(QPointF(0, notice->height())).y()), 32.0);
-        m_workspace->notice()->dismiss();
-        click(u"nav-home"_s);
+        QCOMPARE(m_screen->view->height() - (notice->mapToScene(QPointF(0, notice->height())).y()), 32.0);
+    }
+
+    // Whatever cannot be seen is at rest: layers are no longer drawn once faded out, a pulse
+    // stops with its window, and a field that disappears gives up the keyboard.
+    void hiddenThingsRest()
+    {
+        m_screen->motion->setReduced(false);
+        QQuickItem *root = m_screen->view->rootObject();
+        for (const ViewEntry &entry : viewTable())
+            m_screen->controller()->navigate(entry.id);
+        m_screen->controller()->navigate(ViewId::Home);
+        for (const ViewEntry &entry : viewTable()) {
+            if (entry.id != ViewId::Home)
+                QTRY_VERIFY(!item(u"layer-"_s + entry.key)->isVisible());
+        }
+        QCOMPARE(runningLoops(root), 0);
+
+        m_screen->capture().setRecording(true);
+        QTRY_COMPARE(runningLoops(root), 1);
+        m_screen->view->hide();
+        QTRY_COMPARE(runningLoops(root), 0);
+        m_screen->view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_screen->view.get()));
+        QTRY_COMPARE(runningLoops(root), 1);
+        m_screen->capture().setRecording(false);
+        QTRY_COMPARE(runningLoops(root), 0);
+
+        // The note's own instruction field, then the note starts waiting for its transcript:
+        // the field goes out of sight and the screen takes the keys back.
+        m_screen->motion->setReduced(true);
+        m_navigation->openNote(u"note1"_s);
+        m_navigation->setNoteTab(u"mode"_s);
+        QTRY_VERIFY(findItem(m_screen->view->contentItem(), u"customPrompt"_s, true));
+        click(u"customPrompt"_s);
+        QQuickItem *field = item(u"customPrompt"_s);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QVERIFY(field->property("cursorVisible").toBool());
+        m_screen->capture().setTranscribing(true);
+        QVERIFY(!field->isVisible());
+        QVERIFY(!field->hasActiveFocus());
+        QVERIFY(!field->property("cursorVisible").toBool());
+        QCOMPARE(m_screen->view->activeFocusItem(), root);
+        QTest::keyClick(m_screen->view.get(), Qt::Key_Escape);
+        QVERIFY(!m_navigation->noteDetailOpen());
+        m_screen->capture().setTranscribing(false);
     }
 
     void noticeAppearsAndGoes()
@@ -174,9 +274,9 @@ private slots:
         m_workspace->showNotice(u"Couldn't copy"_s);
         QVERIFY(notice->isVisible());
         QCOMPARE(item(u"noticeText"_s)->property("text").toString(), u"Couldn't copy"_s);
-        m_screen.time.advance(4999);
+        m_screen->time.advance(4999);
         QVERIFY(notice->isVisible());
-        m_screen.time.advance(1);
+        m_screen->time.advance(1);
         QVERIFY(!notice->isVisible());
 
         m_workspace->showNotice(u"Couldn't add todo"_s);
@@ -188,10 +288,10 @@ private slots:
     void narrowLayoutAndDrawer()
     {
         click(u"nav-sessions"_s);
-        m_screen.view->resize(700, 760);
+        m_screen->view->resize(700, 760);
         QTRY_VERIFY(item(u"topBar"_s)->isVisible());
         QVERIFY(!item(u"floatingSidebar"_s)->isVisible());
-        QCOMPARE(m_workspace->view(), u"sessions"_s);
+        QCOMPARE(m_navigation->view(), ViewId::Sessions);
         QVERIFY(layerShown(u"sessions"_s));
         QVERIFY(!item(u"drawer"_s)->isVisible());
 
@@ -207,7 +307,7 @@ private slots:
         clickAt(QPoint(600, 30));
         QVERIFY(item(u"drawer"_s)->isVisible());
         click(u"topBarLogo"_s);
-        QCOMPARE(m_workspace->view(), u"home"_s);
+        QCOMPARE(m_navigation->view(), ViewId::Home);
         QVERIFY(item(u"drawer"_s)->isVisible());
         clickAt(QPoint(600, 400));
         QVERIFY(!item(u"drawer"_s)->isVisible());
@@ -216,42 +316,31 @@ private slots:
         // A navigation item closes it too.
         click(u"openMenu"_s);
         click(u"nav-ask"_s);
-        QCOMPARE(m_workspace->view(), u"ask"_s);
+        QCOMPARE(m_navigation->view(), ViewId::Ask);
         QVERIFY(!item(u"drawer"_s)->isVisible());
         screenshot(u"frame-narrow.png"_s);
 
         // And a recent note.
         click(u"openMenu"_s);
         click(u"recent-note3"_s);
-        QCOMPARE(m_workspace->selectedNoteId(), u"note3"_s);
+        QCOMPARE(m_navigation->selectedNoteId(), u"note3"_s);
         QVERIFY(!item(u"drawer"_s)->isVisible());
 
         // Back to wide: the view stays.
         click(u"openMenu"_s);
-        m_workspace->navigate(u"search"_s);
-        m_screen.view->resize(1100, 760);
+        m_screen->controller()->navigate(ViewId::Search);
+        m_screen->view->resize(1100, 760);
         QTRY_VERIFY(item(u"floatingSidebar"_s)->isVisible());
         QVERIFY(!item(u"drawer"_s)->isVisible());
-        QCOMPARE(m_workspace->view(), u"search"_s);
+        QCOMPARE(m_navigation->view(), ViewId::Search);
         QVERIFY(layerShown(u"search"_s));
     }
 
     void logOutLeavesForSignIn()
     {
         click(u"logOut"_s);
-        QVERIFY(!m_screen.tokens.token());
-        QCOMPARE(m_screen.navigator.routes.value(0), u"/login"_s);
-    }
-
-    void cleanupTestCase()
-    {
-        // Hidden first, so that the renderer gives back its scene graph and textures before
-        // the window goes; their deletion is deferred.
-        m_screen.view->hide();
-        m_screen.view->releaseResources();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_screen.view.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!m_screen->tokens.token());
+        QCOMPARE(m_screen->navigator.routes.value(0), u"/login"_s);
     }
 };
 

@@ -1,11 +1,6 @@
 // Creating, changing, deleting and re-running modes against the loopback FakeService.
-#include "fakeservice.h"
-#include "fakestores.h"
-#include "faketime.h"
-#include "modecontroller.h"
-#include "networkapiclient.h"
 #include "tempid.h"
-#include "workspace.h"
+#include "workspacefixture.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -16,18 +11,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint64 Now = 1'710'342'000'000;
+constexpr qint64 Now = FixtureNow;
 
-struct Fixture
+struct Fixture : WorkspaceFixture
 {
-    FakeService service;
-    MemoryTokenStore tokens;
-    MemoryKeyValueStore store;
-    FakeTime time{Now};
-    NetworkApiClient api{service.baseUrl(), tokens, QString()};
-    Workspace workspace{{api, store, time, time}};
-    ModeController &modes = *workspace.modeController();
-
     Fixture()
     {
         service.on("POST", u"/api/modes"_s).reply(200, QJsonObject{{u"data"_s, QJsonObject{{u"id"_s, u"m9"_s}}}});
@@ -39,7 +26,7 @@ struct Fixture
         ws::Note first{u"n1"_s, u"Standup"_s, u"2h ago"_s, u"we agreed to ship friday"_s, {}, {}, {}, {}, {}};
         ws::Note second{u"n2"_s, u"Empty"_s, u"Yesterday"_s, QString(), {}, {}, {}, {}, {}};
         workspace.notes()->replaceAll({first, second});
-        workspace.setSelectedNoteId(u"n1"_s);
+        navigation.select(u"n1"_s);
     }
 
     QStringList modeIds()
@@ -167,7 +154,7 @@ private slots:
         });
 
         QTest::newRow("a run on an empty transcript sends nothing") << Step([](Fixture &f) {
-            f.workspace.setSelectedNoteId(u"n2"_s);
+            f.navigation.select(u"n2"_s);
             f.modes.runModePrompt(u"anything"_s);
         }) << Step([](Fixture &f) {
             QVERIFY(!f.modes.runBusy());
@@ -178,7 +165,7 @@ private slots:
         QTest::newRow("the result goes to the note selected at the start") << Step([](Fixture &f) {
             f.service.on("POST", u"/api/process"_s).delay(150);
             f.modes.runModePrompt(u"Items"_s);
-            f.workspace.openNote(u"n2"_s);
+            f.navigation.openNote(u"n2"_s);
         }) << Step([](Fixture &f) {
             QTRY_COMPARE(f.service.requestsTo("PATCH", u"/api/notes/n1"_s).size(), 1);
             QCOMPARE(f.workspace.noteList().find(u"n1"_s)->modeOutput, u"## Action items"_s);
@@ -234,7 +221,7 @@ private slots:
         QCOMPARE(f.modes.promptField(), u"Extract actionable bug reports and prompts for developers."_s);
         f.modes.setNameField(u"Changed"_s);
         // Escape drops the edit unsaved and closes the menu; a second Escape is not taken.
-        QVERIFY(f.workspace.handleEscape());
+        QVERIFY(f.navigation.handleEscape());
         QVERIFY(!f.modes.menuOpen());
         QVERIFY(f.modes.editingId().isEmpty());
         QCOMPARE(f.workspace.modes()->find(u"testing"_s)->name, u"Testing"_s);

@@ -1,13 +1,9 @@
 // The home and note view controllers over a workspace that talks to the loopback
 // FakeService: greeting, counts and cards, the digest, the title's requests, copying and
 // the move menu.
-#include "fakeservice.h"
-#include "fakestores.h"
-#include "faketime.h"
 #include "homecontroller.h"
-#include "networkapiclient.h"
 #include "noteviewcontroller.h"
-#include "workspace.h"
+#include "workspacefixture.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -17,8 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Wednesday 13 March 2024, 15:00 UTC (the test runs with TZ=UTC).
-constexpr qint64 Now = 1'710'342'000'000;
+constexpr qint64 Now = FixtureNow;
 constexpr qint64 HourMs = 3'600'000;
 
 ws::Note note(const QString &id, const QString &date, const QString &raw = u"something said"_s)
@@ -39,21 +34,15 @@ QList<ws::Note> notes(int count)
     return list;
 }
 
-struct Fixture
+struct Fixture : WorkspaceFixture
 {
-    FakeService service;
-    MemoryTokenStore tokens;
-    MemoryKeyValueStore store;
-    FakeTime time{Now};
-    NetworkApiClient api{service.baseUrl(), tokens, QString()};
-    Workspace workspace{{api, store, time, time}};
     HomeController home;
     NoteViewController noteView;
 
     Fixture()
     {
-        home.setWorkspace(&workspace);
-        noteView.setWorkspace(&workspace);
+        home.setContext(&context);
+        noteView.setContext(&context);
     }
 };
 
@@ -105,7 +94,7 @@ private slots:
         QFETCH(bool, recording);
         Fixture f;
         f.workspace.notes()->replaceAll(notes(noteCount));
-        f.workspace.setRecording(recording);
+        f.capture.setRecording(recording);
         QTEST(f.home.sessionsText(), "sessions");
         QTEST(f.home.showSeeAll(), "seeAll");
         QTEST(int(f.home.cards().size()), "cards");
@@ -192,7 +181,7 @@ private slots:
         Fixture f;
         f.service.on("PATCH", u"/api/notes/n1"_s).reply(200, QJsonObject{});
         f.workspace.notes()->replaceAll({note(u"n1"_s, u"Just now"_s)});
-        f.workspace.setSelectedNoteId(u"n1"_s);
+        f.navigation.select(u"n1"_s);
         const QStringList typed{u"P"_s, u"Pl"_s, u"Pl "_s, QString()};
         for (const QString &title : typed)
             f.noteView.rename(title);
@@ -216,15 +205,15 @@ private slots:
         ws::Note n = note(u"n1"_s, u"Just now"_s, u"raw words"_s);
         n.clean = u"Clean words"_s;
         f.workspace.notes()->replaceAll({n});
-        f.workspace.openNote(u"n1"_s);
+        f.navigation.openNote(u"n1"_s);
 
         // An empty tab copies nothing and says nothing.
-        f.workspace.setNoteTab(u"mode"_s);
+        f.navigation.setNoteTab(u"mode"_s);
         f.noteView.copyNoteText();
         QVERIFY(written.isEmpty());
         QVERIFY(!f.noteView.copied());
 
-        f.workspace.setNoteTab(u"raw"_s);
+        f.navigation.setNoteTab(u"raw"_s);
         f.noteView.copyNoteText();
         QCOMPARE(written, QStringList{u"raw words"_s});
         QVERIFY(f.noteView.copied());
@@ -234,7 +223,7 @@ private slots:
         QVERIFY(!f.noteView.copied());
 
         accept = false;
-        f.workspace.setNoteTab(u"clean"_s);
+        f.navigation.setNoteTab(u"clean"_s);
         f.noteView.copyNoteText();
         QCOMPARE(written.last(), u"Clean words"_s);
         QVERIFY(!f.noteView.copied());
@@ -246,8 +235,8 @@ private slots:
         Fixture f;
         ws::Note n = note(u"n1"_s, u"Just now"_s, u"to the clipboard"_s);
         f.workspace.notes()->replaceAll({n});
-        f.workspace.setSelectedNoteId(u"n1"_s);
-        f.workspace.setNoteTab(u"raw"_s);
+        f.navigation.select(u"n1"_s);
+        f.navigation.setNoteTab(u"raw"_s);
         f.noteView.copyNoteText();
         QVERIFY(f.noteView.copied());
         QCOMPARE(QGuiApplication::clipboard()->text(), u"to the clipboard"_s);
@@ -257,10 +246,10 @@ private slots:
     {
         Fixture f;
         f.workspace.notes()->replaceAll(notes(2));
-        f.workspace.setSelectedNoteId(u"n1"_s);
+        f.navigation.select(u"n1"_s);
         f.noteView.setMoveMenuOpen(true);
         f.noteView.setCustomPrompt(u"summarise"_s);
-        f.workspace.setSelectedNoteId(u"n2"_s);
+        f.navigation.select(u"n2"_s);
         QVERIFY(!f.noteView.moveMenuOpen());
         QCOMPARE(f.noteView.customPrompt(), u"summarise"_s);
         f.noteView.setMoveMenuOpen(true);
@@ -276,12 +265,12 @@ private slots:
         list[2].title.clear();
         list[1].relatedIds = QStringList{u"gone"_s};
         f.workspace.notes()->replaceAll(list);
-        f.workspace.setSelectedNoteId(u"n1"_s);
+        f.navigation.select(u"n1"_s);
         QVERIFY(f.noteView.showRelated());
         QCOMPARE(f.noteView.related().size(), 2);
         QCOMPARE(f.noteView.related().at(0).toMap().value(u"title"_s).toString(), u"Untitled"_s);
         QCOMPARE(f.noteView.related().at(1).toMap().value(u"id"_s).toString(), u"n2"_s);
-        f.workspace.setSelectedNoteId(u"n2"_s);
+        f.navigation.select(u"n2"_s);
         QVERIFY(f.noteView.showRelated());
         QVERIFY(f.noteView.related().isEmpty());
     }

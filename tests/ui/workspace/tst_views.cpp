@@ -1,9 +1,8 @@
 // The note view, the mode picker and the home view on the offscreen platform, inside the
 // real main screen and against the loopback FakeService. Screenshots of each state are
-// written next to the test binary.
-#include "modecontroller.h"
+// written next to the test binary. Every test starts from a fresh screen.
 #include "mainscreenharness.h"
-#include "workspace.h"
+#include "screenshot.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -15,6 +14,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+Q_IMPORT_QML_PLUGIN(Zub_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Zub_WorkspacePlugin)
 Q_IMPORT_QML_PLUGIN(Zub_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Zub_CapturePlugin)
@@ -22,8 +22,6 @@ Q_IMPORT_QML_PLUGIN(Zub_CapturePlugin)
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr qint64 Now = 1'710'342'000'000; // Wednesday 13 March 2024, 15:00 UTC
 
 int countVisible(QQuickItem *root, const QString &name)
 {
@@ -94,11 +92,13 @@ class ViewsTest : public QObject
 {
     Q_OBJECT
 
-    MainScreenHarness m_screen{Now};
+    std::unique_ptr<MainScreenHarness> m_screen;
     Workspace *m_workspace = nullptr;
+    Navigation *m_navigation = nullptr;
+    ModeController *m_modes = nullptr;
 
-    QQuickItem *item(const QString &name) { return findItem(m_screen.view->contentItem(), name); }
-    QQuickItem *shown(const QString &name) { return findItem(m_screen.view->contentItem(), name, true); }
+    QQuickItem *item(const QString &name) { return findItem(m_screen->view->contentItem(), name); }
+    QQuickItem *shown(const QString &name) { return findItem(m_screen->view->contentItem(), name, true); }
     QString textOf(const QString &name) { return item(name) ? item(name)->property("text").toString() : QString(); }
 
     void click(const QString &name)
@@ -106,50 +106,69 @@ class ViewsTest : public QObject
         QQuickItem *target = shown(name);
         QVERIFY2(target, qPrintable(u"no visible item "_s + name));
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(m_screen.view.get(), Qt::LeftButton, {}, centre.toPoint());
+        QTest::mouseClick(m_screen->view.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    // The visible items whose text is exactly `text`.
+    static QList<QQuickItem *> itemsShowing(QQuickItem *root, const QString &text)
+    {
+        QList<QQuickItem *> found;
+        if (!root || !root->isVisible())
+            return found;
+        if (root->property("text").toString() == text)
+            found.append(root);
+        const auto children = root->childItems();
+        for (QQuickItem *child : children)
+            found.append(itemsShowing(child, text));
+        return found;
+    }
+
+    QPoint centreOf(const QString &name)
+    {
+        QQuickItem *target = item(name);
+        return target ? target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint() : QPoint();
     }
 
     void typeText(const QString &text)
     {
         for (const QChar c : text)
-            QTest::keyClick(m_screen.view.get(), c.toLatin1());
+            QTest::keyClick(m_screen->view.get(), c.toLatin1());
     }
 
-    void screenshot(const QString &name)
-    {
-        const QImage image = m_screen.view->grabWindow();
-        QVERIFY(!image.isNull());
-        QVERIFY(image.save(QStringLiteral(ZUB_SCREENSHOT_DIR) + u'/' + name));
-    }
+    void screenshot(const QString &name) { QVERIFY(saveScreenshot(*m_screen->view, name)); }
 
     void openFirstNote()
     {
-        m_workspace->openNote(u"n1"_s);
-        QTRY_VERIFY(m_workspace->selectedNote() && !m_workspace->selectedNote()->clean.isEmpty());
+        m_navigation->openNote(u"n1"_s);
+        QTRY_VERIFY(m_navigation->selectedNote() && !m_navigation->selectedNote()->clean.isEmpty());
         QTRY_VERIFY(shown(u"noteView"_s));
     }
 
 private slots:
-    void initTestCase()
+    void init()
     {
-        script(m_screen.service);
-        QVERIFY(m_screen.tokens.setToken(u"token"_s));
-        m_workspace = m_screen.load();
-        QVERIFY(m_workspace);
-        m_screen.view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_screen.view.get()));
+        m_screen = std::make_unique<MainScreenHarness>();
+        script(m_screen->service);
+        QVERIFY(m_screen->tokens.setToken(u"token"_s));
+        QVERIFY(m_screen->show());
+        m_workspace = &m_screen->workspace();
+        m_navigation = &m_screen->navigation();
+        m_modes = &m_screen->context->modes();
 
         QTRY_COMPARE(m_workspace->notes()->count(), 5);
         QTRY_VERIFY(m_workspace->hasStats());
+        QTRY_VERIFY(!m_screen->service.requestsTo("GET", u"/api/me"_s).isEmpty());
         m_workspace->notice()->dismiss();
     }
+
+    void cleanup() { m_screen.reset(); }
 
     void homeWithNotes()
     {
         QCOMPARE(textOf(u"greeting"_s), u"Good afternoon"_s);
         QCOMPARE(textOf(u"sessionsLine"_s), u"5 sessions captured"_s);
         QVERIFY(shown(u"seeAll"_s));
-        QCOMPARE(countVisible(m_screen.view->contentItem(), u"card-n1"_s) + countVisible(m_screen.view->contentItem(), u"card-n4"_s), 2);
+        QCOMPARE(countVisible(m_screen->view->contentItem(), u"card-n1"_s) + countVisible(m_screen->view->contentItem(), u"card-n4"_s), 2);
         QVERIFY(!shown(u"card-n5"_s));
         QVERIFY(!shown(u"emptyState"_s));
         QCOMPARE(textOf(u"todayCount"_s), u"2 captured"_s);
@@ -162,13 +181,12 @@ private slots:
         screenshot(u"home-notes.png"_s);
 
         click(u"card-n3"_s);
-        QCOMPARE(m_workspace->selectedNoteId(), u"n3"_s);
+        QCOMPARE(m_navigation->selectedNoteId(), u"n3"_s);
         QTRY_VERIFY(shown(u"noteView"_s));
         click(u"noteBack"_s);
-        QVERIFY(!m_workspace->noteDetailOpen());
+        QVERIFY(!m_navigation->noteDetailOpen());
         click(u"seeAll"_s);
-        QCOMPARE(m_workspace->view(), u"sessions"_s);
-        m_workspace->navigate(u"home"_s);
+        QCOMPARE(m_navigation->view(), ViewId::Sessions);
     }
 
     void homeWithDigest()
@@ -186,13 +204,13 @@ private slots:
         recordingNote.id = u"1710342000000"_s;
         recordingNote.date = u"Just now"_s;
         m_workspace->notes()->prepend(recordingNote);
-        m_workspace->setRecording(true);
+        m_screen->capture().setRecording(true);
         QVERIFY(shown(u"recordingCard"_s));
         QVERIFY(shown(u"card-1710342000000"_s));
         QVERIFY(shown(u"card-n2"_s));
         QVERIFY(!shown(u"card-n3"_s));
         screenshot(u"home-recording.png"_s);
-        m_workspace->setRecording(false);
+        m_screen->capture().setRecording(false);
         m_workspace->deleteNote(recordingNote.id);
         QVERIFY(!shown(u"recordingCard"_s));
     }
@@ -213,19 +231,20 @@ private slots:
         click(u"modePill"_s);
         click(u"modeRow-ideas-edit"_s);
         QCOMPARE(m_workspace->activeModeId(), u"meeting"_s);
-        QCOMPARE(m_workspace->modeController()->editingId(), u"ideas"_s);
+        QCOMPARE(m_modes->editingId(), u"ideas"_s);
         QVERIFY(shown(u"modeNameField"_s));
         QCOMPARE(textOf(u"modeNameField"_s), u"Ideas"_s);
         click(u"modeNameField"_s);
-        QTest::keyClick(m_screen.view.get(), Qt::Key_End);
+        QTest::keyClick(m_screen->view.get(), Qt::Key_End);
         typeText(u" & themes"_s);
-        QCOMPARE(m_workspace->modeController()->nameField(), u"Ideas & themes"_s);
+        QCOMPARE(m_modes->nameField(), u"Ideas & themes"_s);
         screenshot(u"picker-editor.png"_s);
 
-        // A press outside drops the edit unsaved and closes the menu.
-        QTest::mouseClick(m_screen.view.get(), Qt::LeftButton, {}, QPoint(500, 600));
+        // A press outside (on the greeting, where it starts nothing else) drops the edit
+        // unsaved and closes the menu.
+        QTest::mouseClick(m_screen->view.get(), Qt::LeftButton, {}, centreOf(u"greeting"_s));
         QVERIFY(!shown(u"modeMenu"_s));
-        QVERIFY(m_workspace->modeController()->editingId().isEmpty());
+        QVERIFY(m_modes->editingId().isEmpty());
         QCOMPARE(m_workspace->modes()->find(u"ideas"_s)->name, u"Ideas"_s);
 
         // "New mode" then Save: created on the service and active.
@@ -235,24 +254,24 @@ private slots:
         click(u"modeSave"_s);
         QVERIFY(shown(u"modeMenu"_s));
         QTRY_COMPARE(m_workspace->activeModeId(), u"m7"_s);
-        QTest::keyClick(m_screen.view.get(), Qt::Key_Escape);
+        QTest::keyClick(m_screen->view.get(), Qt::Key_Escape);
         QVERIFY(!shown(u"modeMenu"_s));
         // Escape keeps reaching the screen after the menu's fields had the keyboard.
         click(u"modePill"_s);
         QVERIFY(shown(u"modeMenu"_s));
-        QTest::keyClick(m_screen.view.get(), Qt::Key_Escape);
+        QTest::keyClick(m_screen->view.get(), Qt::Key_Escape);
         QVERIFY(!shown(u"modeMenu"_s));
-        m_workspace->modeController()->choose(QString());
+        m_modes->choose(QString());
     }
 
     void homeNarrow()
     {
-        m_screen.view->resize(700, 760);
+        m_screen->view->resize(700, 760);
         QTRY_VERIFY(!shown(u"hintBar"_s));
         QTRY_COMPARE(item(u"card-n1"_s)->width(), item(u"todayCard"_s)->width());
         QCOMPARE(item(u"card-n2"_s)->width(), item(u"todayCard"_s)->width());
         screenshot(u"home-narrow.png"_s);
-        m_screen.view->resize(1100, 760);
+        m_screen->view->resize(1100, 760);
         QTRY_VERIFY(shown(u"hintBar"_s));
         QVERIFY(item(u"card-n1"_s)->width() < item(u"todayCard"_s)->width() / 2);
     }
@@ -272,7 +291,7 @@ private slots:
     void noteViewTabsAndSpeakers()
     {
         openFirstNote();
-        QCOMPARE(m_workspace->noteTab(), u"clean"_s);
+        QCOMPARE(m_navigation->noteTab(), u"clean"_s);
         QVERIFY(shown(u"markdownText"_s));
         QCOMPARE(item(u"speakersChip"_s)->property("label").toString(), u"2 speakers"_s);
         QVERIFY(!shown(u"folderChip"_s));
@@ -281,9 +300,9 @@ private slots:
         screenshot(u"note-clean.png"_s);
 
         click(u"tab-raw"_s);
-        QCOMPARE(m_workspace->noteTab(), u"raw"_s);
+        QCOMPARE(m_navigation->noteTab(), u"raw"_s);
         QVERIFY(shown(u"speakerView"_s));
-        QCOMPARE(countVisible(m_screen.view->contentItem(), u"speakerHeading"_s), 3);
+        QCOMPARE(countVisible(m_screen->view->contentItem(), u"speakerHeading"_s), 3);
         screenshot(u"note-transcript.png"_s);
 
         click(u"tab-mode"_s);
@@ -303,7 +322,7 @@ private slots:
         openFirstNote();
         const auto titlesSent = [this] {
             QStringList titles;
-            for (const RecordedRequest &request : m_screen.service.requestsTo("PATCH", u"/api/notes/n1"_s)) {
+            for (const RecordedRequest &request : m_screen->service.requestsTo("PATCH", u"/api/notes/n1"_s)) {
                 if (request.json().contains(u"title"_s))
                     titles.append(request.json().value(u"title"_s).toString());
             }
@@ -311,7 +330,7 @@ private slots:
         };
         QVERIFY(titlesSent().isEmpty());
         click(u"noteTitle"_s);
-        QTest::keyClick(m_screen.view.get(), Qt::Key_End);
+        QTest::keyClick(m_screen->view.get(), Qt::Key_End);
         typeText(u"!?"_s);
         QTRY_COMPARE(titlesSent(), (QStringList{u"Pricing call with Ana!"_s, u"Pricing call with Ana!?"_s}));
 
@@ -321,14 +340,14 @@ private slots:
         screenshot(u"note-move-menu.png"_s);
         click(u"move-reading"_s);
         QVERIFY(!shown(u"moveMenu"_s));
-        QCOMPARE(m_workspace->selectedNote()->folderId.value_or(QString()), u"reading"_s);
+        QCOMPARE(m_navigation->selectedNote()->folderId.value_or(QString()), u"reading"_s);
         QCOMPARE(item(u"folderChip"_s)->property("label").toString(), u"Reading"_s);
         QVERIFY(shown(u"folderChip"_s));
 
-        m_workspace->setNoteTab(u"clean"_s);
+        m_navigation->setNoteTab(u"clean"_s);
         click(u"copyButton"_s);
-        QCOMPARE(QGuiApplication::clipboard()->text(), m_workspace->selectedNote()->clean);
-        m_screen.time.advance(1500);
+        QCOMPARE(QGuiApplication::clipboard()->text(), m_navigation->selectedNote()->clean);
+        m_screen->time.advance(1500);
 
         // Without folders the menu says so.
         const QList<ws::Folder> folders = m_workspace->folders()->items();
@@ -336,7 +355,7 @@ private slots:
         click(u"moveButton"_s);
         QVERIFY(shown(u"noFolders"_s));
         click(u"move-none"_s);
-        QVERIFY(!m_workspace->selectedNote()->folderId);
+        QVERIFY(!m_navigation->selectedNote()->folderId);
         m_workspace->folders()->replaceAll(folders);
     }
 
@@ -369,10 +388,10 @@ private slots:
         n.raw = raw;
         n.clean = clean;
         m_workspace->notes()->upsert(n);
-        m_workspace->setSelectedNoteId(u"case"_s);
-        m_workspace->setNoteDetailOpen(true);
-        m_workspace->setNoteTab(tab);
-        m_workspace->setTranscribing(transcribing);
+        m_navigation->select(u"case"_s);
+        m_navigation->setNoteDetailOpen(true);
+        m_navigation->setNoteTab(tab);
+        m_screen->capture().setTranscribing(transcribing);
         QTRY_VERIFY(shown(u"noteView"_s));
         const QStringList all{u"contentWaiting"_s, u"modeChooser"_s, u"noContent"_s, u"speakerView"_s,
                               u"plainText"_s, u"markdownText"_s};
@@ -382,27 +401,39 @@ private slots:
             QCOMPARE(textOf(u"contentWaitingText"_s), waitingText);
         if (visibleItem == u"plainText"_s)
             QCOMPARE(textOf(u"plainText"_s), raw);
-        m_workspace->setTranscribing(false);
+        m_screen->capture().setTranscribing(false);
         m_workspace->deleteNote(u"case"_s);
+    }
+
+    // A title or notice that looks like markup is shown as typed, and nothing it names is
+    // fetched.
+    void serviceTextIsDrawnAsPlainText()
+    {
+        const QString image = m_screen->service.baseUrl().toString() + u"/pixel.png"_s;
+        const QString markup = u"<img src=\""_s + image + u"\"> <b>bold</b>"_s;
+        ws::NoteChanges changes;
+        changes.title = markup;
+        m_workspace->updateNote(u"n1"_s, changes);
+        m_workspace->showNotice(markup);
+        QTRY_VERIFY(shown(u"notice"_s));
+        screenshot(u"plain-text.png"_s);
+
+        const QList<QQuickItem *> drawn = itemsShowing(m_screen->view->contentItem(), markup);
+        QVERIFY2(drawn.size() >= 3, "the card, the recent note and the notice");
+        for (QQuickItem *text : drawn)
+            QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
+        QTest::qWait(300);
+        QCOMPARE(m_screen->service.requestsTo("GET", u"/pixel.png"_s).size(), 0);
     }
 
     void deletingTheOpenNoteShowsHome()
     {
         openFirstNote();
-        m_screen.service.on("DELETE", u"/api/notes/n1"_s).reply(200, QJsonObject{});
+        m_screen->service.on("DELETE", u"/api/notes/n1"_s).reply(200, QJsonObject{});
         click(u"deleteButton"_s);
-        QVERIFY(!m_workspace->noteDetailOpen());
+        QVERIFY(!m_navigation->noteDetailOpen());
         QVERIFY(shown(u"homeDashboard"_s));
-        QTRY_COMPARE(m_screen.service.requestsTo("DELETE", u"/api/notes/n1"_s).size(), 1);
-    }
-
-    void cleanupTestCase()
-    {
-        m_screen.view->hide();
-        m_screen.view->releaseResources();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_screen.view.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_COMPARE(m_screen->service.requestsTo("DELETE", u"/api/notes/n1"_s).size(), 1);
     }
 };
 

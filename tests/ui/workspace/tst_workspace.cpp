@@ -1,10 +1,6 @@
 // The workspace model against the loopback FakeService: the start-up load, the statistics
 // refresh with its milestones, and the note operations.
-#include "fakeservice.h"
-#include "fakestores.h"
-#include "faketime.h"
-#include "networkapiclient.h"
-#include "workspace.h"
+#include "workspacefixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
@@ -14,14 +10,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Wednesday 13 March 2024, 15:00 UTC (the test runs with TZ=UTC).
-constexpr qint64 Now = 1'710'342'000'000;
-
-QJsonObject dataOf(const QJsonValue &value)
-{
-    return {{u"data"_s, value}};
-}
 
 QJsonArray sampleNotes()
 {
@@ -72,15 +60,8 @@ class WorkspaceTest : public QObject
 {
     Q_OBJECT
 
-    struct Fixture
+    struct Fixture : WorkspaceFixture
     {
-        FakeService service;
-        MemoryTokenStore tokens;
-        MemoryKeyValueStore store;
-        FakeTime time{Now};
-        NetworkApiClient api{service.baseUrl(), tokens, QString()};
-        Workspace workspace{{api, store, time, time}};
-
         Fixture()
         {
             workspace.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -127,10 +108,10 @@ private slots:
     void initialState()
     {
         Fixture f;
-        QCOMPARE(f.workspace.view(), u"home"_s);
-        QCOMPARE(f.workspace.noteTab(), u"raw"_s);
-        QVERIFY(f.workspace.selectedNoteId().isEmpty());
-        QVERIFY(!f.workspace.noteDetailOpen());
+        QCOMPARE(f.navigation.view(), ViewId::Home);
+        QCOMPARE(f.navigation.noteTab(), u"raw"_s);
+        QVERIFY(f.navigation.selectedNoteId().isEmpty());
+        QVERIFY(!f.navigation.noteDetailOpen());
         QVERIFY(f.workspace.activeModeId().isEmpty());
         QVERIFY(!f.workspace.hasStats());
         QCOMPARE(ids(f.workspace.modes()->items()), (QStringList{u"testing"_s, u"meeting"_s, u"ideas"_s}));
@@ -309,15 +290,15 @@ private slots:
                                            {u"clean"_s, u""_s}, {u"modeOutput"_s, QJsonValue::Null},
                                            {u"segments"_s, QJsonArray{QJsonObject{{u"speaker"_s, u"SPEAKER_00"_s}, {u"text"_s, u"hi"_s}}}},
                                            {u"relatedIds"_s, QJsonArray{u"n2"_s}}, {u"folderId"_s, u"f1"_s}}));
-        QSignalSpy selected(&f.workspace, &Workspace::selectedNoteChanged);
-        f.workspace.setNoteTab(u"mode"_s);
-        f.workspace.openNote(u"n1"_s);
-        QCOMPARE(f.workspace.selectedNoteId(), u"n1"_s);
-        QCOMPARE(f.workspace.noteTab(), u"clean"_s);
-        QVERIFY(f.workspace.noteDetailOpen());
-        QVERIFY(f.workspace.noteViewShown());
-        QTRY_COMPARE(f.workspace.selectedNote()->raw, u"full words"_s);
-        const ws::Note note = *f.workspace.selectedNote();
+        QSignalSpy selected(&f.navigation, &Navigation::selectedNoteChanged);
+        f.navigation.setNoteTab(u"mode"_s);
+        f.navigation.openNote(u"n1"_s);
+        QCOMPARE(f.navigation.selectedNoteId(), u"n1"_s);
+        QCOMPARE(f.navigation.noteTab(), u"clean"_s);
+        QVERIFY(f.navigation.noteDetailOpen());
+        QVERIFY(f.navigation.noteViewShown());
+        QTRY_COMPARE(f.navigation.selectedNote()->raw, u"full words"_s);
+        const ws::Note note = *f.navigation.selectedNote();
         QCOMPARE(note.clean, u"full words"_s);
         QCOMPARE(note.title, u"Standup"_s);
         QVERIFY(!note.folderId);
@@ -327,17 +308,17 @@ private slots:
 
         // An error status changes nothing.
         f.service.on("GET", u"/api/notes/n2"_s).reply(404, QJsonObject{});
-        f.workspace.openNote(u"n2"_s);
+        f.navigation.openNote(u"n2"_s);
         QTRY_COMPARE(f.service.requestsTo("GET", u"/api/notes/n2"_s).size(), 1);
         QTest::qWait(50);
-        QCOMPARE(f.workspace.selectedNote()->raw, QString());
+        QCOMPARE(f.navigation.selectedNote()->raw, QString());
     }
 
     void writesAreOptimistic()
     {
         Fixture f;
         f.load();
-        f.workspace.openNote(u"n1"_s);
+        f.navigation.openNote(u"n1"_s);
         f.workspace.renameNote(u"n1"_s, QString());
         QCOMPARE(f.workspace.notes()->data(f.workspace.notes()->index(0), NoteListModel::DisplayTitleRole).toString(),
                  u"Untitled"_s);
@@ -351,10 +332,11 @@ private slots:
         QCOMPARE(patches.at(2).json(), (QJsonObject{{u"folderId"_s, QJsonValue::Null}}));
 
         // Deleting the open note closes it without changing the view.
-        f.workspace.setView(u"home"_s);
+        f.navigation.show(ViewId::Todos);
         f.workspace.deleteNote(u"n1"_s);
-        QVERIFY(!f.workspace.noteDetailOpen());
-        QVERIFY(f.workspace.selectedNoteId().isEmpty());
+        QVERIFY(!f.navigation.noteDetailOpen());
+        QVERIFY(f.navigation.selectedNoteId().isEmpty());
+        QCOMPARE(f.navigation.view(), ViewId::Todos);
         QTRY_COMPARE(f.service.requestsTo("DELETE", u"/api/notes/n1"_s).size(), 1);
     }
 
@@ -375,23 +357,26 @@ private slots:
         Fixture f;
         f.load();
         bool pickerOpen = true;
-        f.workspace.setModePickerEscape([&pickerOpen] { return std::exchange(pickerOpen, false); });
-        f.workspace.openNote(u"n1"_s);
-        QVERIFY(f.workspace.handleEscape()); // closes only the picker
-        QVERIFY(f.workspace.noteDetailOpen());
-        QVERIFY(f.workspace.handleEscape());
-        QVERIFY(!f.workspace.noteDetailOpen());
-        QVERIFY(!f.workspace.handleEscape());
+        f.navigation.setModePickerEscape([&pickerOpen] { return std::exchange(pickerOpen, false); });
+        f.navigation.openNote(u"n1"_s);
+        QVERIFY(f.navigation.handleEscape()); // closes only the picker
+        QVERIFY(f.navigation.noteDetailOpen());
+        QVERIFY(f.navigation.handleEscape());
+        QVERIFY(!f.navigation.noteDetailOpen());
+        QVERIFY(!f.navigation.handleEscape());
 
-        f.workspace.openNote(u"n1"_s);
-        f.workspace.navigate(u"todos"_s);
-        QVERIFY(f.workspace.noteDetailOpen()); // other views keep the note
-        QVERIFY(!f.workspace.noteViewShown());
-        f.workspace.navigate(u"home"_s);
-        QVERIFY(!f.workspace.noteDetailOpen());
-        QVERIFY(f.workspace.selectedNoteId().isEmpty());
-        f.workspace.navigate(u"nowhere"_s);
-        QCOMPARE(f.workspace.view(), u"home"_s);
+        f.navigation.openNote(u"n1"_s);
+        f.navigation.show(ViewId::Todos);
+        QVERIFY(f.navigation.noteDetailOpen()); // other views keep the note
+        QVERIFY(!f.navigation.noteViewShown());
+        f.navigation.show(ViewId::Home);
+        QVERIFY(!f.navigation.noteDetailOpen());
+        QVERIFY(f.navigation.selectedNoteId().isEmpty());
+
+        f.navigation.show(ViewId::Sessions);
+        f.navigation.openNoteInHome(u"n2"_s);
+        QCOMPARE(f.navigation.view(), ViewId::Home);
+        QVERIFY(f.navigation.noteViewShown());
     }
 };
 

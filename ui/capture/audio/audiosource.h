@@ -24,6 +24,9 @@ public:
     virtual void close() = 0;
     [[nodiscard]] virtual AudioFormatInfo format() const = 0;
     [[nodiscard]] virtual QString deviceName() const = 0;
+    // After a failed open(): the system has no audio input at all (rather than one that
+    // refused to open).
+    [[nodiscard]] virtual bool deviceMissing() const { return false; }
 };
 
 // Makes a fresh source for each recording (the system default input may change between).

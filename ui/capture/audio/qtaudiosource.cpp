@@ -31,6 +31,11 @@ QtAudioSource::QtAudioSource()
 {
 }
 
+QtAudioSource::QtAudioSource(const QAudioDevice &device)
+    : m_device(device)
+{
+}
+
 QtAudioSource::~QtAudioSource()
 {
     close();

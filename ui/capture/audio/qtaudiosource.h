@@ -12,18 +12,21 @@
 class QAudioSource;
 class QIODevice;
 
-// The system default input through Qt Multimedia, as 48 kHz PCM where the device allows
-// (float or 16-bit, mono or stereo), converted to float for the rest of the chain.
+// An input through Qt Multimedia (the system default unless a device is given), as 48 kHz
+// PCM where the device allows (float or 16-bit, mono or stereo), converted to float for the
+// rest of the chain.
 class QtAudioSource final : public AudioSource
 {
 public:
     QtAudioSource();
+    explicit QtAudioSource(const QAudioDevice &device);
     ~QtAudioSource() override;
 
     [[nodiscard]] std::optional<QString> open(AudioFramesHandler onFrames) override;
     void close() override;
     [[nodiscard]] AudioFormatInfo format() const override;
     [[nodiscard]] QString deviceName() const override;
+    [[nodiscard]] bool deviceMissing() const override { return m_device.isNull(); }
 
 private:
     void readAvailable();

@@ -80,7 +80,8 @@ struct Registration
 
 void registerGlobalHotkey(const GlobalHotkeyEnvironment &env, const HotkeyName &name,
                           GestureCallbacks callbacks, std::function<bool()> abandoned,
-                          std::function<void(std::optional<GlobalHotkeyCleanup>)> done)
+                          std::function<void(std::optional<GlobalHotkeyCleanup>)> done,
+                          std::function<void(const QString &reason)> refused)
 {
     auto reg = std::make_shared<Registration>(env, name, callbacks, abandoned);
     std::weak_ptr<Registration> weak = reg;
@@ -95,11 +96,13 @@ void registerGlobalHotkey(const GlobalHotkeyEnvironment &env, const HotkeyName &
         return true;
     };
 
-    auto onRegistered = [reg, done, shell](const ShellResult &result) {
+    auto onRegistered = [reg, done, shell, refused](const ShellResult &result) {
         if (const auto *error = std::get_if<ShellError>(&result)) {
             qWarning().noquote() << u"Couldn't register global hotkey "_s + reg->accelerator + u":"_s
                                  << error->message;
             reg->end();
+            if (refused)
+                refused(error->message);
             done(std::nullopt);
             return;
         }
@@ -114,11 +117,13 @@ void registerGlobalHotkey(const GlobalHotkeyEnvironment &env, const HotkeyName &
         done(std::move(cleanup));
     };
 
-    auto onUnregistered = [reg, done, shell, stopIfAbandoned, onRegistered](const ShellResult &result) {
+    auto onUnregistered = [reg, done, shell, stopIfAbandoned, onRegistered, refused](const ShellResult &result) {
         if (const auto *error = std::get_if<ShellError>(&result)) {
             qWarning().noquote() << u"Couldn't register global hotkey "_s + reg->accelerator + u":"_s
                                  << error->message;
             reg->end();
+            if (refused)
+                refused(error->message);
             done(std::nullopt);
             return;
         }
@@ -224,9 +229,11 @@ void GlobalHotkeyKeeper::pump()
     auto cancelled = std::make_shared<bool>(false);
     m_pendingCancelled = cancelled;
     std::weak_ptr<bool> alive = m_alive;
+    setRefusal(QString());
+    auto refused = std::make_shared<QString>();
     registerGlobalHotkey(
         m_env, name, m_callbacks, [cancelled] { return *cancelled; },
-        [this, alive, cancelled](std::optional<GlobalHotkeyCleanup> cleanup) {
+        [this, alive, cancelled, refused](std::optional<GlobalHotkeyCleanup> cleanup) {
             if (auto a = alive.lock(); !a || !*a) {
                 if (cleanup)
                     (*cleanup)({});
@@ -242,5 +249,16 @@ void GlobalHotkeyKeeper::pump()
                 return;
             }
             m_active = std::move(cleanup);
-        });
+            setRefusal(*refused);
+        },
+        [refused](const QString &reason) { *refused = reason; });
+}
+
+void GlobalHotkeyKeeper::setRefusal(const QString &reason)
+{
+    if (m_refusal == reason)
+        return;
+    m_refusal = reason;
+    if (m_refusalChanged)
+        m_refusalChanged();
 }

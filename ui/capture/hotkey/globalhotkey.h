@@ -26,10 +26,12 @@ struct GlobalHotkeyEnvironment
 // rules on the shell's "hotkey-down" / "hotkey-up" events. Yields the clean-up, or
 // nothing when the shell refused the shortcut or a subscription. `abandoned` is asked
 // between the steps: once it says yes, the attempt stops, undoes what it made and yields
-// nothing.
+// nothing. `refused` (may be empty) hears the shell's reason when it refused the shortcut,
+// just before `done` yields nothing.
 void registerGlobalHotkey(const GlobalHotkeyEnvironment &env, const HotkeyName &name,
                           GestureCallbacks callbacks, std::function<bool()> abandoned,
-                          std::function<void(std::optional<GlobalHotkeyCleanup>)> done);
+                          std::function<void(std::optional<GlobalHotkeyCleanup>)> done,
+                          std::function<void(const QString &reason)> refused = {});
 
 // Keeps the system-wide shortcut in step with the current hotkey for one main screen:
 // a new registration for every change, the previous one undone first. Attempts run one
@@ -43,8 +45,15 @@ public:
     void setHotkey(const HotkeyName &name);
 
     [[nodiscard]] bool registered() const { return m_active.has_value(); }
+    // Why the shell refused the current hotkey system-wide; empty while it is registered,
+    // while an attempt is still running, or when no reason was given.
+    [[nodiscard]] QString refusal() const { return m_refusal; }
+    // Runs whenever refusal() changes.
+    void onRefusalChanged(std::function<void()> handler) { m_refusalChanged = std::move(handler); }
 
 private:
+    void setRefusal(const QString &reason);
+
     void pump();
     void cleanUp(const GlobalHotkeyCleanup &cleanup);
 
@@ -55,4 +64,6 @@ private:
     bool m_cleaning = false;
     std::optional<HotkeyName> m_next;
     std::shared_ptr<bool> m_alive;
+    QString m_refusal;
+    std::function<void()> m_refusalChanged;
 };

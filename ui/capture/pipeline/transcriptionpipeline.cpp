@@ -1,81 +1,343 @@
 #include "transcriptionpipeline.h"
 
+#include "audiospool.h"
 #include "provisionaltitle.h"
 #include "serviceapi.h"
 #include "tempid.h"
+#include "timer.h"
 #include "workspace.h"
 
 #include <QDebug>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
 const QString UploadFileName = u"recording.webm"_s;
+const QString FailedNotice = u"Transcription failed — check your connection and try again"_s;
+
+bool success(int status)
+{
+    return status >= 200 && status <= 299;
 }
 
-TranscriptionPipeline::TranscriptionPipeline(Workspace &workspace, QObject *parent)
-    : QObject(parent)
-    , m_workspace(workspace)
+QString noAnswer(int status)
 {
+    return status == 0 ? u"no reply from the service"_s : u"the reply is not JSON (status %1)"_s.arg(status);
+}
+
+QByteArray joined(const QList<QByteArray> &chunks)
+{
+    QByteArray audio;
+    qsizetype size = 0;
+    for (const QByteArray &chunk : chunks)
+        size += chunk.size();
+    audio.reserve(size);
+    for (const QByteArray &chunk : chunks)
+        audio += chunk;
+    return audio;
+}
+
+} // namespace
+
+TranscriptionPipeline::TranscriptionPipeline(const Dependencies &deps, QObject *parent)
+    : QObject(parent)
+    , m_workspace(deps.workspace)
+    , m_timers(deps.timers)
+    , m_spool(deps.spool)
+{
+    // A note the user deletes takes its waiting audio with it.
+    connect(m_workspace.notes(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int first, int last) { onNotesRemoved(first, last); });
+}
+
+TranscriptionPipeline::~TranscriptionPipeline()
+{
+    // The files stay on disk for the next run; only the waits end here.
+    for (const JobPtr &job : m_jobs)
+        job->retry->stop();
+}
+
+QStringList TranscriptionPipeline::waitingNoteIds() const
+{
+    QStringList ids;
+    for (const JobPtr &job : m_jobs) {
+        if (job->failures > 0 && !job->inFlight && !job->context->noteDiscarded)
+            ids << job->context->noteId;
+    }
+    return ids;
+}
+
+TranscriptionPipeline::JobPtr TranscriptionPipeline::track(const std::shared_ptr<RecordingContext> &context,
+                                                           bool tellUser)
+{
+    auto job = std::make_shared<Job>();
+    job->context = context;
+    job->retry = m_timers.createTimer();
+    job->tellUser = tellUser;
+    m_jobs.push_back(job);
+    return job;
 }
 
 void TranscriptionPipeline::transcribeRecording(const std::shared_ptr<RecordingContext> &context)
 {
-    QByteArray audio;
-    for (const QByteArray &chunk : std::as_const(context->chunks))
-        audio += chunk;
-    context->chunks.clear();
-
-    if (audio.size() < MinimumAudioBytes) {
-        m_workspace.showNotice(u"Recording was too short — nothing captured"_s);
-        discardNote(context);
+    context->spoolRecord(spool::Record::Duration, QByteArray::number(context->durationSec));
+    const JobPtr job = track(context, true);
+    if (context->noteDiscarded) {
+        finish(job);
         return;
     }
+    qsizetype size = 0;
+    for (const QByteArray &chunk : std::as_const(context->chunks))
+        size += chunk.size();
+    if (size < MinimumAudioBytes) {
+        m_workspace.showNotice(u"Recording was too short — nothing captured"_s);
+        discardNote(job);
+        return;
+    }
+    attempt(job);
+}
 
-    setTranscribing(true);
-    const int durationSec = context->durationSec;
-    m_workspace.service().transcribe(
-        audio, UploadFileName, context->mimeType.toUtf8(), this,
-        [this, context, durationSec](const Transcription &reply) {
-            setTranscribing(false);
-            if (!reply.answered) {
-                const QString error = reply.status == 0 ? u"no reply from the service"_s
-                                                        : u"the reply is not JSON (status %1)"_s.arg(reply.status);
-                qWarning().noquote() << u"Transcription failed:"_s << error;
-                m_workspace.showNotice(u"Transcription failed — check your connection and try again"_s);
-                return;
-            }
-            // Whatever identifier the note has now: the service's once the creation answered.
-            const QString noteId = context->noteId;
-            const QString &transcript = reply.transcript;
-            if (transcript.isEmpty()) {
-                m_workspace.showNotice(u"No speech detected in the recording"_s);
-                discardNote(context);
-                return;
-            }
-            const QList<TranscriptSegment> segments = reply.segments.value_or(QList<TranscriptSegment>());
-            const QString title = provisionalTitle(transcript);
+void TranscriptionPipeline::recoverSpooled()
+{
+    if (!m_spool)
+        return;
+    for (const QString &path : m_spool->claimLeftovers()) {
+        auto reopened = SpoolWriter::reopen(path);
+        if (auto *error = std::get_if<QString>(&reopened)) {
+            qWarning().noquote() << u"A recording left by an earlier run can't be read:"_s << *error;
+            continue;
+        }
+        const std::optional<spool::Contents> contents = AudioSpool::read(path);
+        if (!contents)
+            continue;
+        auto context = std::make_shared<RecordingContext>();
+        context->spool = std::move(std::get<std::unique_ptr<SpoolWriter>>(reopened));
+        context->noteId = contents->noteId;
+        context->mimeType = contents->mimeType;
+        context->chunks = contents->chunks;
+        // A recording cut short by a crash has one chunk per second.
+        context->durationSec = contents->durationSec.value_or(int(contents->chunks.size()));
+        context->creation = isTempId(context->noteId) ? RecordingContext::Creation::Failed
+                                                      : RecordingContext::Creation::Done;
+        qInfo().noquote() << u"Finishing a recording left by an earlier run:"_s << path;
+        const JobPtr job = track(context, false);
+        if (joined(context->chunks).size() < MinimumAudioBytes) {
+            discardNote(job);
+            continue;
+        }
+        if (!isTempId(context->noteId) && !m_workspace.notes()->find(context->noteId)) {
+            ws::Note note;
+            note.id = context->noteId;
+            note.date = u"Just now"_s;
+            m_workspace.notes()->prepend(note);
+        }
+        attempt(job);
+    }
+}
 
-            ws::NoteChanges changes;
-            changes.raw = transcript;
-            changes.title = title;
-            changes.segments = std::optional(segments);
-            m_workspace.updateNote(noteId, changes);
+bool TranscriptionPipeline::retryTranscription(const QString &noteId)
+{
+    for (const JobPtr &job : m_jobs) {
+        if (job->context->noteId != noteId || job->context->noteDiscarded)
+            continue;
+        if (job->inFlight)
+            return true;
+        job->tellUser = true;
+        attempt(job);
+        return true;
+    }
+    return false;
+}
 
-            NotePatch patch;
-            patch.raw = transcript;
-            patch.title = title;
-            patch.durationSec = durationSec;
-            if (!segments.isEmpty())
-                patch.segments = segments;
-            m_workspace.service().patchNote(noteId, patch, this);
+void TranscriptionPipeline::attempt(const JobPtr &job)
+{
+    if (job->inFlight)
+        return;
+    job->inFlight = true;
+    job->retry->stop();
+    emit waitingNoteIdsChanged();
+    if (job->context->transcript) {
+        storeTranscript(job);
+        return;
+    }
+    ensureNote(job, [this, job] { upload(job); });
+}
 
-            cleanTranscript(noteId, transcript);
-            applyActiveMode(noteId, transcript);
-            m_workspace.refreshStatsLater();
-            if (!isTempId(noteId))
-                enrich(noteId);
+void TranscriptionPipeline::ensureNote(const JobPtr &job, std::function<void()> then)
+{
+    RecordingContext &context = *job->context;
+    if (context.noteDiscarded) {
+        finish(job);
+        return;
+    }
+    if (!isTempId(context.noteId)) {
+        then();
+        return;
+    }
+    if (context.creation == RecordingContext::Creation::Pending) {
+        // The request sent at the start is still out: its answer decides.
+        QPointer<TranscriptionPipeline> self(this);
+        context.onCreationSettled.append([self, job, then = std::move(then)]() mutable {
+            if (self)
+                self->ensureNote(job, std::move(then));
         });
+        return;
+    }
+    m_workspace.service().createNote(this, [this, job, then = std::move(then)](const Fetched<Note> &reply) {
+        if (!reply.ok() || reply.data->id.isEmpty()) {
+            failed(job, reply.status, u"the note could not be created (%1)"_s.arg(noAnswer(reply.status)));
+            return;
+        }
+        serviceAnswered();
+        job->context->adoptServiceId(m_workspace, reply.data->id);
+        if (job->context->noteDiscarded) {
+            m_workspace.service().deleteNote(reply.data->id, this);
+            finish(job);
+            return;
+        }
+        emit waitingNoteIdsChanged();
+        then();
+    });
+}
+
+void TranscriptionPipeline::upload(const JobPtr &job)
+{
+    setTranscribing(true);
+    const std::shared_ptr<RecordingContext> context = job->context;
+    m_workspace.service().transcribe(
+        joined(context->chunks), UploadFileName, context->mimeType.toUtf8(), this,
+        [this, job, context](const Transcription &reply) {
+            setTranscribing(false);
+            if (context->noteDiscarded) {
+                finish(job);
+                return;
+            }
+            if (!reply.answered) {
+                failed(job, reply.status, noAnswer(reply.status));
+                return;
+            }
+            if (!success(reply.status)) {
+                // A service that failed to transcribe has not heard silence.
+                failed(job, reply.status,
+                       u"status %1%2"_s.arg(reply.status).arg(reply.error.isEmpty() ? QString() : u": "_s + reply.error));
+                return;
+            }
+            serviceAnswered();
+            if (reply.transcript.isEmpty()) {
+                m_workspace.showNotice(u"No speech detected in the recording"_s);
+                discardNote(job);
+                return;
+            }
+            context->transcript = reply.transcript;
+            context->segments = reply.segments.value_or(QList<TranscriptSegment>());
+            applyTranscript(job);
+            storeTranscript(job);
+        });
+}
+
+void TranscriptionPipeline::applyTranscript(const JobPtr &job)
+{
+    const RecordingContext &context = *job->context;
+    const QString noteId = context.noteId;
+    const QString &transcript = *context.transcript;
+    ws::NoteChanges changes;
+    changes.raw = transcript;
+    changes.title = provisionalTitle(transcript);
+    changes.segments = std::optional(context.segments);
+    m_workspace.updateNote(noteId, changes);
+
+    cleanTranscript(noteId, transcript);
+    applyActiveMode(noteId, transcript);
+    m_workspace.refreshStatsLater();
+    enrich(noteId);
+}
+
+void TranscriptionPipeline::storeTranscript(const JobPtr &job)
+{
+    const std::shared_ptr<RecordingContext> context = job->context;
+    NotePatch patch;
+    patch.raw = *context->transcript;
+    patch.title = provisionalTitle(*context->transcript);
+    patch.durationSec = context->durationSec;
+    if (!context->segments.isEmpty())
+        patch.segments = context->segments;
+    const QString noteId = context->noteId;
+    m_workspace.service().patchNote(noteId, patch, this, [this, job, noteId](const Sent &sent) {
+        if (sent.ok() || sent.status == 404) {
+            // Stored, or the note was deleted elsewhere: either way the audio has served.
+            serviceAnswered();
+            finish(job);
+            if (sent.ok())
+                emit transcriptStored(noteId);
+            return;
+        }
+        failed(job, sent.status, u"the transcript could not be stored (status %1)"_s.arg(sent.status));
+    });
+}
+
+void TranscriptionPipeline::failed(const JobPtr &job, int status, const QString &reason)
+{
+    if (job->context->noteDiscarded) {
+        finish(job);
+        return;
+    }
+    job->inFlight = false;
+    ++job->failures;
+    job->lastFailure = status == 0 ? AttemptFailure::Unreachable : AttemptFailure::Refused;
+    qWarning().noquote() << u"Transcription failed:"_s << reason;
+    if (std::exchange(job->tellUser, false))
+        m_workspace.showNotice(FailedNotice);
+    job->retry->start(retryDelayMs(job->lastFailure, job->failures), false, [this, job] { attempt(job); });
+    emit waitingNoteIdsChanged();
+}
+
+void TranscriptionPipeline::serviceAnswered()
+{
+    // The service is reachable again: whatever waited for it goes now, not at its next turn.
+    const std::vector<JobPtr> jobs = m_jobs;
+    for (const JobPtr &job : jobs) {
+        if (!job->inFlight && job->failures > 0 && job->lastFailure == AttemptFailure::Unreachable)
+            attempt(job);
+    }
+}
+
+void TranscriptionPipeline::finish(const JobPtr &job)
+{
+    const auto found = std::find(m_jobs.begin(), m_jobs.end(), job);
+    if (found == m_jobs.end())
+        return;
+    m_jobs.erase(found);
+    job->retry->stop();
+    job->inFlight = false;
+    job->context->removeSpool();
+    job->context->chunks.clear();
+    emit waitingNoteIdsChanged();
+}
+
+void TranscriptionPipeline::discardNote(const JobPtr &job)
+{
+    job->context->noteDiscarded = true;
+    finish(job);
+    m_workspace.deleteNote(job->context->noteId);
+}
+
+void TranscriptionPipeline::onNotesRemoved(int first, int last)
+{
+    const QList<ws::Note> &notes = m_workspace.notes()->items();
+    for (int row = first; row <= last && row < notes.size(); ++row) {
+        const QString id = notes.at(row).id;
+        const std::vector<JobPtr> jobs = m_jobs;
+        for (const JobPtr &job : jobs) {
+            if (job->context->noteId != id)
+                continue;
+            job->context->noteDiscarded = true;
+            // An attempt in flight finishes the job when it answers.
+            if (!job->inFlight)
+                finish(job);
+        }
+    }
 }
 
 void TranscriptionPipeline::cleanTranscript(const QString &noteId, const QString &transcript)
@@ -90,11 +352,8 @@ void TranscriptionPipeline::cleanTranscript(const QString &noteId, const QString
             m_workspace.service().patchNote(noteId, patch, this);
             return;
         }
-        if (!reply.answered) {
-            const QString error = reply.status == 0 ? u"no reply from the service"_s
-                                                    : u"the reply is not JSON (status %1)"_s.arg(reply.status);
-            qWarning().noquote() << u"Clean processing failed:"_s << error;
-        }
+        if (!reply.answered)
+            qWarning().noquote() << u"Clean processing failed:"_s << noAnswer(reply.status);
         ws::NoteChanges changes;
         changes.clean = transcript;
         m_workspace.updateNote(noteId, changes);
@@ -131,12 +390,6 @@ void TranscriptionPipeline::enrich(const QString &noteId)
                 m_workspace.todos()->replaceAll(*todos.data);
         });
     });
-}
-
-void TranscriptionPipeline::discardNote(const std::shared_ptr<RecordingContext> &context)
-{
-    context->noteDiscarded = true;
-    m_workspace.deleteNote(context->noteId);
 }
 
 void TranscriptionPipeline::setTranscribing(bool on)

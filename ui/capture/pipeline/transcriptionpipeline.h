@@ -1,40 +1,96 @@
 #pragma once
 
 #include "recordingcontext.h"
+#include "retrydelay.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <vector>
 
+class AudioSpool;
+class Timer;
+class TimerFactory;
 class Workspace;
 
 // What becomes of a stopped recording: the upload for transcription, then the note update,
 // the cleaning, the active mode and the enrichment side by side. Each run works only on its
 // own recording's context, so several may overlap without crossing notes.
+//
+// A recording is done only when its transcript is stored on the service (or its note is
+// deleted). Until then its audio stays on disk and in memory: a failed attempt tells the user
+// once and is retried on its own, sooner when the service could not be reached, and every
+// waiting recording is retried as soon as one attempt finds the service back. A note that
+// the service never created is created first.
 class TranscriptionPipeline : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool transcribing READ transcribing NOTIFY transcribingChanged)
+    // Notes whose audio waits for another attempt (not while one runs).
+    Q_PROPERTY(QStringList waitingNoteIds READ waitingNoteIds NOTIFY waitingNoteIdsChanged)
 
 public:
     static constexpr qsizetype MinimumAudioBytes = 1000;
 
-    explicit TranscriptionPipeline(Workspace &workspace, QObject *parent = nullptr);
+    struct Dependencies
+    {
+        Workspace &workspace;
+        TimerFactory &timers;
+        // Where left-over recordings are found at start; none: nothing to recover.
+        AudioSpool *spool = nullptr;
+    };
+
+    explicit TranscriptionPipeline(const Dependencies &deps, QObject *parent = nullptr);
+    ~TranscriptionPipeline() override;
 
     [[nodiscard]] bool transcribing() const { return m_transcribing; }
+    [[nodiscard]] QStringList waitingNoteIds() const;
 
     void transcribeRecording(const std::shared_ptr<RecordingContext> &context);
+    // Finishes the recordings an earlier run left on disk, without the user doing anything.
+    void recoverSpooled();
+    // Tries a waiting note's audio again now; false when none waits for that note.
+    Q_INVOKABLE bool retryTranscription(const QString &noteId);
+
     void cleanTranscript(const QString &noteId, const QString &transcript);
     void applyActiveMode(const QString &noteId, const QString &transcript);
 
 signals:
     void transcribingChanged();
+    void waitingNoteIdsChanged();
+    // The transcript is on the service and the audio is gone from the disk.
+    void transcriptStored(const QString &noteId);
 
 private:
-    void discardNote(const std::shared_ptr<RecordingContext> &context);
+    struct Job
+    {
+        std::shared_ptr<RecordingContext> context;
+        std::unique_ptr<Timer> retry;
+        int failures = 0;
+        AttemptFailure lastFailure = AttemptFailure::Unreachable;
+        bool inFlight = false;
+        bool tellUser = true; // the next failure shows a notice
+    };
+    using JobPtr = std::shared_ptr<Job>;
+
+    JobPtr track(const std::shared_ptr<RecordingContext> &context, bool tellUser);
+    void attempt(const JobPtr &job);
+    void ensureNote(const JobPtr &job, std::function<void()> then);
+    void upload(const JobPtr &job);
+    void applyTranscript(const JobPtr &job);
+    void storeTranscript(const JobPtr &job);
+    void failed(const JobPtr &job, int status, const QString &reason);
+    void serviceAnswered();
+    void finish(const JobPtr &job);
+    void discardNote(const JobPtr &job);
+    void onNotesRemoved(int first, int last);
     void enrich(const QString &noteId);
     void setTranscribing(bool on);
 
     Workspace &m_workspace;
+    TimerFactory &m_timers;
+    AudioSpool *m_spool;
+    std::vector<JobPtr> m_jobs;
     bool m_transcribing = false;
 };

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Zub.Common
 import QtQuick.Controls.Basic
 import QtQuick.Shapes
 import Zub.Capture
@@ -15,8 +16,11 @@ Rectangle {
     // The narrow layout sits lower and packs its items closer.
     property bool narrow: false
     property real safeAreaBottom: 0
+    // The desktop asks for reduced motion: the pill appears in place and the bars jump.
+    property bool reducedMotion: false
+    readonly property real riseDistance: 20
 
-    readonly property color accent: Qt.rgba(232 / 255, 80 / 255, 58 / 255, 1)
+    readonly property color accent: Theme.accent
     readonly property real bottomMargin: narrow ? 20 + safeAreaBottom : 32
 
     objectName: "recordingPill"
@@ -28,16 +32,17 @@ Rectangle {
     width: content.implicitWidth + 2 * 14
     height: 48
     radius: height / 2
-    color: Qt.rgba(1, 1, 1, 0.86)
-    border.color: Qt.rgba(0, 0, 0, 0.08)
+    color: Theme.glass(0.86)
+    border.color: Theme.ink(0.08)
     border.width: 1
 
     // "pillUp": rises into place when it appears.
-    transform: Translate { id: rise }
-    onVisibleChanged: if (visible) pillUp.restart()
+    transform: Translate { id: rise; objectName: "pillRise" }
+    onVisibleChanged: if (visible && !reducedMotion) pillUp.restart()
     ParallelAnimation {
         id: pillUp
-        NumberAnimation { target: rise; property: "y"; from: 16; to: 0; duration: 400; easing.type: Easing.OutCubic }
+        objectName: "pillUp"
+        NumberAnimation { target: rise; property: "y"; from: pill.riseDistance; to: 0; duration: 400; easing.type: Easing.OutCubic }
         NumberAnimation { target: pill; property: "opacity"; from: 0; to: 1; duration: 400; easing.type: Easing.OutCubic }
     }
 
@@ -54,16 +59,17 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.max(38, implicitWidth)
             TextMetrics { id: digit; font: timerFont.font; text: "0" }
-            Text { id: timerFont; visible: false; font.pixelSize: 14; font.weight: Font.DemiBold; text: "" }
+            Text { textFormat: Text.PlainText; id: timerFont; visible: false; font.pixelSize: 14; font.weight: Font.DemiBold; text: "" }
             Repeater {
                 model: timer.text.length
                 Text {
+                    textFormat: Text.PlainText
                     required property int index
                     readonly property string glyph: timer.text.charAt(index)
                     width: glyph === ":" ? implicitWidth : digit.advanceWidth
                     horizontalAlignment: Text.AlignHCenter
                     font: timerFont.font
-                    color: pill.paused ? "#bbb" : pill.accent
+                    color: pill.paused ? Theme.textDisabled : pill.accent
                     text: glyph
                 }
             }
@@ -84,8 +90,8 @@ Rectangle {
                     radius: width / 2
                     color: pill.accent
                     opacity: pill.recorder?.barOpacity ?? 0.35
-                    Behavior on height { NumberAnimation { duration: 80; easing.type: Easing.OutQuad } }
-                    Behavior on opacity { NumberAnimation { duration: 150 } }
+                    Behavior on height { enabled: !pill.reducedMotion; NumberAnimation { duration: 80; easing.type: Easing.OutQuad } }
+                    Behavior on opacity { enabled: !pill.reducedMotion; NumberAnimation { duration: 150 } }
                 }
             }
         }
@@ -101,7 +107,7 @@ Rectangle {
             onClicked: pill.paused ? pill.recorder.resumeRecording() : pill.recorder.pauseRecording()
             background: Rectangle {
                 radius: width / 2
-                color: pauseButton.hovered ? Qt.rgba(0, 0, 0, 0.10) : Qt.rgba(0, 0, 0, 0.05)
+                color: pauseButton.hovered ? Theme.ink(0.10) : Theme.ink(0.05)
             }
             contentItem: Item {
                 // Two bars, or a play triangle while paused.
@@ -111,7 +117,7 @@ Rectangle {
                     spacing: 3
                     Repeater {
                         model: 2
-                        Rectangle { width: 3; height: 11; radius: 1; color: "#444" }
+                        Rectangle { width: 3; height: 11; radius: 1; color: Theme.textStrong }
                     }
                 }
                 Shape {
@@ -121,7 +127,7 @@ Rectangle {
                     height: 12
                     antialiasing: true
                     ShapePath {
-                        fillColor: "#444"
+                        fillColor: Theme.textStrong
                         strokeColor: "transparent"
                         startX: 1; startY: 0
                         PathLine { x: 10; y: 6 }
@@ -146,7 +152,7 @@ Rectangle {
                 color: stopButton.hovered ? Qt.darker(pill.accent, 1.1) : pill.accent
             }
             contentItem: Item {
-                Rectangle { anchors.centerIn: parent; width: 10; height: 10; radius: 2; color: "white" }
+                Rectangle { anchors.centerIn: parent; width: 10; height: 10; radius: 2; color: Theme.surface }
             }
         }
     }

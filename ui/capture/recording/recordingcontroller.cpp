@@ -1,12 +1,14 @@
 #include "recordingcontroller.h"
 
 #include "audiosource.h"
+#include "audiospool.h"
 #include "clock.h"
 #include "serviceapi.h"
 #include "tempid.h"
 #include "timer.h"
 #include "voicemeter.h"
 #include "webmrecorder.h"
+#include "navigation.h"
 #include "workspace.h"
 
 #include <QDebug>
@@ -18,9 +20,11 @@ RecordingController::RecordingController(const Dependencies &deps,
                                          QObject *parent)
     : QObject(parent)
     , m_workspace(deps.workspace)
+    , m_navigation(deps.navigation)
     , m_microphones(deps.microphones)
     , m_clock(deps.clock)
     , m_timers(deps.timers)
+    , m_spool(deps.spool)
     , m_onStopped(std::move(onStopped))
     , m_tick(deps.timers.createTimer())
     , m_meterPoll(deps.timers.createTimer())
@@ -61,12 +65,12 @@ void RecordingController::startRecording()
     note.date = u"Just now"_s;
     m_workspace.notes()->prepend(note);
 
-    m_workspace.setSelectedNoteId(tempId);
+    m_navigation.select(tempId);
     m_context = std::make_shared<RecordingContext>();
     m_context->noteId = tempId;
-    m_workspace.setNoteTab(u"clean"_s);
+    m_navigation.setNoteTab(u"clean"_s);
     setRecording(true);
-    m_workspace.setNoteDetailOpen(false);
+    m_navigation.setNoteDetailOpen(false);
     setElapsed(0);
     m_tick->start(TickMs, true, [this] { setElapsed(m_elapsed + 1); });
 
@@ -75,37 +79,66 @@ void RecordingController::startRecording()
     // The microphone opens now, while the creation request is in flight: the first words
     // must not wait for the service.
     if (!openMedia()) {
-        qWarning().noquote() << u"Mic access denied"_s;
-        releaseMedia();
-        m_tick->stop();
-        m_context.reset();
-        setRecording(false);
-        setPaused(false);
-        setElapsed(0);
-        m_workspace.setNoteDetailOpen(false);
+        microphoneFailed();
+        return;
     }
+    startSpool();
+}
+
+void RecordingController::microphoneFailed()
+{
+    qWarning().noquote() << u"Mic access denied"_s;
+    const bool noDevice = !m_microphone || m_microphone->deviceMissing();
+    releaseMedia();
+    m_tick->stop();
+    const std::shared_ptr<RecordingContext> context = std::exchange(m_context, nullptr);
+    setRecording(false);
+    setPaused(false);
+    setElapsed(0);
+    m_navigation.setNoteDetailOpen(false);
+    // Nothing can be recorded: the empty note goes (on the service too, once its creation
+    // answers), and the user learns what to check.
+    context->noteDiscarded = true;
+    m_workspace.deleteNote(context->noteId);
+    m_workspace.showNotice(noDevice ? u"No microphone found — connect one and try again"_s
+                                    : u"Couldn’t open the microphone — check that it’s connected and not in use"_s);
+}
+
+void RecordingController::startSpool()
+{
+    if (!m_spool)
+        return;
+    auto created = m_spool->create(m_context->noteId, m_context->mimeType);
+    if (auto *error = std::get_if<QString>(&created)) {
+        qWarning().noquote() << u"The recording is kept in memory only:"_s << *error;
+        return;
+    }
+    m_context->spool = std::move(std::get<std::unique_ptr<SpoolWriter>>(created));
+    // The creation may have answered while the file was made.
+    if (m_context->creation == RecordingContext::Creation::Done)
+        m_context->spoolRecord(spool::Record::NoteId, m_context->noteId.toUtf8());
 }
 
 void RecordingController::createNote()
 {
     const std::shared_ptr<RecordingContext> context = m_context;
     Workspace *workspace = &m_workspace;
-    m_workspace.service().createNote(this, [context, workspace](const Fetched<Note> &reply) {
-        if (!reply.ok() || reply.data->id.isEmpty())
-            return; // the note keeps its temporary identifier
-        const QString tempId = context->noteId;
+    // Guarded by the workspace, not by this controller: a recording handed to its pipeline
+    // still needs the answer.
+    m_workspace.service().createNote(workspace, [context, workspace](const Fetched<Note> &reply) {
+        if (!reply.ok() || reply.data->id.isEmpty()) {
+            // The note keeps its temporary identifier; the pipeline creates it later.
+            context->settleCreation(RecordingContext::Creation::Failed);
+            return;
+        }
         const QString id = reply.data->id;
-        context->noteId = id;
+        context->adoptServiceId(*workspace, id);
         if (context->noteDiscarded) {
             // Nothing was captured and the note is already gone here: don't leave an empty
             // note on the service.
             workspace->service().deleteNote(id, workspace);
-            return;
         }
-        workspace->notes()->update(tempId, [&id](ws::Note &note) { note.id = id; });
-        // Follow the recording's note only while it is still the one selected.
-        if (workspace->selectedNoteId() == tempId)
-            workspace->setSelectedNoteId(id);
+        context->settleCreation(RecordingContext::Creation::Done);
     });
 }
 
@@ -130,8 +163,10 @@ bool RecordingController::openMedia()
     context->mimeType = WebmRecorder::mimeType();
     context->chunks.clear();
     if (auto error = m_recorder->start(format, [context](QByteArray chunk) {
-            if (!chunk.isEmpty())
-                context->chunks.append(std::move(chunk));
+            if (chunk.isEmpty())
+                return;
+            context->spoolRecord(spool::Record::Audio, chunk);
+            context->chunks.append(std::move(chunk));
         })) {
         qInfo().noquote() << u"Recorder unavailable:"_s << *error;
         return false;
@@ -225,7 +260,7 @@ void RecordingController::stopRecording()
     setPaused(false);
     setElapsed(0);
     setLevel(0);
-    m_workspace.setNoteDetailOpen(true);
+    m_navigation.setNoteDetailOpen(true);
 }
 
 void RecordingController::setRecording(bool on)
@@ -233,7 +268,6 @@ void RecordingController::setRecording(bool on)
     if (m_recording == on)
         return;
     m_recording = on;
-    m_workspace.setRecording(on);
     emit recordingChanged();
 }
 

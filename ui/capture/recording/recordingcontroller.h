@@ -10,7 +10,9 @@
 #include <memory>
 
 class AudioSource;
+class AudioSpool;
 class AudioSourceFactory;
+class Navigation;
 class Clock;
 class Timer;
 class TimerFactory;
@@ -41,9 +43,14 @@ public:
     struct Dependencies
     {
         Workspace &workspace;
+        // The recording's note is selected while it runs and opens once it stops.
+        Navigation &navigation;
         AudioSourceFactory &microphones;
         Clock &clock;
         TimerFactory &timers;
+        // Where each recording's audio is kept until its transcript is stored; none: in
+        // memory only.
+        AudioSpool *spool = nullptr;
     };
 
     RecordingController(const Dependencies &deps, std::function<void(std::shared_ptr<RecordingContext>)> onStopped,
@@ -80,6 +87,8 @@ signals:
 private:
     void createNote();
     [[nodiscard]] bool openMedia();
+    void startSpool();
+    void microphoneFailed();
     void releaseMedia();
     void onFrames(const float *interleaved, qsizetype frames);
     void pollMeter();
@@ -89,9 +98,11 @@ private:
     void setLevel(double level);
 
     Workspace &m_workspace;
+    Navigation &m_navigation;
     AudioSourceFactory &m_microphones;
     Clock &m_clock;
     TimerFactory &m_timers;
+    AudioSpool *m_spool;
     std::function<void(std::shared_ptr<RecordingContext>)> m_onStopped;
 
     std::unique_ptr<Timer> m_tick;

@@ -1,12 +1,11 @@
 #include "mainscreencontroller.h"
 
 #include "appservices.h"
+#include "navigation.h"
 #include "workspace.h"
 
 #include <QLocale>
 #include <QQmlEngine>
-
-using namespace Qt::StringLiterals;
 
 MainScreenController::MainScreenController(QObject *parent)
     : QObject(parent)
@@ -22,10 +21,11 @@ void MainScreenController::classBegin()
         qWarning("MainScreenController: no AppServices attached to this engine");
         return;
     }
-    m_workspace = std::make_unique<Workspace>(
-        Workspace::Dependencies{services->api(), services->store(), services->clock(), services->timers()});
-    m_workspace->setLocale(QLocale::system());
-    QQmlEngine::setObjectOwnership(m_workspace.get(), QQmlEngine::CppOwnership);
+    m_context = std::make_unique<ViewContext>(
+        ViewContext::Outside{services->api(), services->store(), services->clock(), services->timers()});
+    m_context->workspace().setLocale(QLocale::system());
+    m_context->setNarrowLayout(m_narrow);
+    QQmlEngine::setObjectOwnership(m_context.get(), QQmlEngine::CppOwnership);
 }
 
 void MainScreenController::setWindowWidth(qreal width)
@@ -37,6 +37,8 @@ void MainScreenController::setWindowWidth(qreal width)
     const bool narrow = isNarrow(width);
     if (narrow != m_narrow) {
         m_narrow = narrow;
+        if (m_context)
+            m_context->setNarrowLayout(narrow);
         emit narrowLayoutChanged();
     }
 }
@@ -51,30 +53,28 @@ void MainScreenController::setSidebarOpen(bool open)
 
 void MainScreenController::start()
 {
-    if (!m_workspace)
+    if (!m_context)
         return;
-    m_workspace->loadWorkspace();
-    m_workspace->refreshStats();
+    m_context->workspace().loadWorkspace();
+    m_context->workspace().refreshStats();
 }
 
-void MainScreenController::navigate(const QString &view)
+void MainScreenController::navigate(ViewIds::ViewId view)
 {
-    if (m_workspace)
-        m_workspace->navigate(view);
+    if (m_context)
+        m_context->navigation().show(view);
     setSidebarOpen(false);
 }
 
 void MainScreenController::openRecent(const QString &noteId)
 {
-    if (m_workspace) {
-        m_workspace->openNote(noteId);
-        m_workspace->setView(u"home"_s);
-    }
+    if (m_context)
+        m_context->navigation().openNoteInHome(noteId);
     setSidebarOpen(false);
 }
 
 void MainScreenController::goHome()
 {
-    if (m_workspace)
-        m_workspace->goHome();
+    if (m_context)
+        m_context->navigation().goHome();
 }

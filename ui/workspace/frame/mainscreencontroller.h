@@ -5,17 +5,18 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
-#include "workspace.h"
+#include "viewcontext.h"
+#include "viewid.h"
 
-// The main screen's own state around the workspace: which layout the window width calls
-// for, whether the drawer is out, and the frame's actions (navigation, recent notes, logo).
-// It creates the screen's Workspace from the engine's AppServices.
+// The main screen's own state around its parts: which layout the window width calls for,
+// whether the drawer is out, and the frame's actions (sidebar destinations, recent notes,
+// logo). It builds the screen's ViewContext from the engine's AppServices.
 class MainScreenController : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(Workspace *workspace READ workspace CONSTANT)
+    Q_PROPERTY(ViewContext *context READ context CONSTANT)
     Q_PROPERTY(qreal windowWidth READ windowWidth WRITE setWindowWidth NOTIFY windowWidthChanged)
     Q_PROPERTY(bool narrowLayout READ narrowLayout NOTIFY narrowLayoutChanged)
     Q_PROPERTY(bool sidebarOpen READ sidebarOpen WRITE setSidebarOpen NOTIFY sidebarOpenChanged)
@@ -26,7 +27,7 @@ public:
     explicit MainScreenController(QObject *parent = nullptr);
     ~MainScreenController() override;
 
-    [[nodiscard]] Workspace *workspace() const { return m_workspace.get(); }
+    [[nodiscard]] ViewContext *context() const { return m_context.get(); }
     [[nodiscard]] qreal windowWidth() const { return m_windowWidth; }
     void setWindowWidth(qreal width);
     [[nodiscard]] bool narrowLayout() const { return m_narrow; }
@@ -37,8 +38,8 @@ public:
 
     // The requests of the screen's load: the five lists and the statistics.
     Q_INVOKABLE void start();
-    // A sidebar navigation item: sets the view and closes the drawer.
-    Q_INVOKABLE void navigate(const QString &view);
+    // A sidebar destination: shows that view and closes the drawer.
+    Q_INVOKABLE void navigate(ViewIds::ViewId view);
     // A note of the sidebar's Recent list.
     Q_INVOKABLE void openRecent(const QString &noteId);
     // The logo: home, without touching the drawer.
@@ -53,7 +54,7 @@ signals:
     void sidebarOpenChanged();
 
 private:
-    std::unique_ptr<Workspace> m_workspace;
+    std::unique_ptr<ViewContext> m_context;
     qreal m_windowWidth = 1100;
     bool m_narrow = false;
     bool m_sidebarOpen = false;

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "capturestate.h"
 #include "listmodels.h"
 #include "modecontroller.h"
 #include "notice.h"
+#include "navigation.h"
 #include "recentnotesmodel.h"
+#include "viewcontext.h"
+#include "viewid.h"
 #include "workspace.h"
 
 #include <QQmlEngine>
@@ -18,12 +22,44 @@ struct WorkspaceForeign
     QML_UNCREATABLE("The main screen owns the workspace")
 };
 
+struct ViewIdForeign
+{
+    Q_GADGET
+    QML_FOREIGN(ViewIds)
+    QML_NAMED_ELEMENT(ViewId)
+    QML_UNCREATABLE("Only the enum of the views")
+};
+
+struct ViewContextForeign
+{
+    Q_GADGET
+    QML_FOREIGN(ViewContext)
+    QML_NAMED_ELEMENT(ViewContext)
+    QML_UNCREATABLE("The main screen owns the view context")
+};
+
+struct NavigationForeign
+{
+    Q_GADGET
+    QML_FOREIGN(Navigation)
+    QML_NAMED_ELEMENT(Navigation)
+    QML_UNCREATABLE("The view context owns the navigation")
+};
+
+struct CaptureStateForeign
+{
+    Q_GADGET
+    QML_FOREIGN(CaptureState)
+    QML_NAMED_ELEMENT(CaptureState)
+    QML_UNCREATABLE("The view context owns the capture state")
+};
+
 struct ModeControllerForeign
 {
     Q_GADGET
     QML_FOREIGN(ModeController)
     QML_NAMED_ELEMENT(ModeController)
-    QML_UNCREATABLE("The workspace owns the mode controller")
+    QML_UNCREATABLE("The view context owns the mode controller")
 };
 
 struct NoticeForeign

@@ -1,6 +1,7 @@
 #include "modecontroller.h"
 
 #include "clock.h"
+#include "navigation.h"
 #include "serviceapi.h"
 #include "tempid.h"
 #include "workspace.h"
@@ -9,10 +10,14 @@
 
 using namespace Qt::StringLiterals;
 
-ModeController::ModeController(Workspace &workspace, QObject *parent)
+ModeController::ModeController(const Dependencies &deps, QObject *parent)
     : QObject(parent)
-    , m_workspace(workspace)
+    , m_workspace(deps.workspace)
+    , m_navigation(deps.navigation)
+    , m_service(deps.service)
+    , m_clock(deps.clock)
 {
+    Workspace &workspace = deps.workspace;
     connect(&workspace, &Workspace::activeModeIdChanged, this, &ModeController::activeChanged);
     ModeListModel *modes = workspace.modes();
     connect(modes, &QAbstractItemModel::dataChanged, this, &ModeController::activeChanged);
@@ -91,7 +96,7 @@ void ModeController::editMode(const QString &id)
 
 void ModeController::newMode()
 {
-    QString id = makeTempId(m_workspace.clock().nowMs());
+    QString id = makeTempId(m_clock.nowMs());
     // Two modes made within the same millisecond still get distinct identifiers.
     while (m_workspace.modes()->indexOf(id) >= 0)
         id = makeTempId(id.toLongLong() + 1);
@@ -118,10 +123,10 @@ void ModeController::saveMode()
     setEditingId(QString());
 
     if (!isTempId(id)) {
-        m_workspace.service().updateMode(id, name, prompt, this);
+        m_service.updateMode(id, name, prompt, this);
         return;
     }
-    m_workspace.service().createMode(name, prompt.isEmpty() ? name : prompt, this,
+    m_service.createMode(name, prompt.isEmpty() ? name : prompt, this,
                                      [this, id](const Fetched<::Mode> &reply) {
         if (!reply.ok() || reply.data->id.isEmpty())
             return;
@@ -146,7 +151,7 @@ void ModeController::deleteMode(const QString &id)
         m_workspace.setActiveModeId(QString());
     setEditingId(QString());
     if (!isTempId(id))
-        m_workspace.service().deleteMode(id, this);
+        m_service.deleteMode(id, this);
 }
 
 bool ModeController::dismiss()
@@ -160,12 +165,12 @@ bool ModeController::dismiss()
 
 void ModeController::runModePrompt(const QString &prompt)
 {
-    const auto note = m_workspace.selectedNote();
+    const auto note = m_navigation.selectedNote();
     if (!note || note->raw.isEmpty() || m_runBusy)
         return;
     setRunBusy(true);
     const QString noteId = note->id;
-    m_workspace.service().applyMode(note->raw, prompt, this, [this, noteId](const Processed &reply) {
+    m_service.applyMode(note->raw, prompt, this, [this, noteId](const Processed &reply) {
         if (!reply.answered) {
             qWarning().noquote() << u"Mode processing failed:"_s << u"no readable reply (status %1)"_s.arg(reply.status);
             m_workspace.showNotice(u"Processing failed — try again"_s);
@@ -175,7 +180,7 @@ void ModeController::runModePrompt(const QString &prompt)
             m_workspace.updateNote(noteId, changes);
             NotePatch patch;
             patch.modeOutput = reply.result;
-            m_workspace.service().patchNote(noteId, patch, this);
+            m_service.patchNote(noteId, patch, this);
         } else {
             m_workspace.showNotice(reply.error.isEmpty() ? u"Processing failed — try again"_s : reply.error);
         }

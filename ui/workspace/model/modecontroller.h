@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QString>
 
+class Clock;
+class Navigation;
+class ServiceApi;
 class Workspace;
 
 // The modes the user can pick, create, change and delete, the mode picker's state, and
@@ -21,7 +24,16 @@ class ModeController : public QObject
     Q_PROPERTY(QString activeName READ activeName NOTIFY activeChanged)
 
 public:
-    explicit ModeController(Workspace &workspace, QObject *parent = nullptr);
+    struct Dependencies
+    {
+        Workspace &workspace;
+        // The selected note is the one a re-run works on.
+        Navigation &navigation;
+        ServiceApi &service;
+        Clock &clock;
+    };
+
+    explicit ModeController(const Dependencies &deps, QObject *parent = nullptr);
 
     [[nodiscard]] bool menuOpen() const { return m_menuOpen; }
     void setMenuOpen(bool open);
@@ -60,6 +72,9 @@ private:
     void setRunBusy(bool busy);
 
     Workspace &m_workspace;
+    Navigation &m_navigation;
+    ServiceApi &m_service;
+    Clock &m_clock;
     bool m_menuOpen = false;
     QString m_editingId;
     QString m_nameField;

@@ -1,4 +1,4 @@
-// Opening, renaming, moving and deleting notes.
+// Fetching, renaming, moving and deleting notes.
 #include "workspace.h"
 
 #include "serviceapi.h"
@@ -7,23 +7,13 @@
 
 using namespace Qt::StringLiterals;
 
-void Workspace::openNote(const QString &id)
+void Workspace::fetchNote(const QString &id)
 {
-    setSelectedNoteId(id);
-    setNoteTab(u"clean"_s);
-    setNoteDetailOpen(true);
     m_service->getNote(id, this, [this, id](const Fetched<::Note> &reply) {
         if (!reply.ok())
             return;
         updateNote(id, ws::fullNoteChanges(*reply.data));
     });
-}
-
-void Workspace::goHome()
-{
-    setNoteDetailOpen(false);
-    setSelectedNoteId(QString());
-    setView(u"home"_s);
 }
 
 void Workspace::renameNote(const QString &id, const QString &title)
@@ -49,13 +39,11 @@ void Workspace::moveNote(const QString &id, const QString &folderId)
 
 void Workspace::deleteNote(const QString &noteId)
 {
-    // A copy: callers may pass a reference to state that the deselection below clears.
+    // A copy: callers may pass a reference to state that the deselection following
+    // noteDeleted clears.
     const QString id = noteId;
     m_notes.remove(id);
-    if (id == m_selectedNoteId) {
-        setNoteDetailOpen(false);
-        setSelectedNoteId(QString());
-    }
+    emit noteDeleted(id);
     if (!isTempId(id))
         m_service->deleteNote(id, this);
 }

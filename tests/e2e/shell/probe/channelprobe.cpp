@@ -1,12 +1,16 @@
 // The shell binary with a test probe: when ZUB_E2E_PROBE_SOCKET names a local socket the
 // test listens on, the probe connects to it and relays JSON lines between the test and the
-// shell channel. Built only with the tests; the product executable has no such hook.
+// shell channel. It can also say where an item (by object name) sits in the window, so that
+// a test clicks it with xdotool, and save a grab of the window. Built only with the tests;
+// the product executable has no such hook.
 #include "run.h"
 #include "shellchannel.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <QImage>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 using namespace Qt::StringLiterals;
@@ -16,12 +20,13 @@ namespace {
 class ChannelProbe final : public ShellProbe
 {
 public:
-    void attach(ShellChannel &channel, QQuickWindow &) override
+    void attach(ShellChannel &channel, QQuickWindow &window) override
     {
         const QString path = qEnvironmentVariable("ZUB_E2E_PROBE_SOCKET");
         if (path.isEmpty())
             return;
         m_channel = &channel;
+        m_window = &window;
         m_socket = new QLocalSocket(&channel);
         QObject::connect(m_socket, &QLocalSocket::readyRead, m_socket, [this] {
             while (m_socket->canReadLine())
@@ -48,9 +53,47 @@ private:
             send({{u"id"_s, id}, {u"ok"_s, std::get<QJsonValue>(result)}});
     }
 
+    static QQuickItem *findShown(QQuickItem *item, const QString &name)
+    {
+        if (!item || !item->isVisible())
+            return nullptr;
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = findShown(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    QJsonObject locate(const QString &name) const
+    {
+        QQuickItem *item = findShown(m_window->contentItem(), name);
+        if (!item)
+            return {};
+        const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        return {{u"x"_s, box.x()}, {u"y"_s, box.y()}, {u"width"_s, box.width()}, {u"height"_s, box.height()}};
+    }
+
     void handle(const QJsonObject &request)
     {
         const QJsonValue id = request[u"id"_s];
+        if (request.contains(u"locate"_s)) {
+            const QJsonObject box = locate(request[u"locate"_s].toString());
+            if (box.isEmpty())
+                send({{u"id"_s, id}, {u"error"_s, u"no shown item with that name"_s}});
+            else
+                send({{u"id"_s, id}, {u"ok"_s, box}});
+            return;
+        }
+        if (request.contains(u"grab"_s)) {
+            const bool saved = m_window->grabWindow().save(request[u"grab"_s].toString(), "PPM");
+            if (saved)
+                send({{u"id"_s, id}, {u"ok"_s, true}});
+            else
+                send({{u"id"_s, id}, {u"error"_s, u"the grab could not be saved"_s}});
+            return;
+        }
         const CallerContext caller{request[u"label"_s].toString(u"main"_s),
                                    request[u"origin"_s].toString(u"zub://localhost"_s)};
         if (request.contains(u"listen"_s)) {
@@ -66,6 +109,7 @@ private:
     }
 
     ShellChannel *m_channel = nullptr;
+    QQuickWindow *m_window = nullptr;
     QLocalSocket *m_socket = nullptr;
 };
 

@@ -1,5 +1,5 @@
 import QtQuick
-import Zub.Workspace
+import Zub.Common
 
 // The narrow layout's record button: a red circle with a microphone, or a white square
 // while recording.

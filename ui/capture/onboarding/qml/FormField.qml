@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Zub.Workspace
+import Zub.Common
 
 // A one-line field of the custom-mode form.
 TextField {

@@ -1,5 +1,5 @@
 import QtQuick
-import Zub.Workspace
+import Zub.Common
 import Zub.Onboarding
 
 // Step 5: say anything and see it cleaned into a note.

@@ -1,5 +1,5 @@
 import QtQuick
-import Zub.Workspace
+import Zub.Common
 
 // The hold test's ring: a faint track and an accent arc from twelve o'clock. A fall back to
 // empty glides over 0.3 s; every other change shows at once.

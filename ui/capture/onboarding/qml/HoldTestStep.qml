@@ -1,5 +1,5 @@
 import QtQuick
-import Zub.Workspace
+import Zub.Common
 import Zub.Onboarding
 
 // Step 2: hold the key until the ring fills.

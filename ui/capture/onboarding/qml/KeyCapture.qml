@@ -1,5 +1,5 @@
 import QtQuick
-import Zub.Workspace
+import Zub.Common
 import Zub.Onboarding
 
 // A large key cap that waits for the recording key. While `capturing`, the next accepted key

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Zub.Workspace
+import Zub.Common
 import Zub.Onboarding
 
 // Step 6: the modes the account starts with, and a mode of one's own.

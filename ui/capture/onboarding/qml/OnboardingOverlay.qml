@@ -1,5 +1,5 @@
 import QtQuick
-import Zub.Workspace
+import Zub.Common
 import Zub.Onboarding
 
 // The first-run flow over the whole main screen. `screen` is the main screen around it (its
@@ -30,7 +30,7 @@ Rectangle {
         windowWidth: overlay.width
         gate: overlay.screen ? overlay.screen.sessionGate : null
         capture: overlay.screen ? overlay.screen.capture : null
-        workspace: overlay.screen ? overlay.screen.controller.workspace : null
+        workspace: overlay.screen ? overlay.screen.controller.context.workspace : null
     }
 
     Flickable {

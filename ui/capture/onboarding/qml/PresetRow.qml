@@ -1,5 +1,5 @@
 import QtQuick
-import Zub.Workspace
+import Zub.Common
 
 // One mode on offer: emoji, name, description and a round check; a click toggles it.
 Rectangle {

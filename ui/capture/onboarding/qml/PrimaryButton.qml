@@ -1,5 +1,5 @@
 import QtQuick
-import Zub.Workspace
+import Zub.Common
 
 // A dark pill that lifts a little, with a soft shadow, under the pointer.
 Item {

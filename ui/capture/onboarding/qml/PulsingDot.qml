@@ -1,5 +1,5 @@
 import QtQuick
-import Zub.Workspace
+import Zub.Common
 
 // A small accent dot that pulses while it can be seen.
 Rectangle {

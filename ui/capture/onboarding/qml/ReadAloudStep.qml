@@ -1,5 +1,5 @@
 import QtQuick
-import Zub.Workspace
+import Zub.Common
 import Zub.Onboarding
 
 // Step 4: read a sentence aloud and see it come back word for word.

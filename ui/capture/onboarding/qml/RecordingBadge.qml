@@ -1,5 +1,5 @@
 import QtQuick
-import Zub.Workspace
+import Zub.Common
 
 // "Recording m:ss" in an accent pill with a pulsing dot.
 Rectangle {

@@ -1,5 +1,5 @@
 import QtQuick
-import Zub.Workspace
+import Zub.Common
 
 // Plain grey text that acts as a button.
 Item {

@@ -1,5 +1,5 @@
 import QtQuick
-import Zub.Workspace
+import Zub.Common
 
 Text {
     width: parent ? parent.width : implicitWidth

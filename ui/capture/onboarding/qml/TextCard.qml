@@ -1,5 +1,5 @@
 import QtQuick
-import Zub.Workspace
+import Zub.Common
 
 // A card holding one block of text, optionally tinted and with a pulsing dot (while waiting).
 Rectangle {

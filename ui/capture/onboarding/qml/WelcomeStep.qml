@@ -1,5 +1,5 @@
 import QtQuick
-import Zub.Workspace
+import Zub.Common
 import Zub.Onboarding
 
 // Step 0: the name and the promise.

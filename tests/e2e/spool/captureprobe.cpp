@@ -1,0 +1,113 @@
+// The shell binary with a test probe for the spool scenarios: when ZUB_E2E_PROBE_SOCKET names
+// a local socket the test listens on, the probe answers JSON lines about the screen shown, the
+// notice, the notes list and the notes whose audio waits, and can press "Retry transcription"
+// and "Log out". Built only with the tests; the product executable has no such hook.
+#include "capturecontroller.h"
+#include "logincontroller.h"
+#include "notice.h"
+#include "run.h"
+#include "sessiongate.h"
+#include "viewcontext.h"
+#include "workspace.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <typename T>
+T *findIn(QObject *root)
+{
+    if (!root)
+        return nullptr;
+    if (auto *found = qobject_cast<T *>(root))
+        return found;
+    for (QObject *child : root->children()) {
+        if (auto *found = findIn<T>(child))
+            return found;
+    }
+    if (auto *item = qobject_cast<QQuickItem *>(root)) {
+        for (QQuickItem *child : item->childItems()) {
+            if (auto *found = findIn<T>(child))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+class CaptureProbe final : public ShellProbe
+{
+public:
+    void attach(ShellChannel &, QQuickWindow &window) override
+    {
+        const QString path = qEnvironmentVariable("ZUB_E2E_PROBE_SOCKET");
+        if (path.isEmpty())
+            return;
+        m_window = &window;
+        m_socket = new QLocalSocket(&window);
+        QObject::connect(m_socket, &QLocalSocket::readyRead, m_socket, [this] {
+            while (m_socket->canReadLine())
+                handle(QJsonDocument::fromJson(m_socket->readLine()).object());
+        });
+        m_socket->connectToServer(path);
+        if (!m_socket->waitForConnected(5000))
+            qFatal("probe: cannot reach the test at %s", qPrintable(path));
+    }
+
+private:
+    void send(const QJsonObject &message)
+    {
+        m_socket->write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
+        m_socket->flush();
+    }
+
+    void handle(const QJsonObject &request)
+    {
+        QObject *root = m_window->contentItem();
+        auto *capture = findIn<CaptureController>(root);
+        const QString command = request[u"cmd"_s].toString();
+        if (command == u"retry") {
+            const bool waiting = capture && capture->waitingNoteIds().contains(request[u"note"_s].toString());
+            if (waiting)
+                capture->retryTranscription(request[u"note"_s].toString());
+            send({{u"ok"_s, waiting}});
+            return;
+        }
+        if (command == u"logOut") {
+            auto *gate = findIn<SessionGate>(root);
+            if (gate)
+                gate->logOut();
+            send({{u"ok"_s, gate != nullptr}});
+            return;
+        }
+        QJsonObject state;
+        state[u"screen"_s] = findIn<LoginController>(root) ? u"login"_s : capture ? u"main"_s : u"other"_s;
+        if (capture && capture->context()) {
+            Workspace *workspace = &capture->context()->workspace();
+            state[u"notice"_s] = workspace->notice()->text();
+            QJsonArray notes;
+            for (const ws::Note &note : workspace->notes()->items())
+                notes.append(QJsonObject{{u"id"_s, note.id}, {u"raw"_s, note.raw}});
+            state[u"notes"_s] = notes;
+            state[u"waiting"_s] = QJsonArray::fromStringList(capture->waitingNoteIds());
+        }
+        send(state);
+    }
+
+    QQuickWindow *m_window = nullptr;
+    QLocalSocket *m_socket = nullptr;
+};
+
+} // namespace
+
+int main()
+{
+    CaptureProbe probe;
+    return runWithProbe(&probe);
+}

@@ -1,0 +1,425 @@
+#!/usr/bin/env python3
+"""End to end: the real zub binary (with its test probe) under Xvfb, the real zubd, and a
+PulseAudio virtual microphone playing espeak-ng speech. Run inside with-xvfb.sh, which gives
+a private X server, D-Bus session and home folder.
+
+Environment: ZUB_PROBED (the binary), ZUBD (the service), ZUB_SERVICE_URL (the origin the
+binary was built with; zubd listens there).
+"""
+import http.server
+import json
+import os
+import shutil
+import signal
+import socket
+import stat
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import urllib.error
+import urllib.request
+
+ZUB = os.environ["ZUB_PROBED"]
+ZUBD = os.environ["ZUBD"]
+URL = os.environ["ZUB_SERVICE_URL"]
+PORT = int(URL.rsplit(":", 1)[1])
+FAILED = "Transcription failed — check your connection and try again"
+DATA = os.path.join(os.environ["XDG_DATA_HOME"], "zub")
+SPOOL = os.path.join(DATA, "spool")
+TOKEN_FILE = os.path.join(DATA, "token")
+
+
+def wait_for(predicate, timeout, step=0.2):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(step)
+    return predicate()
+
+
+def api(method, path, token=None, body=None):
+    data = json.dumps(body).encode() if body is not None else (b"" if method in ("POST", "PATCH") else None)
+    request = urllib.request.Request(URL + path, data=data, method=method)
+    if body is not None:
+        request.add_header("Content-Type", "application/json")
+    if token:
+        request.add_header("Authorization", "Bearer " + token)
+    try:
+        with urllib.request.urlopen(request, timeout=10) as reply:
+            return reply.status, json.loads(reply.read() or b"null")
+    except urllib.error.HTTPError as error:
+        return error.code, None
+    except (urllib.error.URLError, ConnectionError, socket.timeout):
+        return 0, None
+
+
+class Backend(http.server.ThreadingHTTPServer):
+    """An OpenAI-compatible transcription backend that fails until told otherwise."""
+
+    def __init__(self):
+        self.failing = True
+        self.calls = 0
+        outer = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *args):
+                pass
+
+            def do_POST(self):
+                self.rfile.read(int(self.headers.get("Content-Length") or 0))
+                outer.calls += 1
+                if outer.failing:
+                    status, body = 500, {"error": {"message": "model overloaded"}}
+                else:
+                    status, body = 200, {"text": "remember the printer brochures", "segments": []}
+                payload = json.dumps(body).encode()
+                self.send_response(status)
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Content-Length", str(len(payload)))
+                self.end_headers()
+                self.wfile.write(payload)
+
+        super().__init__(("127.0.0.1", 0), Handler)
+        threading.Thread(target=self.serve_forever, daemon=True).start()
+
+
+class Probe:
+    """The test's end of the probe socket inside the zub binary."""
+
+    def __init__(self, path):
+        self.server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.server.bind(path)
+        self.server.listen(1)
+        self.connection = None
+        self.buffer = b""
+
+    def accept(self, timeout=20):
+        self.server.settimeout(timeout)
+        self.connection, _ = self.server.accept()
+        self.connection.settimeout(10)
+
+    def ask(self, message):
+        self.connection.sendall(json.dumps(message).encode() + b"\n")
+        while b"\n" not in self.buffer:
+            chunk = self.connection.recv(65536)
+            if not chunk:
+                raise RuntimeError("the probe hung up")
+            self.buffer += chunk
+        line, self.buffer = self.buffer.split(b"\n", 1)
+        return json.loads(line)
+
+    def state(self):
+        return self.ask({"cmd": "state"})
+
+    def close(self):
+        if self.connection:
+            self.connection.close()
+        self.server.close()
+
+
+class SpoolEndToEnd(unittest.TestCase):
+    OWN_KEYRING = {"test_log_out_sticks_with_a_keyring_that_refuses_deletion"}
+
+    def setUp(self):
+        self.scratch = tempfile.mkdtemp()
+        self.processes = []
+        self.logs = []
+        self.zubd = None
+        self.zub = None
+        self.probe = None
+        self.database = os.path.join(self.scratch, "zubd.sqlite3")
+        shutil.rmtree(DATA, ignore_errors=True)
+        os.makedirs(DATA, mode=0o700, exist_ok=True)
+        if self._testMethodName not in self.OWN_KEYRING:
+            self.start_keyring()
+
+    def tearDown(self):
+        if self.probe:
+            self.probe.close()
+        for process in [self.zub, self.zubd] + self.processes:
+            if process and process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        subprocess.run(["pulseaudio", "--kill"], stderr=subprocess.DEVNULL)
+        for log in self.logs:
+            log.close()
+        if os.path.isdir(DATA):
+            os.chmod(DATA, 0o700)
+        if self._outcome_failed():
+            for name in ("zub.log", "zubd.log", "keyring.log"):
+                path = os.path.join(self.scratch, name)
+                if os.path.exists(path):
+                    with open(path, errors="replace") as log:
+                        print("---- %s ----\n%s" % (name, log.read()[-6000:]))
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def _outcome_failed(self):
+        result = getattr(self, "_outcome", None)
+        errors = getattr(result, "errors", None) if result else None
+        if errors is None and result is not None:
+            errors = getattr(getattr(result, "result", None), "errors", []) + \
+                getattr(getattr(result, "result", None), "failures", [])
+        return bool(errors)
+
+    # -- the parts ------------------------------------------------------------------------
+
+    def wait_for_keyring(self):
+        owned = lambda: b"true" in subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+             "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"], capture_output=True).stdout
+        self.assertTrue(wait_for(owned, 10), "the keyring service did not start")
+
+    def start_keyring(self):
+        # Started by hand rather than on demand through D-Bus activation, which can outlast
+        # the few seconds the first screen waits for the token.
+        keyring = subprocess.Popen(["gnome-keyring-daemon", "--foreground", "--components=secrets"],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(keyring)
+        self.wait_for_keyring()
+
+    def start_microphone(self):
+        subprocess.run(["pulseaudio", "--daemonize=yes", "--exit-idle-time=-1", "--disallow-exit", "-n",
+                        "--load=module-native-protocol-unix",
+                        "--load=module-null-sink sink_name=zubsink",
+                        "--load=module-virtual-source source_name=zubmic master=zubsink.monitor"],
+                       check=True, stderr=subprocess.DEVNULL)
+        self.assertTrue(wait_for(lambda: subprocess.run(["pactl", "info"], capture_output=True).returncode == 0, 5))
+        subprocess.run(["pactl", "set-default-source", "zubmic"], check=True)
+        speech = os.path.join(self.scratch, "speech.wav")
+        subprocess.run(["espeak-ng", "-w", speech,
+                        "Remember to call the printer about the brochures before Thursday."], check=True)
+        self.processes.append(subprocess.Popen(
+            ["sh", "-c", 'while paplay --latency-msec=10 --device=zubsink "$0"; do :; done', speech]))
+
+    def start_zubd(self, *arguments, env=None):
+        log = open(os.path.join(self.scratch, "zubd.log"), "a")
+        self.logs.append(log)
+        self.zubd = subprocess.Popen([ZUBD, "--listen", "127.0.0.1:%d" % PORT, "--database", self.database,
+                                      "--login-attempts", "1000", *arguments],
+                                     stdout=log, stderr=log, env={**os.environ, **(env or {})})
+        self.assertTrue(wait_for(lambda: api("GET", "/api/me")[0] == 401, 20), "zubd did not start")
+
+    def stop_zubd(self):
+        self.zubd.send_signal(signal.SIGTERM)
+        self.zubd.wait(20)
+
+    def sign_up(self):
+        status, _ = api("POST", "/api/auth/signup", body={"name": "E2E", "email": "e2e@example.com",
+                                                           "password": "correct horse"})
+        self.assertIn(status, (200, 201))
+        status, reply = api("POST", "/api/auth/token", body={"email": "e2e@example.com", "password": "correct horse"})
+        self.assertEqual(status, 200)
+        self.token = reply["token"]
+        self.assertIn(api("PATCH", "/api/me", self.token, {"onboarded": True})[0], (200, 204))
+        with open(TOKEN_FILE, "w") as f:
+            f.write(self.token)
+        os.chmod(TOKEN_FILE, 0o600)
+
+    def start_zub(self, env=None):
+        socket_path = os.path.join(self.scratch, "probe-%d.sock" % time.monotonic_ns())
+        self.probe = Probe(socket_path)
+        log = open(os.path.join(self.scratch, "zub.log"), "a")
+        self.logs.append(log)
+        self.zub = subprocess.Popen([ZUB], stdout=log, stderr=log,
+                                    env={**os.environ, "QT_QPA_PLATFORM": "xcb", "ZUB_E2E_PROBE_SOCKET": socket_path,
+                                         **(env or {})})
+        self.probe.accept()
+        self.assertTrue(wait_for(lambda: self.probe.state().get("screen") != "other", 20))
+        # The main screen has loaded its lists and registered the recording key.
+        time.sleep(2.5)
+
+    def restart_zub(self, hard=False):
+        if hard:
+            self.zub.kill()
+        else:
+            self.zub.terminate()
+        self.zub.wait(20)
+        self.probe.close()
+        self.start_zub()
+
+    def hold_key(self, seconds):
+        subprocess.run(["xdotool", "keydown", "super", "space"], check=True)
+        time.sleep(seconds)
+
+    def release_key(self):
+        subprocess.run(["xdotool", "keyup", "space", "super"], check=True)
+
+    def notes(self):
+        status, reply = api("GET", "/api/notes", self.token)
+        return reply["data"] if status == 200 else None
+
+    def raw_of(self, note_id):
+        status, reply = api("GET", "/api/notes/" + note_id, self.token)
+        return reply["data"].get("raw") if status == 200 else None
+
+    def spooled(self):
+        return sorted(os.listdir(SPOOL)) if os.path.isdir(SPOOL) else []
+
+    # -- the scenarios --------------------------------------------------------------------
+
+    def test_service_down_at_release_then_back(self):
+        # Transcribed by the test's own backend, so that the 30 s measure the client's return
+        # to the service rather than offline recognition on a busy machine.
+        backend = Backend()
+        backend.failing = False
+        self.addCleanup(backend.shutdown)
+        transcriber = ("--transcriber", "openai", "--transcription-url",
+                       "http://127.0.0.1:%d/v1" % backend.server_address[1])
+        key = {"ZUBD_TRANSCRIPTION_API_KEY": "test-key"}
+        self.start_microphone()
+        self.start_zubd(*transcriber, env=key)
+        self.sign_up()
+        self.start_zub()
+        self.hold_key(3.5)
+        self.stop_zubd()
+        self.release_key()
+        self.assertTrue(wait_for(lambda: self.probe.state().get("notice") == FAILED, 15), self.probe.state())
+        state = self.probe.state()
+        self.assertEqual(len(state["notes"]), 1, state)
+        note_id = state["notes"][0]["id"]
+        self.assertEqual(len(self.spooled()), 1)
+        spool_file = os.path.join(SPOOL, self.spooled()[0])
+        self.assertEqual(stat.S_IMODE(os.stat(spool_file).st_mode) & 0o077, 0)
+
+        self.start_zubd(*transcriber, env=key)
+        back = time.monotonic()
+        raw = wait_for(lambda: self.raw_of(note_id), 30)
+        self.assertTrue(raw, "no transcript within 30 s of the service's return")
+        print("transcript %.1f s after the service came back: %r" % (time.monotonic() - back, raw))
+        self.assertTrue(wait_for(lambda: not self.spooled(), 10), self.spooled())
+
+    def test_killed_mid_recording_finishes_at_next_start(self):
+        self.start_microphone()
+        self.start_zubd()
+        self.sign_up()
+        self.start_zub()
+        self.hold_key(4.2)
+        self.zub.kill()
+        self.zub.wait(10)
+        self.release_key()
+        self.assertEqual(len(self.spooled()), 1)
+        self.assertEqual([n["title"] for n in self.notes()], ["Untitled"])
+        self.probe.close()
+        self.start_zub()
+        note_id = self.notes()[0]["id"]
+        raw = wait_for(lambda: self.raw_of(note_id), 60)
+        self.assertTrue(raw, "the recording cut short by the kill was not transcribed")
+        print("recovered transcript: %r" % raw)
+        self.assertTrue(wait_for(lambda: any(n["raw"] for n in self.probe.state()["notes"]), 10))
+        self.assertTrue(wait_for(lambda: not self.spooled(), 10), self.spooled())
+
+    def test_failing_backend_then_retry_transcription(self):
+        backend = Backend()
+        try:
+            self.start_microphone()
+            self.start_zubd("--transcriber", "openai", "--transcription-url",
+                            "http://127.0.0.1:%d/v1" % backend.server_address[1],
+                            env={"ZUBD_TRANSCRIPTION_API_KEY": "test-key"})
+            self.sign_up()
+            self.start_zub()
+            self.hold_key(3)
+            self.release_key()
+            self.assertTrue(wait_for(lambda: self.probe.state().get("notice") == FAILED, 20), self.probe.state())
+            state = self.probe.state()
+            self.assertEqual(len(state["notes"]), 1, state)
+            note_id = state["notes"][0]["id"]
+            self.assertTrue(wait_for(lambda: self.probe.state()["waiting"] == [note_id], 10))
+            self.assertFalse(self.raw_of(note_id))
+            self.assertEqual(len(self.spooled()), 1)
+
+            backend.failing = False
+            calls = backend.calls
+            self.assertTrue(self.probe.ask({"cmd": "retry", "note": note_id})["ok"])
+            self.assertEqual(wait_for(lambda: self.raw_of(note_id), 10), "remember the printer brochures")
+            self.assertGreater(backend.calls, calls)
+            self.assertTrue(wait_for(lambda: not self.spooled(), 10))
+            self.assertEqual(self.probe.state()["waiting"], [])
+        finally:
+            backend.shutdown()
+
+    def test_no_input_device(self):
+        # No sound server at all, and none started on demand: the system has no microphone.
+        config = os.path.join(self.scratch, "pulse-client.conf")
+        with open(config, "w") as f:
+            f.write("autospawn = no\n")
+        self.start_zubd()
+        self.sign_up()
+        self.start_zub(env={"PULSE_CLIENTCONFIG": config,
+                            "PULSE_SERVER": "unix:" + os.path.join(self.scratch, "no-pulse")})
+        self.hold_key(1.5)
+        self.release_key()
+        notice = "No microphone found — connect one and try again"
+        self.assertTrue(wait_for(lambda: self.probe.state().get("notice") == notice, 10), self.probe.state())
+        self.assertTrue(wait_for(lambda: self.notes() == [], 10), self.notes())
+        self.assertEqual(self.probe.state()["notes"], [])
+        self.assertEqual(self.spooled(), [])
+
+    def test_keyring_without_entry_reads_the_file(self):
+        # setUp started a keyring service that runs but holds no collection: it answers
+        # "no such entry", and the token is in the fallback file.
+        self.start_zubd()
+        self.sign_up()
+        self.start_zub()
+        # The profile request has answered by now: a rejected token would have led to sign-in.
+        time.sleep(2)
+        self.assertEqual(self.probe.state()["screen"], "main")
+        self.restart_zub()
+        time.sleep(2)
+        self.assertEqual(self.probe.state()["screen"], "main")
+
+    def test_log_out_sticks_when_the_token_file_cannot_be_removed(self):
+        self.start_zubd()
+        self.sign_up()
+        self.start_zub()
+        self.assertEqual(self.probe.state()["screen"], "main")
+        # The data folder can no longer lose files, so the token file cannot be removed; it is
+        # emptied instead. (Permissions do not bind root, for whom it is simply removed.)
+        os.chmod(DATA, 0o500)
+        self.assertTrue(self.probe.ask({"cmd": "logOut"})["ok"])
+        self.assertTrue(wait_for(lambda: self.probe.state()["screen"] == "login", 10))
+        if os.geteuid() != 0:
+            self.assertTrue(os.path.exists(TOKEN_FILE))
+        self.assertFalse(os.path.exists(TOKEN_FILE) and open(TOKEN_FILE).read())
+        self.restart_zub()
+        self.assertTrue(wait_for(lambda: self.probe.state()["screen"] == "login", 10), self.probe.state())
+
+    def test_log_out_sticks_with_a_keyring_that_refuses_deletion(self):
+        self.start_zubd()
+        self.sign_up()
+        # The token is in the keyring only, and the keyring will not delete it.
+        os.remove(TOKEN_FILE)
+        monitor = open(os.path.join(self.scratch, "keyring.log"), "w")
+        self.logs.append(monitor)
+        self.processes.append(subprocess.Popen(["dbus-monitor", "--session", "interface=org.freedesktop.Secret.Service",
+                                                "interface=org.freedesktop.Secret.Item",
+                                                "interface=org.freedesktop.Secret.Collection", "type=error"],
+                                               stdout=monitor, stderr=subprocess.STDOUT))
+        store = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "fake_secret_store.py"),
+                                  "zub-token", self.token], stdout=subprocess.DEVNULL, stderr=monitor)
+        self.processes.append(store)
+        self.wait_for_keyring()
+        self.start_zub()
+        self.assertEqual(self.probe.state()["screen"], "main")
+        self.assertTrue(self.probe.ask({"cmd": "logOut"})["ok"])
+        # The screen changes once the keyring has answered; the probe is not asked meanwhile.
+        time.sleep(1.5)
+        self.assertTrue(wait_for(lambda: self.probe.state()["screen"] == "login", 10))
+        self.restart_zub()
+        self.assertTrue(wait_for(lambda: self.probe.state()["screen"] == "login", 10), self.probe.state())
+        time.sleep(2)
+        self.assertEqual(self.probe.state()["screen"], "login")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,333 @@
+// The real binary under hostile clients: each attack is refused with its status while a
+// well-behaved client keeps being served and zubd's memory stays bounded.
+#include "rawhttp.h"
+#include "zubdprocess.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+using namespace zubdtest;
+using nlohmann::json;
+
+namespace {
+
+constexpr long kMemoryBoundKiB = 200 * 1024;
+
+long residentKiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// A signed-in user listing notes every 50 ms, and zubd's resident memory sampled as often,
+// for as long as the suite runs.
+class Watch {
+public:
+    Watch(int port, pid_t pid, std::string token) : m_port(port), m_pid(pid), m_token(std::move(token))
+    {
+        m_thread = std::thread([this] { loop(); });
+    }
+    ~Watch()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    int failures() const { return m_failures; }
+    int answered() const { return m_answered; }
+    long peakKiB() const { return m_peak; }
+
+private:
+    void loop()
+    {
+        httplib::Client client("127.0.0.1", m_port);
+        client.set_read_timeout(5, 0);
+        client.set_connection_timeout(5, 0);
+        client.set_keep_alive(true);
+        const httplib::Headers headers{{"Authorization", "Bearer " + m_token}};
+        while (!m_stop) {
+            const auto r = client.Get("/api/notes", headers);
+            if (r && r->status == 200)
+                ++m_answered;
+            else
+                ++m_failures;
+            const long rss = residentKiB(m_pid);
+            if (rss > m_peak)
+                m_peak = rss;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
+    int m_port;
+    pid_t m_pid;
+    std::string m_token;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_failures{0};
+    std::atomic<int> m_answered{0};
+    std::atomic<long> m_peak{0};
+    std::thread m_thread;
+};
+
+std::string gzipOfZeros(std::size_t megabytes)
+{
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    const std::string zeros(1024 * 1024, '\0');
+    std::string out;
+    char buf[65536];
+    for (std::size_t i = 0; i <= megabytes; ++i) {
+        const bool last = i == megabytes;
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.data()));
+        z.avail_in = last ? 0 : static_cast<uInt>(zeros.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(buf);
+            z.avail_out = sizeof buf;
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            out.append(buf, sizeof buf - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+// An hour of silence as a browser would stream it: WebM/Opus written to a pipe, so the file
+// carries no duration and only decoding finds out how long it is.
+std::string hourOfSilenceWebm()
+{
+    const auto dir = tempDir();
+    const auto piece = dir + "/silence-piece.webm";
+    const auto list = dir + "/silence-list.txt";
+    const auto hour = dir + "/silence-hour.webm";
+    const std::string quiet = " -hide_banner -loglevel error -y ";
+    if (std::system(("ffmpeg" + quiet + "-f lavfi -i anullsrc=r=48000:cl=mono -t 60 -c:a libopus -b:a 6k " + piece)
+                        .c_str())
+        != 0)
+        return {};
+    {
+        std::ofstream out(list);
+        for (int i = 0; i < 60; ++i)
+            out << "file '" << piece << "'\n";
+    }
+    if (std::system(("ffmpeg" + quiet + "-f concat -safe 0 -i " + list + " -c copy -f webm pipe:1 > " + hour).c_str())
+        != 0)
+        return {};
+    std::ifstream in(hour, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string multipartAudio(const std::string &boundary, const std::string &content, const std::string &name)
+{
+    return "--" + boundary + "\r\nContent-Disposition: form-data; name=\"audio\"; filename=\"" + name
+           + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + content + "\r\n--" + boundary + "--\r\n";
+}
+
+class Abuse : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = std::make_unique<ZubdProcess>(std::vector<std::string>{
+            "--database", testDatabase(), "--signup-attempts", "10", "--access-log", "off"});
+        ASSERT_TRUE(server->running()) << server->startupOutput();
+        user = std::make_unique<Api>(signUpAndIn(server->port()));
+        watch = std::make_unique<Watch>(server->port(), server->pid(), user->token());
+    }
+
+    static void TearDownTestSuite()
+    {
+        std::cout << "zubd's peak resident memory under the abuse table: " << watch->peakKiB() / 1024 << " MiB; "
+                  << watch->answered() << " list requests answered, " << watch->failures() << " not\n";
+        watch.reset();
+        user.reset();
+        server.reset();
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(watch->failures(), 0) << "the well-behaved client was not served";
+        EXPECT_GT(watch->answered(), 0);
+        EXPECT_LT(watch->peakKiB(), kMemoryBoundKiB) << "zubd's resident memory";
+    }
+
+    static std::string head(const std::string &method, const std::string &path, const std::string &extra)
+    {
+        return method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + user->token()
+               + "\r\n" + extra + "\r\n";
+    }
+
+    static int port() { return server->port(); }
+
+    static inline std::unique_ptr<ZubdProcess> server;
+    static inline std::unique_ptr<Api> user;
+    static inline std::unique_ptr<Watch> watch;
+};
+
+TEST_F(Abuse, OversizedChunkedAndUnmeasuredBodiesAreRefusedBeforeTheyAreRead)
+{
+    struct Case {
+        const char *name;
+        std::string head;
+        std::string body;
+        int status;
+    };
+    const std::vector<Case> cases{
+        {"2 GB announced in a chunk",
+         head("POST", "/api/notes", "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n"),
+         "80000000\r\n" + std::string(65536, '{'), 411},
+        {"2 GB announced as a length", head("POST", "/api/notes", "Content-Type: application/json\r\nContent-Length: 2147483648\r\n"),
+         std::string(65536, '{'), 413},
+        {"upload over the limit", head("POST", "/api/transcribe", "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: 104857600\r\n"),
+         std::string(65536, 'x'), 413},
+        {"gzip bomb", head("POST", "/api/notes", "Content-Type: application/json\r\nContent-Encoding: gzip\r\nContent-Length: PLACEHOLDER\r\n"),
+         gzipOfZeros(300), 415},
+        {"body without a length", head("POST", "/api/notes", "Content-Type: application/json\r\n"), "{\"title\":\"x\"}", 411},
+        {"headers without end", "GET /api/notes HTTP/1.1\r\nX-Pad: " + std::string(64 * 1024, 'a'), "", 431},
+    };
+    for (auto c : cases) {
+        const auto at = c.head.find("PLACEHOLDER");
+        if (at != std::string::npos)
+            c.head.replace(at, 11, std::to_string(c.body.size()));
+        EXPECT_EQ(rawRequest("127.0.0.2", port(), c.head, c.body, std::chrono::seconds(20)), c.status) << c.name;
+    }
+}
+
+TEST_F(Abuse, BodyLessPostsAreAnsweredAtOnceWithOrWithoutALength)
+{
+    // Well inside the header timeout, which is what a server waiting for a body would wait for.
+    for (const char *length : {"", "Content-Length: 0\r\n"})
+        EXPECT_EQ(rawRequest("127.0.0.2", port(), head("POST", "/api/digest", length), {}, std::chrono::seconds(5)), 200)
+            << length;
+}
+
+TEST_F(Abuse, InvalidProcessRequestsAreRefused)
+{
+    EXPECT_EQ(user->post("/api/process", {{"transcript", "hello there"}}).status, 400);
+    EXPECT_EQ(user->post("/api/process", {{"transcript", "hello there"}, {"mode", 7}}).status, 400);
+}
+
+TEST_F(Abuse, SlowHeadersHoldNoWorkerAndAreCutOff)
+{
+    // 300 sockets that never finish their headers, spread over five addresses so that the
+    // per-address cap does not simply turn them away.
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 300; ++i) {
+        auto c = std::make_unique<RawConnection>("127.0.0." + std::to_string(10 + i % 5), port());
+        ASSERT_TRUE(c->connected()) << i;
+        c->send("GET /api/notes HTTP/1.1\r\nHost: x\r\n");
+        slow.push_back(std::move(c));
+    }
+    // Meanwhile real requests are served.
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(user->get("/api/notes").status, 200);
+    // A trickle of header lines does not keep a socket open past the header timeout.
+    const auto started = std::chrono::steady_clock::now();
+    for (int round = 0; round < 12; ++round) {
+        for (auto &c : slow)
+            c->send("X-Slow: 1\r\n");
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    int closed = 0;
+    for (auto &c : slow)
+        closed += c->closedByServer(std::chrono::seconds(1)) ? 1 : 0;
+    EXPECT_EQ(closed, 300) << "after " << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count() << " s";
+}
+
+TEST_F(Abuse, OneAddressGetsOnlySoManyConnections)
+{
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 64; ++i) {
+        held.push_back(std::make_unique<RawConnection>("127.0.0.3", port()));
+        ASSERT_TRUE(held.back()->connected());
+    }
+    RawConnection extra("127.0.0.3", port());
+    ASSERT_TRUE(extra.connected());
+    EXPECT_EQ(extra.readStatus(std::chrono::seconds(10)), 503);
+    EXPECT_NE(extra.received().find("Retry-After: "), std::string::npos) << extra.received();
+    EXPECT_EQ(rawRequest("127.0.0.4", port(), head("GET", "/api/notes", "")), 200) << "other addresses are not affected";
+}
+
+TEST_F(Abuse, ManySignUpsFromOneAddressAreLimited)
+{
+    int created = 0;
+    int limited = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const auto body = json{{"name", "n"}, {"email", uniqueEmail()}, {"password", "long enough"}}.dump();
+        const int status = rawRequest("127.0.0.5", port(),
+                                      "POST /api/auth/signup HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                                      "Content-Length: "
+                                          + std::to_string(body.size()) + "\r\n\r\n" + body);
+        created += status == 201 ? 1 : 0;
+        limited += status == 429 ? 1 : 0;
+    }
+    EXPECT_EQ(created, 10);
+    EXPECT_EQ(limited, 990);
+    // Other addresses still sign up.
+    EXPECT_NO_THROW(signUpAndIn(port()));
+}
+
+TEST_F(Abuse, LongAddressesAreRefusedBeforeTheLimiterKeepsThem)
+{
+    const auto r = Api(port()).post("/api/auth/token", {{"email", std::string(100000, 'a') + "@example.org"}, {"password", "whatever1"}});
+    EXPECT_EQ(r.status, 401);
+}
+
+TEST_F(Abuse, HostileRecordingsAreRefused)
+{
+    // A playlist naming another address: nothing is fetched and the upload is refused.
+    httplib::Server bait;
+    std::atomic<int> fetched{0};
+    bait.Get(".*", [&](const httplib::Request &, httplib::Response &) { ++fetched; });
+    const int baitPort = bait.bind_to_any_port("127.0.0.1");
+    std::thread baitThread([&] { bait.listen_after_bind(); });
+    const std::string playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10.0,\nhttp://127.0.0.1:"
+                                 + std::to_string(baitPort) + "/segment.ts\n#EXT-X-ENDLIST\n";
+    const auto refused = user->upload("/api/transcribe", playlist + std::string(2000, '\n'), "recording.webm", "audio/webm");
+    bait.stop();
+    baitThread.join();
+    EXPECT_EQ(refused.status, 422) << refused.raw;
+    EXPECT_EQ(fetched, 0);
+
+    const auto hour = hourOfSilenceWebm();
+    ASSERT_GT(hour.size(), 10000U) << "ffmpeg could not make the test recording";
+    const auto tooLong = user->upload("/api/transcribe", hour, "recording.webm", "audio/webm");
+    EXPECT_EQ(tooLong.status, 413) << tooLong.raw;
+    EXPECT_TRUE(tooLong.body["error"].is_string());
+}
+
+TEST(TrustedProxy, NamesTheClientForTheLimitsAndNoOneElseCan)
+{
+    ZubdProcess server({"--database", testDatabase(), "--signup-attempts", "2", "--trusted-proxy", "127.0.0.6",
+                        "--access-log", "off"});
+    ASSERT_TRUE(server.running()) << server.startupOutput();
+    auto signup = [&](const std::string &from, const std::string &forwardedFor) {
+        const auto body = json{{"name", "n"}, {"email", uniqueEmail()}, {"password", "long enough"}}.dump();
+        return rawRequest(from, server.port(),
+                          "POST /api/auth/signup HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                          "X-Forwarded-For: "
+                              + forwardedFor + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n"
+                              + body);
+    };
+    // Behind the proxy, each client has its own allowance.
+    EXPECT_EQ(signup("127.0.0.6", "203.0.113.9, 10.0.0.1"), 201);
+    EXPECT_EQ(signup("127.0.0.6", "10.0.0.1"), 201);
+    EXPECT_EQ(signup("127.0.0.6", "10.0.0.1"), 429);
+    EXPECT_EQ(signup("127.0.0.6", "10.0.0.2"), 201);
+    // Anyone else's header is ignored: the peer is the client.
+    EXPECT_EQ(signup("127.0.0.7", "10.0.0.3"), 201);
+    EXPECT_EQ(signup("127.0.0.7", "10.0.0.4"), 201);
+    EXPECT_EQ(signup("127.0.0.7", "10.0.0.5"), 429);
+}
+
+} // namespace

@@ -1,0 +1,54 @@
+#include "zubdprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace zubdtest;
+
+namespace {
+
+TEST(Sessions, LogOutEndsOnlyTheCallersToken)
+{
+    ZubdProcess server({"--database", testDatabase()});
+    ASSERT_TRUE(server.running()) << server.startupOutput();
+    const auto email = uniqueEmail();
+    Api anonymous(server.port());
+    ASSERT_EQ(anonymous.post("/api/auth/signup", {{"name", "L"}, {"email", email}, {"password", "correct horse"}}).status,
+              201);
+    auto signIn = [&] {
+        return Api(server.port(),
+                   anonymous.post("/api/auth/token", {{"email", email}, {"password", "correct horse"}}).body["token"]);
+    };
+    const Api laptop = signIn();
+    const Api desktop = signIn();
+    ASSERT_EQ(laptop.get("/api/me").status, 200);
+
+    const auto out = laptop.postEmpty("/api/auth/logout");
+    EXPECT_EQ(out.status, 204) << out.raw;
+    EXPECT_EQ(laptop.get("/api/me").status, 401) << "a revoked token is refused at once";
+    EXPECT_EQ(laptop.postEmpty("/api/auth/logout").status, 401);
+    EXPECT_EQ(desktop.get("/api/me").status, 200) << "other sessions of the same user stay";
+    EXPECT_EQ(anonymous.postEmpty("/api/auth/logout").status, 401);
+    EXPECT_EQ(Api(server.port(), "not-a-token").postEmpty("/api/auth/logout").status, 401);
+}
+
+TEST(Sessions, UnusedSessionsExpireAndUseKeepsThemAlive)
+{
+    ZubdProcess server({"--database", testDatabase(), "--session-idle", "4s"});
+    ASSERT_TRUE(server.running()) << server.startupOutput();
+    const Api idle = signUpAndIn(server.port());
+    // Signed in last, so that the time its sign-in takes is not idle time.
+    const Api kept = signUpAndIn(server.port());
+    // Used every second for longer than the idle time: still valid.
+    for (int i = 0; i < 7; ++i) {
+        ASSERT_EQ(kept.get("/api/notes").status, 200) << "use " << i;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    EXPECT_EQ(kept.get("/api/me").status, 200);
+    EXPECT_EQ(idle.get("/api/me").status, 401) << "unused for seven seconds";
+    std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+    EXPECT_EQ(kept.get("/api/me").status, 401);
+}
+
+} // namespace

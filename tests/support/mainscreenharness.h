@@ -1,0 +1,136 @@
+#pragma once
+
+// The real main screen on the offscreen platform, against the loopback FakeService and the
+// in-memory stores, clock and shell: shared by the frame and view tests. Make one per test
+// function (in init()), so that no test sees what an earlier one left on the screen.
+#include "appservices.h"
+#include "capturestate.h"
+#include "fakeservice.h"
+#include "fakeshellbridge.h"
+#include "fakestores.h"
+#include "faketime.h"
+#include "mainscreencontroller.h"
+#include "motion.h"
+#include "navigation.h"
+#include "networkapiclient.h"
+#include "viewcontext.h"
+#include "workspace.h"
+#include "workspacefixture.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <memory>
+
+inline QQuickItem *findItem(QQuickItem *root, const QString &name, bool visibleOnly = false)
+{
+    if (!root || (visibleOnly && !root->isVisible()))
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    const auto children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findItem(child, name, visibleOnly))
+            return found;
+    }
+    return nullptr;
+}
+
+// Members are declared in the order they must outlive each other: the view goes first.
+struct MainScreenHarness
+{
+    explicit MainScreenHarness(qint64 nowMs = FixtureNow)
+        : time(nowMs)
+    {
+    }
+
+    ~MainScreenHarness()
+    {
+        if (!view)
+            return;
+        // Hidden first, so that the renderer gives back its scene graph and textures before
+        // the window goes; their deletion is deferred.
+        view->hide();
+        view->releaseResources();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    MainScreenHarness(const MainScreenHarness &) = delete;
+    MainScreenHarness &operator=(const MainScreenHarness &) = delete;
+
+    // Loads the main screen at the window's default size with every animation instant, so
+    // that checks see end states at once. Null when the screen did not load.
+    ViewContext *load()
+    {
+        api = std::make_unique<NetworkApiClient>(service.baseUrl(), tokens, QString());
+        AppServices::Parts parts{};
+        parts.api = api.get();
+        parts.tokens = &tokens;
+        parts.store = &store;
+        parts.navigator = &navigator;
+        parts.clock = &time;
+        parts.timers = &time;
+        parts.shell = &shell;
+        services = std::make_unique<AppServices>(parts);
+        view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        AppServices::attach(view->engine(), services.get());
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(1100, 760);
+        view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Zub/Workspace/MainScreen.qml")));
+        if (view->status() != QQuickView::Ready)
+            return nullptr;
+        motion = view->engine()->singletonInstance<Motion *>(qmlTypeId("Zub.Common", 1, 0, "Motion"));
+        if (!motion)
+            return nullptr;
+        motion->setReduced(true);
+        auto *controller = view->rootObject()->property("controller").value<QObject *>();
+        context = controller ? controller->property("context").value<ViewContext *>() : nullptr;
+        return context;
+    }
+
+    // load(), then the window shown and exposed.
+    ViewContext *show()
+    {
+        if (!load())
+            return nullptr;
+        view->show();
+        return QTest::qWaitForWindowExposed(view.get()) ? context : nullptr;
+    }
+
+    [[nodiscard]] QQuickItem *item(const QString &name) const { return findItem(view->contentItem(), name); }
+
+    // A left click at the middle of the named item; false when there is no such item.
+    bool click(const QString &name)
+    {
+        QQuickItem *target = item(name);
+        if (!target)
+            return false;
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+        return true;
+    }
+
+    [[nodiscard]] MainScreenController *controller() const
+    {
+        return qobject_cast<MainScreenController *>(view->rootObject()->property("controller").value<QObject *>());
+    }
+    Workspace &workspace() const { return context->workspace(); }
+    Navigation &navigation() const { return context->navigation(); }
+    CaptureState &capture() const { return context->capture(); }
+
+    FakeService service;
+    MemoryTokenStore tokens;
+    MemoryKeyValueStore store;
+    RecordingNavigator navigator;
+    FakeTime time;
+    FakeShellBridge shell;
+    std::unique_ptr<NetworkApiClient> api;
+    std::unique_ptr<AppServices> services;
+    std::unique_ptr<QQuickView> view;
+    ViewContext *context = nullptr;
+    // Reduced after load(): every animation is instant unless a test turns motion back on.
+    Motion *motion = nullptr;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "gesturecallbacks.h"
+
+#include <memory>
+#include <optional>
+
+class ShellBridge;
+
+// The shell's "toggle-recording" event (a later `zub --toggle-recording` launch, bound by
+// the user to a key of the desktop's own): starts a hands-free recording, or stops the
+// running one. The way in where no system-wide shortcut can be registered.
+class ToggleRecordingCommand
+{
+public:
+    static constexpr auto Event = "toggle-recording";
+
+    ToggleRecordingCommand(ShellBridge &shell, GestureCallbacks callbacks);
+    ~ToggleRecordingCommand();
+
+    ToggleRecordingCommand(const ToggleRecordingCommand &) = delete;
+    ToggleRecordingCommand &operator=(const ToggleRecordingCommand &) = delete;
+
+private:
+    struct State;
+    ShellBridge &m_shell;
+    std::shared_ptr<State> m_state;
+};

@@ -1,0 +1,38 @@
+import QtQuick
+import Zub.Common
+
+// A square button of the note view's header with a glyph or an icon.
+Rectangle {
+    id: round
+    property string glyph
+    property int glyphSize: 16
+    property color glyphColor: Theme.textSecondary
+    // Resolved where it is set, so a view names its own icons.
+    property url icon
+    property color hoverColor: Theme.ink(0.05)
+    readonly property bool hovered: roundHover.hovered
+    signal clicked()
+    width: 34
+    height: 34
+    radius: 10
+    color: hovered ? hoverColor : "transparent"
+    Accessible.role: Accessible.Button
+    Text {
+        textFormat: Text.PlainText
+        visible: round.icon.toString() === ""
+        anchors.centerIn: parent
+        text: round.glyph
+        font.pixelSize: round.glyphSize
+        color: round.glyphColor
+    }
+    Image {
+        visible: round.icon.toString() !== ""
+        anchors.centerIn: parent
+        width: 18
+        height: 18
+        sourceSize: Qt.size(36, 36)
+        source: round.icon
+    }
+    HoverHandler { id: roundHover }
+    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: round.clicked() }
+}

@@ -1,0 +1,106 @@
+pragma Singleton
+import QtQuick
+import Zub.Common
+
+// The one visual language of every screen: colours and tints, text styles, radii, motion.
+// Views name what they need from here; no colour or font stack is written anywhere else.
+QtObject {
+    id: theme
+
+    // Accent and its tints (the accent at growing strength over a light ground).
+    readonly property color accent: "#E8503A"
+    readonly property color accentWash: accentAt(0.04)
+    readonly property color accentHaze: accentAt(0.05)
+    readonly property color accentFaint: accentAt(0.06)
+    readonly property color accentTint: accentAt(0.08)
+    readonly property color accentSoft: accentAt(0.12)
+    readonly property color accentMuted: accentAt(0.14)
+
+    // Text, darkest first.
+    readonly property color textPrimary: "#1a1a1a"
+    readonly property color textBody: "#2a2a2a"
+    readonly property color textStrong: "#444444"
+    readonly property color textFolder: "#555555"
+    readonly property color textSubtle: "#666666"
+    readonly property color textSecondary: "#777777"
+    readonly property color textDim: "#888888"
+    readonly property color textMuted: "#999999"
+    readonly property color textPlaceholder: "#9a9a9a"
+    readonly property color textFaint: "#aaaaaa"
+    readonly property color textDisabled: "#bbbbbb"
+    readonly property color textOnDark: "white"
+
+    // Grounds and lines.
+    readonly property color surface: "white"
+    readonly property color surfaceHover: "#F7F7F7"
+    readonly property color surfaceSunken: "#F3F2EE"
+    readonly property color backgroundTop: "#F6F5F1"
+    readonly property color backgroundBottom: "#EDECEA"
+    readonly property color authBackground: "#FDFAF7"
+    readonly property color line: "#E4E5E4"
+    readonly property color hairline: ink(0.04)
+    readonly property color buttonDark: "#1a1a1a"
+    readonly property color buttonDarkHover: "#333333"
+    readonly property color noticeGround: Qt.rgba(26 / 255, 26 / 255, 26 / 255, 0.92)
+    readonly property color fieldShadow: Qt.rgba(26 / 255, 26 / 255, 26 / 255, 0.08)
+    readonly property color drawerGround: Qt.rgba(250 / 255, 249 / 255, 246 / 255, 0.98)
+    readonly property color topBarGround: Qt.rgba(246 / 255, 245 / 255, 241 / 255, 0.9)
+    readonly property color cardBorder: Qt.rgba(228 / 255, 229 / 255, 228 / 255, 0.93)
+
+    // States.
+    readonly property color danger: "#DC2626"
+    readonly property color dangerWash: "#FEF2F2"
+    readonly property color dangerBorder: "#FECACA"
+    readonly property color deleteHover: "#d93025"
+    readonly property color deleteWash: Qt.rgba(217 / 255, 48 / 255, 37 / 255, 0.1)
+    readonly property color success: "#34a853"
+
+    // The four colours of the Google mark.
+    readonly property color googleRed: "#EA4335"
+    readonly property color googleYellow: "#FBBC05"
+    readonly property color googleGreen: "#34A853"
+    readonly property color googleBlue: "#4285F4"
+
+    // Black at `alpha`: shadows, dividers and hover washes over light grounds.
+    function ink(alpha) {
+        return Qt.rgba(0, 0, 0, alpha);
+    }
+    // White at `alpha`: the frosted surfaces.
+    function glass(alpha) {
+        return Qt.rgba(1, 1, 1, alpha);
+    }
+    function accentAt(alpha) {
+        return Qt.rgba(232 / 255, 80 / 255, 58 / 255, alpha);
+    }
+
+    readonly property int radiusPill: 100
+    readonly property int radiusCard: 14
+    readonly property int radiusSidebar: 18
+    readonly property int radiusItem: 10
+
+    // The first of the stack that is installed, else the system's interface font.
+    readonly property string fontFamily: {
+        const wanted = ["SF Pro Text", "system-ui"];
+        const installed = Qt.fontFamilies();
+        for (const name of wanted) {
+            if (installed.indexOf(name) >= 0)
+                return name;
+        }
+        return Qt.application.font.family;
+    }
+
+    // Named text styles: a view's heading, running text, small print and section labels.
+    readonly property font heading: Qt.font({ family: fontFamily, pixelSize: 22, weight: 650 })
+    readonly property font body: Qt.font({ family: fontFamily, pixelSize: 14 })
+    readonly property font caption: Qt.font({ family: fontFamily, pixelSize: 12 })
+    readonly property font label: Qt.font({ family: fontFamily, pixelSize: 11, weight: Font.DemiBold, capitalization: Font.AllUppercase, letterSpacing: 0.44 })
+
+    // The duration of an animation of `duration` ms: instant while the desktop asks for
+    // reduced motion (reading Motion.reduced here makes every binding follow it).
+    function ms(duration) {
+        return Motion.reduced ? 0 : duration;
+    }
+
+    // cubic-bezier(0.32, 0.72, 0, 1)
+    readonly property var standardCurve: [0.32, 0.72, 0, 1, 1, 1]
+}

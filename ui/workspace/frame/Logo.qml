@@ -1,0 +1,27 @@
+import QtQuick
+import Zub.Common
+import Zub.Workspace
+
+// "zub" with the accent full stop; a click runs `activated`.
+Text {
+    id: logo
+    signal activated()
+
+    objectName: "logo"
+    textFormat: Text.StyledText
+    text: "zub<font color=\"" + Theme.accent + "\">.</font>"
+    font.family: Theme.fontFamily
+    font.pixelSize: 20
+    font.bold: true
+    color: Theme.textPrimary
+    Accessible.role: Accessible.Button
+    Accessible.name: "zub"
+
+    TapHandler {
+        gesturePolicy: TapHandler.WithinBounds
+        onTapped: logo.activated()
+    }
+    HoverHandler {
+        cursorShape: Qt.PointingHandCursor
+    }
+}

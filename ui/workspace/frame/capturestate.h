@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+// What the views and the frame know of voice capture: whether a recording runs, whether a
+// transcript is awaited, the recording key's glyph, whether a new key is awaited and why the
+// key may not work system-wide, and the start and stop of a recording.
+// The capture layer is its one writer; nothing else relays these.
+class CaptureState : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool recording READ recording NOTIFY recordingChanged)
+    // Some recording's upload is waiting for its transcript, whatever note it belongs to.
+    Q_PROPERTY(bool transcribing READ transcribing NOTIFY transcribingChanged)
+    Q_PROPERTY(QString hotkeyGlyph READ hotkeyGlyph NOTIFY hotkeyGlyphChanged)
+    // The next key pressed becomes the recording key (Escape cancels).
+    Q_PROPERTY(bool hotkeyCapture READ hotkeyCapture NOTIFY hotkeyCaptureChanged)
+    // Why the shell refused the key system-wide, in its words; empty while it is registered.
+    Q_PROPERTY(QString hotkeyRefusal READ hotkeyRefusal NOTIFY hotkeyRefusalChanged)
+
+public:
+    struct Controls
+    {
+        std::function<void()> start;
+        std::function<void()> stop;
+        std::function<void()> captureHotkey;
+    };
+
+    using QObject::QObject;
+
+    [[nodiscard]] bool recording() const { return m_recording; }
+    [[nodiscard]] bool transcribing() const { return m_transcribing; }
+    [[nodiscard]] QString hotkeyGlyph() const { return m_hotkeyGlyph; }
+    [[nodiscard]] bool hotkeyCapture() const { return m_hotkeyCapture; }
+    [[nodiscard]] QString hotkeyRefusal() const { return m_hotkeyRefusal; }
+
+    // A record button or the note view's microphone. Nothing happens while no capture layer
+    // has handed over its controls.
+    Q_INVOKABLE void startRecording();
+    Q_INVOKABLE void stopRecording();
+    // The Settings key button: wait for a new recording key.
+    Q_INVOKABLE void captureHotkey();
+
+    // The capture layer's side.
+    void setRecording(bool recording);
+    void setTranscribing(bool transcribing);
+    void setHotkeyGlyph(const QString &glyph);
+    void setHotkeyCapture(bool on);
+    void setHotkeyRefusal(const QString &reason);
+    void setControls(Controls controls) { m_controls = std::move(controls); }
+
+signals:
+    void recordingChanged();
+    void transcribingChanged();
+    void hotkeyGlyphChanged();
+    void hotkeyCaptureChanged();
+    void hotkeyRefusalChanged();
+
+private:
+    bool m_recording = false;
+    bool m_transcribing = false;
+    QString m_hotkeyGlyph;
+    bool m_hotkeyCapture = false;
+    QString m_hotkeyRefusal;
+    Controls m_controls;
+};

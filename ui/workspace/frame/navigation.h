@@ -1,0 +1,92 @@
+#pragma once
+
+#include "viewid.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class Workspace;
+namespace ws {
+struct Note;
+}
+
+// Which view the main screen shows, which note is selected, whether its detail is open and
+// on which tab. Views switch only through this object; the workspace's data knows nothing of
+// it. It follows the workspace's notes list (the selected note is looked up there) and its
+// deletions (deleting the selected note closes it).
+class Navigation : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(ViewIds::ViewId view READ view NOTIFY viewChanged)
+    // Empty text: no note selected (the service never issues an empty identifier).
+    Q_PROPERTY(QString selectedNoteId READ selectedNoteId NOTIFY selectedNoteIdChanged)
+    Q_PROPERTY(bool noteDetailOpen READ noteDetailOpen NOTIFY noteDetailOpenChanged)
+    // One of "clean", "raw", "mode".
+    Q_PROPERTY(QString noteTab READ noteTab WRITE setNoteTab NOTIFY noteTabChanged)
+    // The selected note exists in the list.
+    Q_PROPERTY(bool hasSelectedNote READ hasSelectedNote NOTIFY selectedNoteChanged)
+    // The note view is shown: detail open, a selected note, the home view.
+    Q_PROPERTY(bool noteViewShown READ noteViewShown NOTIFY noteViewShownChanged)
+
+public:
+    explicit Navigation(Workspace &workspace, QObject *parent = nullptr);
+    ~Navigation() override;
+
+    [[nodiscard]] ViewId view() const { return m_view; }
+    [[nodiscard]] QString selectedNoteId() const { return m_selectedNoteId; }
+    [[nodiscard]] bool noteDetailOpen() const { return m_noteDetailOpen; }
+    [[nodiscard]] QString noteTab() const { return m_noteTab; }
+    void setNoteTab(const QString &tab);
+
+    // The note whose id is selectedNoteId, as the list holds it now.
+    [[nodiscard]] std::optional<ws::Note> selectedNote() const;
+    [[nodiscard]] bool hasSelectedNote() const;
+    [[nodiscard]] bool noteViewShown() const;
+
+    // A sidebar destination: that view; Home also closes the note detail.
+    Q_INVOKABLE void show(ViewIds::ViewId view);
+    // Selects the note, opens its detail on the "clean" tab and fetches its full record; the
+    // view stays what it is.
+    Q_INVOKABLE void openNote(const QString &id);
+    // openNote, then the home view (where the detail shows): from the sidebar's Recent list
+    // and from views that list notes.
+    Q_INVOKABLE void openNoteInHome(const QString &id);
+    // Detail closed, nothing selected, the home view.
+    Q_INVOKABLE void goHome();
+
+    // For the recording: select its note and open or close the detail without a fetch.
+    void select(const QString &id);
+    void setNoteDetailOpen(bool open);
+
+    // Escape for the whole screen. The hooks are asked in order (hotkey capture first, then
+    // the mode picker); each returns true when it took the key. Otherwise an open note
+    // detail closes through goHome. Returns whether anything happened.
+    Q_INVOKABLE bool handleEscape();
+    void setHotkeyCaptureEscape(std::function<bool()> hook) { m_hotkeyCaptureEscape = std::move(hook); }
+    void setModePickerEscape(std::function<bool()> hook) { m_modePickerEscape = std::move(hook); }
+
+signals:
+    void viewChanged();
+    void selectedNoteIdChanged();
+    void noteDetailOpenChanged();
+    void noteTabChanged();
+    void selectedNoteChanged();
+    void noteViewShownChanged();
+
+private:
+    void setView(ViewId view);
+    void watchSelection();
+    void updateNoteViewShown();
+
+    Workspace &m_workspace;
+    ViewId m_view = ViewId::Home;
+    QString m_selectedNoteId;
+    bool m_noteDetailOpen = false;
+    QString m_noteTab;
+    bool m_hadSelectedNote = false;
+    bool m_noteViewShown = false;
+    std::function<bool()> m_hotkeyCaptureEscape;
+    std::function<bool()> m_modePickerEscape;
+};

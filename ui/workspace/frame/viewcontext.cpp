@@ -1,0 +1,40 @@
+#include "viewcontext.h"
+
+#include "capturestate.h"
+#include "modecontroller.h"
+#include "navigation.h"
+#include "noteaskpanelcontroller.h"
+#include "serviceapi.h"
+#include "workspace.h"
+
+ViewContext::ViewContext(const Outside &outside, QObject *parent)
+    : QObject(parent)
+    , m_clock(outside.clock)
+    , m_timers(outside.timers)
+    , m_service(std::make_unique<ServiceApi>(outside.api))
+    , m_workspace(std::make_unique<Workspace>(
+          Workspace::Dependencies{outside.api, outside.store, outside.clock, outside.timers}))
+    , m_navigation(std::make_unique<Navigation>(*m_workspace))
+    , m_capture(std::make_unique<CaptureState>())
+    , m_modes(std::make_unique<ModeController>(
+          ModeController::Dependencies{*m_workspace, *m_navigation, *m_service, outside.clock}))
+    , m_noteAsk(std::make_unique<NoteAskPanelController>(*m_service, *m_navigation))
+{
+    m_navigation->setModePickerEscape([this] { return m_modes->dismiss(); });
+}
+
+ViewContext::~ViewContext()
+{
+    // The modes and the navigation watch the workspace: they go before it.
+    m_noteAsk.reset();
+    m_modes.reset();
+    m_navigation.reset();
+}
+
+void ViewContext::setNarrowLayout(bool narrow)
+{
+    if (m_narrow == narrow)
+        return;
+    m_narrow = narrow;
+    emit narrowLayoutChanged();
+}

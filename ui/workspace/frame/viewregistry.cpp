@@ -1,0 +1,37 @@
+#include "viewregistry.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QVariantMap rowOf(const ViewEntry &entry)
+{
+    return {{u"viewId"_s, static_cast<int>(entry.id)},
+            {u"key"_s, entry.key},
+            {u"title"_s, entry.title},
+            {u"icon"_s, entry.icon},
+            {u"source"_s, entry.source}};
+}
+} // namespace
+
+QVariantList ViewRegistry::views()
+{
+    QVariantList rows;
+    for (const ViewEntry &entry : viewTable())
+        rows.append(rowOf(entry));
+    return rows;
+}
+
+QVariantMap ViewRegistry::home()
+{
+    return rowOf(viewEntry(ViewId::Home));
+}
+
+QVariantList ViewRegistry::layers()
+{
+    QVariantList rows;
+    for (const ViewEntry &entry : viewTable()) {
+        if (entry.id != ViewId::Home)
+            rows.append(rowOf(entry));
+    }
+    return rows;
+}

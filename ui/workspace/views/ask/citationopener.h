@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class Clock;
+class Navigation;
+class ServiceApi;
+class Workspace;
+
+// What clicking a note citation of an answer does. A cited note in the list opens in the
+// home view. One the list does not hold (made elsewhere since the screen loaded, or gone)
+// is fetched first: when the service has it, it joins the list and opens; when the service
+// answers that it has not, the user stays where they are and is told.
+class CitationOpener : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Dependencies
+    {
+        Workspace &workspace;
+        Navigation &navigation;
+        ServiceApi &service;
+        Clock &clock;
+    };
+
+    explicit CitationOpener(const Dependencies &deps, QObject *parent = nullptr);
+
+    void open(const QString &noteId);
+
+    [[nodiscard]] static QString noteGoneNotice(); // "That note no longer exists"
+
+private:
+    Workspace &m_workspace;
+    Navigation &m_navigation;
+    ServiceApi &m_service;
+    Clock &m_clock;
+};

@@ -1,0 +1,64 @@
+import QtQuick
+import Zub.Common
+import Zub.Workspace
+
+// A row of the mode picker's list: icon, name, optional detail line and a pencil that shows under the pointer.
+Rectangle {
+    id: row
+    property string icon
+    property string name
+    property string detail
+    property bool marked: false
+    property bool editable: false
+    signal chosen()
+    signal editRequested()
+    height: detail ? 46 : 36
+    radius: Theme.radiusItem
+    color: marked ? Theme.accentTint : rowHover.hovered ? Theme.ink(0.03) : "transparent"
+
+    Row {
+        anchors.left: parent.left
+        anchors.leftMargin: 10
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 9
+        Text { textFormat: Text.PlainText; text: row.icon; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            Text {
+                textFormat: Text.PlainText
+                text: row.name
+                font.family: Theme.fontFamily
+                font.pixelSize: 13
+                font.weight: Font.Medium
+                color: row.marked ? Theme.accent : Theme.textBody
+            }
+            Text {
+                textFormat: Text.PlainText
+                visible: row.detail !== ""
+                text: row.detail
+                font.family: Theme.fontFamily
+                font.pixelSize: 11
+                color: Theme.textFaint
+            }
+        }
+    }
+    HoverHandler { id: rowHover; cursorShape: Qt.PointingHandCursor }
+    MouseArea { anchors.fill: parent; onClicked: row.chosen() }
+
+    Rectangle {
+        objectName: row.objectName + "-edit"
+        visible: row.editable
+        opacity: rowHover.hovered ? 1 : 0
+        anchors.right: parent.right
+        anchors.rightMargin: 6
+        anchors.verticalCenter: parent.verticalCenter
+        width: 26
+        height: 26
+        radius: 7
+        color: pencilHover.hovered ? Theme.ink(0.05) : "transparent"
+        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "✎"; font.pixelSize: 13; color: Theme.textSecondary }
+        HoverHandler { id: pencilHover }
+        // Above the row's own area, so its click does not also choose the row.
+        MouseArea { anchors.fill: parent; onClicked: row.editRequested() }
+    }
+}

@@ -1,0 +1,32 @@
+import QtQuick
+import Zub.Common
+import Zub.Workspace
+
+// A mode as a pill button (icon and name), for the mode chooser and the "Re-run as" row.
+Rectangle {
+    id: modeButton
+    required property string name
+    required property string icon
+    signal clicked()
+    implicitWidth: modeRow.implicitWidth + 24
+    implicitHeight: 34
+    radius: Theme.radiusPill
+    color: modeHover.hovered ? Theme.surface : Theme.glass(0.6)
+    border.width: 1
+    border.color: Theme.ink(0.07)
+    Row {
+        id: modeRow
+        anchors.centerIn: parent
+        spacing: 6
+        Text { textFormat: Text.PlainText; text: modeButton.icon; font.pixelSize: 13 }
+        Text {
+            textFormat: Text.PlainText
+            text: modeButton.name
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+            color: Theme.textBody
+        }
+    }
+    HoverHandler { id: modeHover }
+    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: modeButton.clicked() }
+}

@@ -1,0 +1,25 @@
+import QtQuick
+import Zub.Common
+import Zub.Workspace
+
+// A small rounded label: the note view's folder, speakers and related chips.
+Rectangle {
+    id: chip
+    property string label
+    property color fill
+    property color textColor
+    implicitWidth: chipText.implicitWidth + 16
+    implicitHeight: 22
+    radius: 11
+    color: fill
+    Text {
+        textFormat: Text.PlainText
+        id: chipText
+        anchors.centerIn: parent
+        text: chip.label
+        font.family: Theme.fontFamily
+        font.pixelSize: 11
+        font.weight: Font.Medium
+        color: chip.textColor
+    }
+}

@@ -1,0 +1,386 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Zub.Common
+import Zub.Workspace
+
+// One note in full: header with title, date and chips, the copy/move/delete buttons, the
+// three tabs, the content area, related notes and the footer.
+Item {
+    id: view
+    required property ViewContext context
+    readonly property Workspace workspace: context.workspace
+    readonly property Navigation navigation: context.navigation
+    readonly property NoteViewController note: controller
+    readonly property ModeController modes: context.modes
+
+    objectName: "noteView"
+
+    NoteViewController {
+        id: controller
+        context: view.context
+        onRawChanged: scroller.scrollToEnd()
+    }
+
+    Translate { id: shift }
+    transform: shift
+    Rise { id: fade; target: view; shift: shift }
+    Component.onCompleted: fade.start()
+
+    // Header.
+    Item {
+        id: header
+        width: parent.width
+        height: 64
+
+        IconButton {
+            id: back
+            objectName: "noteBack"
+            x: 0
+            y: 4
+            glyph: "‹"
+            glyphSize: 24
+            onClicked: view.navigation.goHome()
+        }
+
+        Column {
+            anchors.left: back.right
+            anchors.leftMargin: 10
+            anchors.right: actions.left
+            anchors.rightMargin: 10
+            spacing: 4
+
+            TextInput {
+                id: titleField
+                objectName: "noteTitle"
+                width: parent.width
+                text: controller.title
+                onTextEdited: controller.rename(text)
+                font: Theme.heading
+                color: Theme.textPrimary
+                clip: true
+                selectByMouse: true
+                Text {
+                    textFormat: Text.PlainText
+                    visible: !parent.text
+                    text: "Untitled"
+                    font: parent.font
+                    color: Theme.textFaint
+                }
+            }
+            Row {
+                spacing: 8
+                Text {
+                    textFormat: Text.PlainText
+                    objectName: "noteDate"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: controller.date
+                    font: Theme.caption
+                    color: Theme.textSecondary
+                }
+                NoteChip {
+                    objectName: "folderChip"
+                    visible: controller.folderName !== ""
+                    label: controller.folderName
+                    fill: Theme.ink(0.05)
+                    textColor: Theme.textSecondary
+                }
+                NoteChip {
+                    objectName: "speakersChip"
+                    visible: controller.speakersChip !== ""
+                    label: controller.speakersChip
+                    fill: Theme.accentTint
+                    textColor: Theme.accent
+                }
+            }
+        }
+
+        Row {
+            id: actions
+            anchors.right: parent.right
+            y: 4
+            spacing: 4
+            IconButton {
+                objectName: "copyButton"
+                glyph: controller.copied ? "✓" : ""
+                glyphColor: Theme.success
+                Accessible.name: "Copy to clipboard"
+                onClicked: controller.copyNoteText()
+                // Two overlapping sheets.
+                Item {
+                    visible: !controller.copied
+                    anchors.centerIn: parent
+                    width: 16
+                    height: 16
+                    Rectangle { x: 0; y: 0; width: 11; height: 11; radius: 2.5; color: "transparent"; border.width: 1.5; border.color: Theme.textSecondary }
+                    Rectangle { x: 5; y: 5; width: 11; height: 11; radius: 2.5; color: Theme.surfaceSunken; border.width: 1.5; border.color: Theme.textSecondary }
+                }
+            }
+            IconButton {
+                id: moveButton
+                objectName: "moveButton"
+                Accessible.name: "Move to folder"
+                icon: controller.folderId !== "" ? "icons/folder-accent.svg" : "icons/folder-grey.svg"
+                onClicked: controller.moveMenuOpen = !controller.moveMenuOpen
+            }
+            IconButton {
+                objectName: "deleteButton"
+                Accessible.name: "Delete note"
+                glyph: "✕"
+                glyphSize: 14
+                hoverColor: Theme.deleteWash
+                glyphColor: hovered ? Theme.deleteHover : Theme.textSecondary
+                onClicked: controller.deleteNote()
+            }
+        }
+    }
+
+    // Tabs.
+    Rectangle {
+        id: tabs
+        anchors.top: header.bottom
+        anchors.topMargin: 8
+        width: tabRow.implicitWidth + 8
+        height: 36
+        radius: 12
+        color: Theme.ink(0.045)
+        Row {
+            id: tabRow
+            x: 4
+            y: 4
+            spacing: 2
+            Repeater {
+                model: [{ tab: "clean", label: "Note" }, { tab: "raw", label: "Transcript" }, { tab: "mode", label: "Extract" }]
+                delegate: Rectangle {
+                    id: tabButton
+                    required property var modelData
+                    readonly property bool current: view.navigation.noteTab === modelData.tab
+                    objectName: "tab-" + modelData.tab
+                    width: tabLabel.implicitWidth + 28
+                    height: 28
+                    radius: 9
+                    color: current ? Theme.surface : "transparent"
+                    Text {
+                        textFormat: Text.PlainText
+                        id: tabLabel
+                        anchors.centerIn: parent
+                        text: tabButton.modelData.label
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
+                        font.weight: Font.Medium
+                        color: tabButton.current ? Theme.textPrimary : Theme.textSecondary
+                    }
+                    MouseArea { anchors.fill: parent; onClicked: view.navigation.noteTab = tabButton.modelData.tab }
+                }
+            }
+        }
+    }
+
+    // Content.
+    NoteContent {
+        id: scroller
+        objectName: "noteContent"
+        anchors.top: tabs.bottom
+        anchors.topMargin: 18
+        anchors.bottom: related.top
+        anchors.bottomMargin: related.visible ? 12 : 0
+        width: parent.width
+        context: view.context
+        controller: view.note
+    }
+
+    // Related notes.
+    Column {
+        id: related
+        objectName: "related"
+        visible: controller.showRelated
+        anchors.bottom: askPanel.top
+        anchors.bottomMargin: visible ? 12 : 0
+        width: parent.width
+        height: visible ? implicitHeight : 0
+        spacing: 8
+        Rectangle { width: parent.width; height: 1; color: Theme.ink(0.06) }
+        Text {
+            textFormat: Text.PlainText
+            text: "Related"
+                font.capitalization: Font.AllUppercase
+            font.family: Theme.fontFamily
+            font.pixelSize: 10
+            font.weight: Font.DemiBold
+            font.letterSpacing: 0.8
+            color: Theme.textFaint
+        }
+        Flow {
+            width: parent.width
+            spacing: 6
+            Repeater {
+                model: controller.related
+                delegate: NoteChip {
+                    id: relatedChip
+                    required property var modelData
+                    objectName: "related-" + modelData.id
+                    label: "↗ " + modelData.title
+                    fill: Theme.glass(0.7)
+                    textColor: Theme.textBody
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: view.navigation.openNote(relatedChip.modelData.id)
+                    }
+                }
+            }
+        }
+    }
+
+    // Questions about this note.
+    NoteAskPanel {
+        id: askPanel
+        anchors.bottom: footer.top
+        anchors.bottomMargin: visible ? 12 : 0
+        width: parent.width
+        height: visible ? implicitHeight : 0
+        visible: view.context.noteAsk.open
+        controller: view.context.noteAsk
+    }
+
+    // Footer.
+    Item {
+        id: footer
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 48
+        Row {
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            Rectangle {
+                objectName: "doneButton"
+                width: doneLabel.implicitWidth + 32
+                height: 36
+                radius: Theme.radiusPill
+                color: Theme.textPrimary
+                Text {
+                    textFormat: Text.PlainText
+                    id: doneLabel
+                    anchors.centerIn: parent
+                    text: "Done"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 13
+                    font.weight: Font.Medium
+                    color: Theme.textOnDark
+                }
+                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: view.navigation.goHome() }
+            }
+            Rectangle {
+                id: askButton
+                objectName: "noteAskButton"
+                readonly property bool open: view.context.noteAsk.open
+                width: askRow.implicitWidth + 28
+                height: 36
+                radius: Theme.radiusPill
+                color: open ? Theme.ink(0.06) : (askHover.hovered ? Theme.ink(0.03) : "transparent")
+                Accessible.role: Accessible.Button
+                Accessible.name: "Ask"
+                Row {
+                    id: askRow
+                    anchors.centerIn: parent
+                    spacing: 6
+                    Image {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 15
+                        height: 15
+                        sourceSize: Qt.size(30, 30)
+                        source: askButton.open ? "icons/ask-dark.svg" : "icons/ask-grey.svg"
+                    }
+                    Text {
+                        textFormat: Text.PlainText
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Ask"
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
+                        font.weight: Font.Medium
+                        color: askButton.open ? Theme.textPrimary : Theme.textSecondary
+                    }
+                }
+                HoverHandler { id: askHover }
+                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: view.context.noteAsk.toggle() }
+            }
+        }
+        Rectangle {
+            objectName: "micButton"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            width: 44
+            height: 44
+            radius: 22
+            color: Theme.accent
+            Accessible.role: Accessible.Button
+            Accessible.name: "Start recording"
+            MicGlyph { anchors.centerIn: parent }
+            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: controller.startRecording() }
+        }
+    }
+
+    // The move menu, over everything below the header.
+    Rectangle {
+        id: moveMenu
+        objectName: "moveMenu"
+        visible: controller.moveMenuOpen
+        z: 10
+        x: actions.x + moveButton.x + moveButton.width - width
+        y: header.y + actions.y + moveButton.height + 6
+        width: 200
+        height: moveColumn.implicitHeight + 16
+        radius: 14
+        color: Theme.glass(0.96)
+        border.width: 1
+        border.color: Theme.ink(0.07)
+        MouseArea { anchors.fill: parent }
+        Column {
+            id: moveColumn
+            x: 8
+            y: 8
+            width: parent.width - 16
+            spacing: 2
+            Text {
+                textFormat: Text.PlainText
+                leftPadding: 8
+                topPadding: 4
+                bottomPadding: 4
+                text: "Move to"
+                font.capitalization: Font.AllUppercase
+                font.family: Theme.fontFamily
+                font.pixelSize: 10
+                font.weight: Font.DemiBold
+                font.letterSpacing: 0.8
+                color: Theme.textFaint
+            }
+            MenuEntry {
+                objectName: "move-none"
+                label: "No folder"
+                marked: controller.folderId === ""
+                onClicked: controller.moveTo("")
+            }
+            Repeater {
+                model: view.workspace.folders
+                delegate: MenuEntry {
+                    required property string folderId
+                    required property string name
+                    objectName: "move-" + folderId
+                    label: name
+                    marked: controller.folderId === folderId
+                    onClicked: controller.moveTo(folderId)
+                }
+            }
+            Text {
+                textFormat: Text.PlainText
+                objectName: "noFolders"
+                visible: view.workspace.folders.count === 0
+                leftPadding: 8
+                topPadding: 4
+                text: "No folders yet"
+                font: Theme.caption
+                color: Theme.textFaint
+            }
+        }
+    }
+}

@@ -1,0 +1,70 @@
+import QtQuick
+import Zub.Common
+import Zub.Workspace
+
+// The Search view: the field and the notes that match as the user types. The whole view
+// scrolls as one list.
+Item {
+    id: view
+    required property ViewContext context
+    readonly property SearchController controller: controller
+
+    objectName: "searchView"
+
+    SearchController {
+        id: controller
+        context: view.context
+    }
+
+    ListView {
+        id: list
+        objectName: "searchResults"
+        anchors.fill: parent
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        currentIndex: -1
+        spacing: 4
+        model: controller.results
+
+        header: Column {
+            width: list.width
+            spacing: 20
+            bottomPadding: 16
+
+            Text {
+                textFormat: Text.PlainText
+                text: "Search"
+                font: Theme.heading
+                color: Theme.textPrimary
+            }
+            LineField {
+                objectName: "searchField"
+                width: parent.width
+                radius: Theme.radiusPill
+                icon: "icons/search-grey.svg"
+                placeholder: "Search your notes..."
+                text: controller.query
+                onEdited: text => controller.query = text
+            }
+        }
+
+        delegate: NoteListRow {
+            width: list.width
+            onActivated: noteId => controller.openResult(noteId)
+        }
+
+        footer: Text {
+            objectName: "noResults"
+            visible: controller.showNoResults
+            width: list.width
+            topPadding: 40
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: controller.noResultsText
+            textFormat: Text.PlainText
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+            color: Theme.textFaint
+        }
+    }
+}

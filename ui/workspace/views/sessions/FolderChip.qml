@@ -1,0 +1,61 @@
+import QtQuick
+import Zub.Common
+
+// A pill of the Sessions view's chip row: "All", a folder, or the dashed "+ Folder".
+Rectangle {
+    id: chip
+    property string label
+    property bool marked: false
+    property bool dashed: false
+    signal activated()
+
+    implicitWidth: caption.implicitWidth + 26
+    implicitHeight: 30
+    radius: Theme.radiusPill
+    color: marked ? Theme.accentTint : hover.hovered ? Theme.glass(0.9) : Theme.glass(0.55)
+    border.width: dashed ? 0 : 1
+    border.color: marked ? Theme.accentAt(0.25) : Theme.hairline
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+
+    // A dashed pill outline, painted once per size.
+    Canvas {
+        visible: chip.dashed
+        anchors.fill: parent
+        onWidthChanged: requestPaint()
+        onPaint: {
+            const ctx = getContext("2d");
+            ctx.reset();
+            ctx.strokeStyle = Theme.ink(0.25);
+            ctx.lineWidth = 1;
+            ctx.setLineDash([3, 3]);
+            const r = (height - 1) / 2;
+            ctx.beginPath();
+            ctx.roundedRect(0.5, 0.5, width - 1, height - 1, r, r);
+            ctx.stroke();
+        }
+    }
+
+    Text {
+        id: caption
+        anchors.centerIn: parent
+        text: chip.label
+        textFormat: Text.PlainText
+        font.family: Theme.fontFamily
+        font.pixelSize: 13
+        font.weight: chip.marked ? Font.DemiBold : Font.Normal
+        color: chip.marked ? Theme.accent : Theme.textSecondary
+    }
+
+    HoverHandler {
+        id: hover
+        cursorShape: Qt.PointingHandCursor
+    }
+    TapHandler {
+        onTapped: {
+            // Like any click outside it, a chip takes the focus from the new folder field.
+            chip.forceActiveFocus()
+            chip.activated()
+        }
+    }
+}

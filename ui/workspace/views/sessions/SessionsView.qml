@@ -1,0 +1,120 @@
+import QtQuick
+import Zub.Common
+import Zub.Workspace
+
+// The Sessions view: every note, narrowed to one folder by the chips, and "+ Folder". The
+// whole view scrolls as one list.
+Item {
+    id: view
+    required property ViewContext context
+    readonly property SessionsController controller: controller
+
+    objectName: "sessionsView"
+
+    SessionsController {
+        id: controller
+        context: view.context
+    }
+
+    ListView {
+        id: list
+        objectName: "sessionsList"
+        anchors.fill: parent
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        currentIndex: -1
+        spacing: 4
+        model: controller.sessions
+
+        header: Column {
+            width: list.width
+            spacing: 20
+            bottomPadding: 16
+
+            Column {
+                spacing: 3
+                Text {
+                    textFormat: Text.PlainText
+                    text: "Sessions"
+                    font: Theme.heading
+                    color: Theme.textPrimary
+                }
+                Text {
+                    textFormat: Text.PlainText
+                    text: "All your recordings"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 13
+                    color: Theme.textSecondary
+                }
+            }
+
+            Flow {
+                objectName: "folderChips"
+                width: parent.width
+                spacing: 6
+
+                FolderChip {
+                    objectName: "chip-all"
+                    label: "All"
+                    marked: !controller.filtered
+                    onActivated: controller.showAll()
+                }
+                Repeater {
+                    model: view.context.workspace.folders
+                    delegate: FolderChip {
+                        required property string folderId
+                        required property string name
+                        objectName: "chip-" + folderId
+                        label: name
+                        marked: controller.folderFilter === folderId
+                        onActivated: controller.showFolder(folderId)
+                    }
+                }
+                FolderChip {
+                    objectName: "newFolderButton"
+                    visible: !controller.newFolderOpen
+                    label: "+ Folder"
+                    dashed: true
+                    onActivated: controller.openNewFolder()
+                }
+                LineField {
+                    id: nameField
+                    objectName: "newFolderField"
+                    visible: controller.newFolderOpen
+                    width: 130
+                    implicitHeight: 30
+                    radius: Theme.radiusPill
+                    fontSize: 13
+                    placeholder: "Folder name"
+                    text: controller.newFolderName
+                    onEdited: text => controller.newFolderName = text
+                    onAccepted: controller.createFolder()
+                    onEscaped: controller.cancelNewFolder()
+                    // Opened: the field takes the focus; leaving it creates the folder.
+                    onVisibleChanged: if (visible) input.forceActiveFocus()
+                    input.onActiveFocusChanged: if (!input.activeFocus && controller.newFolderOpen) controller.createFolder()
+                }
+            }
+        }
+
+        delegate: NoteListRow {
+            width: list.width
+            showDate: true
+            previewMaxWidth: 400
+            onActivated: noteId => controller.openSession(noteId)
+        }
+
+        footer: Text {
+            objectName: "sessionsEmpty"
+            visible: list.count === 0
+            width: list.width
+            topPadding: 40
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: controller.emptyText
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+            color: Theme.textFaint
+        }
+    }
+}

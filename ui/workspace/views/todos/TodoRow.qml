@@ -1,0 +1,126 @@
+import QtQuick
+import Zub.Common
+
+// One todo. Open: an empty check box, the text, the source link and folder name, and "×".
+// Done: dimmed, a filled check box that reopens it, the text struck through, nothing else.
+Rectangle {
+    id: row
+    required property string todoId
+    required property string text
+    required property bool done
+    required property bool hasNote
+    required property string noteId
+    required property string sourceLink
+    required property string folderName
+
+    signal toggled(string todoId, bool done)
+    signal deleted(string todoId)
+    signal sourceOpened(string noteId)
+
+    objectName: "todo-" + todoId
+    implicitHeight: Math.max(44, body.implicitHeight + 22)
+    opacity: done ? 0.5 : 1
+    radius: Theme.radiusItem
+    color: Theme.glass(0.55)
+    border.width: 1
+    border.color: Theme.hairline
+
+    Rectangle {
+        id: check
+        objectName: "todoCheck"
+        x: 14
+        y: 13
+        width: 18
+        height: 18
+        radius: 6
+        color: row.done ? Theme.accent : "transparent"
+        border.width: row.done ? 0 : 1.5
+        border.color: checkHover.hovered ? Theme.accent : Theme.ink(0.2)
+        Accessible.role: Accessible.CheckBox
+        Accessible.checked: row.done
+        Text {
+            textFormat: Text.PlainText
+            visible: row.done
+            anchors.centerIn: parent
+            text: "✓"
+            font.pixelSize: 12
+            font.weight: Font.Bold
+            color: Theme.textOnDark
+        }
+        HoverHandler {
+            id: checkHover
+            cursorShape: Qt.PointingHandCursor
+        }
+        TapHandler {
+            onTapped: row.toggled(row.todoId, !row.done)
+        }
+    }
+
+    Column {
+        id: body
+        anchors.left: check.right
+        anchors.leftMargin: 12
+        anchors.right: remove.visible ? remove.left : parent.right
+        anchors.rightMargin: 10
+        y: 12
+        spacing: 3
+
+        Text {
+            objectName: "todoText"
+            width: parent.width
+            text: row.text
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+            font.strikeout: row.done
+            color: Theme.textBody
+        }
+        Row {
+            visible: !row.done && (row.hasNote || row.folderName !== "")
+            spacing: 10
+            Text {
+                objectName: "sourceLink"
+                visible: row.hasNote
+                text: row.sourceLink
+                textFormat: Text.PlainText
+                font.family: Theme.fontFamily
+                font.pixelSize: 12
+                color: Theme.accent
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+                TapHandler { onTapped: row.sourceOpened(row.noteId) }
+            }
+            Text {
+                objectName: "todoFolder"
+                visible: row.folderName !== ""
+                text: row.folderName
+                textFormat: Text.PlainText
+                font.family: Theme.fontFamily
+                font.pixelSize: 12
+                color: Theme.textFaint
+            }
+        }
+    }
+
+    Text {
+        textFormat: Text.PlainText
+        id: remove
+        objectName: "deleteTodo"
+        visible: !row.done
+        anchors.right: parent.right
+        anchors.rightMargin: 14
+        y: 10
+        text: "×"
+        font.pixelSize: 18
+        color: removeHover.hovered ? Theme.accent : Theme.textFaint
+        Accessible.role: Accessible.Button
+        Accessible.name: "Delete todo"
+        HoverHandler {
+            id: removeHover
+            cursorShape: Qt.PointingHandCursor
+        }
+        TapHandler {
+            onTapped: row.deleted(row.todoId)
+        }
+    }
+}
