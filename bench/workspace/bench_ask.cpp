@@ -11,6 +11,7 @@
 #include "fakeservice.h"
 #include "fakeshellbridge.h"
 #include "fakestores.h"
+#include "mainscreenharness.h"
 #include "listmodels.h"
 #include "navigation.h"
 #include "networkapiclient.h"
@@ -69,11 +70,6 @@ QString answerText()
     return text;
 }
 
-QJsonObject dataOf(const QJsonValue &value)
-{
-    return {{u"data"_s, value}};
-}
-
 double residentMiB()
 {
     long pages = 0, resident = 0;
@@ -105,20 +101,6 @@ void pump(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    const auto children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
 }
 
 double median(std::vector<double> values)

@@ -8,6 +8,7 @@
 #include "fakeservice.h"
 #include "fakeshellbridge.h"
 #include "fakestores.h"
+#include "mainscreenharness.h"
 #include "navigation.h"
 #include "networkapiclient.h"
 #include "searchcontroller.h"
@@ -44,11 +45,6 @@ namespace {
 constexpr int NoteCount = 10'000;
 constexpr int FolderCount = 100;
 constexpr int TodoCount = 1'000;
-
-QJsonObject dataOf(const QJsonValue &value)
-{
-    return {{u"data"_s, value}};
-}
 
 void script(FakeService &service)
 {
@@ -114,20 +110,6 @@ void runFor(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    const auto children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
 }
 
 // CPU time of this thread, in ms: the machine may be shared, so wall time alone overstates.
