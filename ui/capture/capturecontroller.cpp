@@ -140,21 +140,18 @@ void CaptureController::build()
     state.setControls({[this] { startRecording(); }, [this] { stopRecording(); },
                        [this] { setHotkeyCapture(true); }});
 
+    // While onboarding covers the screen no gesture may start a real recording.
+    const auto startUnlessSuspended = [this](bool pushToTalk) {
+        if (m_gesturesSuspended)
+            return;
+        setPushToTalk(pushToTalk);
+        m_recorder->startRecording();
+    };
     // Both sources reach the current recording and flags through these, never copies.
     const GestureCallbacks callbacks{
-        [this] {
-            if (m_gesturesSuspended)
-                return;
-            setPushToTalk(true);
-            m_recorder->startRecording();
-        },
+        [startUnlessSuspended] { startUnlessSuspended(true); },
         [this] { setPushToTalk(false); m_recorder->stopRecording(); },
-        [this] {
-            if (m_gesturesSuspended)
-                return;
-            setPushToTalk(false);
-            m_recorder->startRecording();
-        },
+        [startUnlessSuspended] { startUnlessSuspended(false); },
         [this] { m_recorder->stopRecording(); },
         [this] { return m_recorder->recording(); },
         [this] { return m_pushToTalk; },
