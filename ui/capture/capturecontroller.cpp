@@ -115,8 +115,10 @@ void CaptureController::build()
         state->setTranscribing(m_pipeline->transcribing());
         emit transcribingChanged();
     });
-    connect(m_pipeline.get(), &TranscriptionPipeline::waitingNoteIdsChanged, this,
-            &CaptureController::waitingNoteIdsChanged);
+    connect(m_pipeline.get(), &TranscriptionPipeline::waitingNoteIdsChanged, this, [this, state = &state] {
+        state->setWaitingNoteIds(m_pipeline->waitingNoteIds());
+        emit waitingNoteIdsChanged();
+    });
     // Recordings an earlier run left unfinished are taken up once the notes list is in, so
     // that their notes are found there.
     connect(&workspace, &Workspace::workspaceLoaded, m_pipeline.get(), &TranscriptionPipeline::recoverSpooled);
@@ -138,7 +140,8 @@ void CaptureController::build()
     connect(this, &CaptureController::globalHotkeyRefusalChanged, &state,
             [this, state = &state] { state->setHotkeyRefusal(globalHotkeyRefusal()); });
     state.setControls({[this] { startRecording(); }, [this] { stopRecording(); },
-                       [this] { setHotkeyCapture(true); }});
+                       [this] { setHotkeyCapture(true); },
+                       [this](const QString &noteId) { retryTranscription(noteId); }});
 
     // While onboarding covers the screen no gesture may start a real recording.
     const auto startUnlessSuspended = [this](bool pushToTalk) {

@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -71,6 +72,27 @@ private slots:
         f.time.setNow(midnight + qint64(minutesAfterMidnight) * 60'000);
         f.home.refreshGreeting();
         QCOMPARE(f.home.greeting(), greeting);
+    }
+
+    // A home view left open turns its greeting at noon, at six and at midnight.
+    void greetingFollowsTheClockWhileOpen()
+    {
+        const qint64 midnight = Now - 15 * HourMs;
+        WorkspaceFixture f(midnight + 11 * HourMs + 59 * 60'000);
+        FakeTime &time = f.time;
+        HomeController home;
+        home.setContext(&f.context);
+        QSignalSpy changes(&home, &HomeController::greetingChanged);
+        QCOMPARE(home.greeting(), u"Good morning"_s);
+        time.advance(59'000);
+        QCOMPARE(home.greeting(), u"Good morning"_s);
+        time.advance(1'000 + 100);
+        QCOMPARE(home.greeting(), u"Good afternoon"_s);
+        time.advance(6 * HourMs);
+        QCOMPARE(home.greeting(), u"Good evening"_s);
+        time.advance(6 * HourMs);
+        QCOMPARE(home.greeting(), u"Good morning"_s);
+        QCOMPARE(changes.count(), 3);
     }
 
     void recentCards_data()
@@ -255,6 +277,31 @@ private slots:
         f.noteView.setMoveMenuOpen(true);
         f.noteView.moveTo(QString());
         QVERIFY(!f.noteView.moveMenuOpen());
+    }
+
+    // "Retry transcription" shows on a note whose audio is kept and sends that note's audio.
+    void retryTranscriptionFollowsTheWaitingAudio()
+    {
+        Fixture f;
+        QStringList retried;
+        f.capture.setControls({{}, {}, {}, [&retried](const QString &id) { retried.append(id); }});
+        f.workspace.notes()->replaceAll(notes(2));
+        f.navigation.select(u"n1"_s);
+        QVERIFY(!f.noteView.audioWaiting());
+        f.noteView.retryTranscription();
+        QVERIFY(retried.isEmpty());
+
+        QSignalSpy changes(&f.noteView, &NoteViewController::noteChanged);
+        f.capture.setWaitingNoteIds({u"n2"_s, u"n1"_s});
+        QVERIFY(!changes.isEmpty());
+        QVERIFY(f.noteView.audioWaiting());
+        f.noteView.retryTranscription();
+        QCOMPARE(retried, QStringList{u"n1"_s});
+
+        f.navigation.select(u"n2"_s);
+        QVERIFY(f.noteView.audioWaiting());
+        f.capture.setWaitingNoteIds({u"n1"_s});
+        QVERIFY(!f.noteView.audioWaiting());
     }
 
     void relatedChipsSkipUnknownNotes()

@@ -1,5 +1,6 @@
 // The pure rules behind the note and home views: which content the note view shows, the
 // speaker view, the greeting and the home view's counts and texts.
+#include "greetingclock.h"
 #include "viewrules.h"
 
 #include <QTest>
@@ -137,6 +138,28 @@ private slots:
         QFETCH(QTime, time);
         QFETCH(QString, part);
         QCOMPARE(ws::greetingPart(time), part);
+    }
+
+    void greetingWaitsForTheNextBoundary_data()
+    {
+        constexpr int H = 60 * 60 * 1000;
+        constexpr int M = 60 * 1000;
+        QTest::addColumn<int>("msSinceMidnight");
+        QTest::addColumn<int>("wait");
+        QTest::newRow("midnight") << 0 << 12 * H;
+        QTest::newRow("morning") << 9 * H + 30 * M << 2 * H + 30 * M;
+        QTest::newRow("just before noon") << 12 * H - 1 << 1;
+        QTest::newRow("noon") << 12 * H << 6 * H;
+        QTest::newRow("afternoon") << 17 * H + 59 * M << M;
+        QTest::newRow("six") << 18 * H << 6 * H;
+        QTest::newRow("late evening") << 23 * H + 59 * M << M;
+        QTest::newRow("past the day") << 24 * H << 1;
+    }
+    void greetingWaitsForTheNextBoundary()
+    {
+        QFETCH(int, msSinceMidnight);
+        QFETCH(int, wait);
+        QCOMPARE(greeting::msUntilNextChange(msSinceMidnight), wait);
     }
 
     void homeTexts()

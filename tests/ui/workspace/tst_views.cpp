@@ -11,6 +11,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
+#include <QRegularExpression>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -147,6 +148,8 @@ class ViewsTest : public QObject
 private slots:
     void init()
     {
+        // An icon that does not load draws nothing and says so only in the log.
+        QTest::failOnWarning(QRegularExpression(u"Cannot open: "_s));
         m_screen = std::make_unique<MainScreenHarness>();
         script(m_screen->service);
         QVERIFY(m_screen->tokens.setToken(u"token"_s));
@@ -424,6 +427,24 @@ private slots:
             QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
         QTest::qWait(300);
         QCOMPARE(m_screen->service.requestsTo("GET", u"/pixel.png"_s).size(), 0);
+    }
+
+    // A note whose audio waits for its transcript offers "Retry transcription" in its footer.
+    void retryTranscriptionButton()
+    {
+        openFirstNote();
+        QVERIFY(!shown(u"retryTranscriptionButton"_s));
+        CaptureState &capture = m_screen->context->capture();
+        QStringList retried;
+        capture.setControls({{}, {}, {}, [&retried](const QString &id) { retried.append(id); }});
+        capture.setWaitingNoteIds({u"n1"_s});
+        QTRY_VERIFY(shown(u"retryTranscriptionButton"_s));
+        QCOMPARE(itemsShowing(shown(u"retryTranscriptionButton"_s), u"Retry transcription"_s).size(), 1);
+        screenshot(u"note-retry-transcription.png"_s);
+        click(u"retryTranscriptionButton"_s);
+        QCOMPARE(retried, QStringList{u"n1"_s});
+        capture.setWaitingNoteIds({});
+        QVERIFY(!shown(u"retryTranscriptionButton"_s));
     }
 
     void deletingTheOpenNoteShowsHome()

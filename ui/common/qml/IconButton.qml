@@ -7,7 +7,8 @@ Rectangle {
     property string glyph
     property int glyphSize: 16
     property color glyphColor: Theme.textSecondary
-    // Resolved where it is set, so a view names its own icons.
+    // A full address: the caller resolves its own icon (Qt.resolvedUrl), since a relative one
+    // would be looked up beside this file.
     property url icon
     property color hoverColor: Theme.ink(0.05)
     readonly property bool hovered: roundHover.hovered

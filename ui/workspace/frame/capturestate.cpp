@@ -18,6 +18,12 @@ void CaptureState::captureHotkey()
         m_controls.captureHotkey();
 }
 
+void CaptureState::retryTranscription(const QString &noteId)
+{
+    if (m_controls.retryTranscription)
+        m_controls.retryTranscription(noteId);
+}
+
 void CaptureState::setRecording(bool recording)
 {
     if (m_recording == recording)
@@ -56,4 +62,12 @@ void CaptureState::setHotkeyRefusal(const QString &reason)
         return;
     m_hotkeyRefusal = reason;
     emit hotkeyRefusalChanged();
+}
+
+void CaptureState::setWaitingNoteIds(const QStringList &ids)
+{
+    if (m_waitingNoteIds == ids)
+        return;
+    m_waitingNoteIds = ids;
+    emit waitingNoteIdsChanged();
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // What the views and the frame know of voice capture: whether a recording runs, whether a
@@ -19,6 +20,8 @@ class CaptureState : public QObject
     Q_PROPERTY(bool hotkeyCapture READ hotkeyCapture NOTIFY hotkeyCaptureChanged)
     // Why the shell refused the key system-wide, in its words; empty while it is registered.
     Q_PROPERTY(QString hotkeyRefusal READ hotkeyRefusal NOTIFY hotkeyRefusalChanged)
+    // Notes whose recorded audio is kept because its transcript has not reached the service yet.
+    Q_PROPERTY(QStringList waitingNoteIds READ waitingNoteIds NOTIFY waitingNoteIdsChanged)
 
 public:
     struct Controls
@@ -26,6 +29,7 @@ public:
         std::function<void()> start;
         std::function<void()> stop;
         std::function<void()> captureHotkey;
+        std::function<void(const QString &noteId)> retryTranscription;
     };
 
     using QObject::QObject;
@@ -35,6 +39,7 @@ public:
     [[nodiscard]] QString hotkeyGlyph() const { return m_hotkeyGlyph; }
     [[nodiscard]] bool hotkeyCapture() const { return m_hotkeyCapture; }
     [[nodiscard]] QString hotkeyRefusal() const { return m_hotkeyRefusal; }
+    [[nodiscard]] QStringList waitingNoteIds() const { return m_waitingNoteIds; }
 
     // A record button or the note view's microphone. Nothing happens while no capture layer
     // has handed over its controls.
@@ -42,6 +47,8 @@ public:
     Q_INVOKABLE void stopRecording();
     // The Settings key button: wait for a new recording key.
     Q_INVOKABLE void captureHotkey();
+    // The note view's "Retry transcription": send the note's kept audio again now.
+    Q_INVOKABLE void retryTranscription(const QString &noteId);
 
     // The capture layer's side.
     void setRecording(bool recording);
@@ -49,6 +56,7 @@ public:
     void setHotkeyGlyph(const QString &glyph);
     void setHotkeyCapture(bool on);
     void setHotkeyRefusal(const QString &reason);
+    void setWaitingNoteIds(const QStringList &ids);
     void setControls(Controls controls) { m_controls = std::move(controls); }
 
 signals:
@@ -57,6 +65,7 @@ signals:
     void hotkeyGlyphChanged();
     void hotkeyCaptureChanged();
     void hotkeyRefusalChanged();
+    void waitingNoteIdsChanged();
 
 private:
     bool m_recording = false;
@@ -64,5 +73,6 @@ private:
     QString m_hotkeyGlyph;
     bool m_hotkeyCapture = false;
     QString m_hotkeyRefusal;
+    QStringList m_waitingNoteIds;
     Controls m_controls;
 };

@@ -2,13 +2,23 @@
 
 #include "capturestate.h"
 #include "clock.h"
+#include "greetingclock.h"
 #include "navigation.h"
 #include "serviceapi.h"
+#include "timer.h"
 #include "viewcontext.h"
 #include "viewrules.h"
 #include "workspace.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Past the boundary rather than on it: a timer that fires a little early must not read the
+// old part of the day and wait a whole period more.
+constexpr int GreetingSlackMs = 50;
+
+} // namespace
 
 HomeController::HomeController(QObject *parent)
     : QObject(parent)
@@ -22,7 +32,8 @@ void HomeController::setContext(ViewContext *context)
     if (m_context || !context)
         return;
     m_context = context;
-    bind({context->workspace(), context->navigation(), context->capture(), context->service(), context->clock()});
+    bind({context->workspace(), context->navigation(), context->capture(), context->service(), context->clock(),
+          context->timers()});
     emit contextChanged();
 }
 
@@ -42,6 +53,7 @@ void HomeController::bind(const Dependencies &deps)
     connect(&deps.capture, &CaptureState::recordingChanged, this, changed);
     connect(&deps.capture, &CaptureState::hotkeyGlyphChanged, this, &HomeController::hotkeyGlyphChanged);
     connect(&deps.workspace, &Workspace::statsChanged, this, changed);
+    m_greetingTimer = deps.timers.createTimer();
     refreshGreeting();
     emit hotkeyGlyphChanged();
     emit listsChanged();
@@ -62,7 +74,10 @@ void HomeController::refreshGreeting()
 {
     if (!m_deps)
         return;
-    const QString greeting = u"Good "_s + ws::greetingPart(m_deps->clock.now().toLocalTime().time());
+    const QTime localTime = m_deps->clock.now().toLocalTime().time();
+    m_greetingTimer->start(greeting::msUntilNextChange(localTime.msecsSinceStartOfDay()) + GreetingSlackMs, false,
+                           [this] { refreshGreeting(); });
+    const QString greeting = u"Good "_s + ws::greetingPart(localTime);
     if (greeting == m_greeting)
         return;
     m_greeting = greeting;

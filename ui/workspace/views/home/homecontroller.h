@@ -3,12 +3,15 @@
 #include <QObject>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 #include <optional>
 
 class CaptureState;
 class Clock;
 class Navigation;
 class ServiceApi;
+class Timer;
+class TimerFactory;
 class ViewContext;
 class Workspace;
 
@@ -50,6 +53,7 @@ public:
         CaptureState &capture;
         ServiceApi &service;
         Clock &clock;
+        TimerFactory &timers;
     };
 
     explicit HomeController(QObject *parent = nullptr);
@@ -76,7 +80,8 @@ public:
     [[nodiscard]] bool digestBusy() const { return m_digestBusy; }
     [[nodiscard]] QString digestButtonText() const;
 
-    // Recomputes the greeting from the clock (each time the view is drawn anew).
+    // Recomputes the greeting from the clock (each time the view is drawn anew) and waits
+    // for its next change, so that a view left open turns to "Good afternoon" at noon.
     Q_INVOKABLE void refreshGreeting();
     Q_INVOKABLE void reviewDay();
     Q_INVOKABLE void openNote(const QString &id);
@@ -95,6 +100,7 @@ private:
     ViewContext *m_context = nullptr;
     std::optional<Dependencies> m_deps;
     QString m_greeting;
+    std::unique_ptr<Timer> m_greetingTimer;
     QString m_digest;
     bool m_digestBusy = false;
 };

@@ -119,7 +119,7 @@ Item {
                 id: moveButton
                 objectName: "moveButton"
                 Accessible.name: "Move to folder"
-                icon: controller.folderId !== "" ? "icons/folder-accent.svg" : "icons/folder-grey.svg"
+                icon: Qt.resolvedUrl(controller.folderId !== "" ? "icons/folder-accent.svg" : "icons/folder-grey.svg")
                 onClicked: controller.moveMenuOpen = !controller.moveMenuOpen
             }
             IconButton {
@@ -303,6 +303,31 @@ Item {
                 }
                 HoverHandler { id: askHover }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: view.context.noteAsk.toggle() }
+            }
+            Rectangle {
+                id: retryButton
+                objectName: "retryTranscriptionButton"
+                visible: controller.audioWaiting
+                width: retryLabel.implicitWidth + 28
+                height: 36
+                radius: Theme.radiusPill
+                color: retryHover.hovered ? Theme.accentTint : "transparent"
+                border.width: 1
+                border.color: Theme.accent
+                Accessible.role: Accessible.Button
+                Accessible.name: retryLabel.text
+                Text {
+                    id: retryLabel
+                    textFormat: Text.PlainText
+                    anchors.centerIn: parent
+                    text: "Retry transcription"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 13
+                    font.weight: Font.Medium
+                    color: Theme.accent
+                }
+                HoverHandler { id: retryHover }
+                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: controller.retryTranscription() }
             }
         }
         Rectangle {

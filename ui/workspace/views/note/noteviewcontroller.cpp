@@ -52,6 +52,7 @@ void NoteViewController::bind(const Dependencies &deps)
     connect(&navigation, &Navigation::selectedNoteIdChanged, this, update);
     connect(&navigation, &Navigation::noteTabChanged, this, update);
     connect(&deps.capture, &CaptureState::transcribingChanged, this, update);
+    connect(&deps.capture, &CaptureState::waitingNoteIdsChanged, this, update);
     connect(&deps.modes, &ModeController::runBusyChanged, this, update);
     FolderListModel *folders = deps.workspace.folders();
     connect(folders, &QAbstractItemModel::modelReset, this, update);
@@ -68,6 +69,17 @@ void NoteViewController::startRecording()
 {
     if (m_deps)
         m_deps->capture.startRecording();
+}
+
+bool NoteViewController::audioWaiting() const
+{
+    return m_deps && !m_noteId.isEmpty() && m_deps->capture.waitingNoteIds().contains(m_noteId);
+}
+
+void NoteViewController::retryTranscription()
+{
+    if (audioWaiting())
+        m_deps->capture.retryTranscription(m_noteId);
 }
 
 void NoteViewController::refresh()

@@ -45,6 +45,8 @@ class NoteViewController : public QObject
     // [{ id, title }] of the related notes that are in the list.
     Q_PROPERTY(QVariantList related READ related NOTIFY noteChanged)
     Q_PROPERTY(bool showRerun READ showRerun NOTIFY noteChanged)
+    // The note's recorded audio is kept, waiting for its transcript to reach the service.
+    Q_PROPERTY(bool audioWaiting READ audioWaiting NOTIFY noteChanged)
 
 public:
     static constexpr int CopiedMs = 1500;
@@ -82,6 +84,7 @@ public:
     [[nodiscard]] bool showRelated() const { return m_note.relatedIds && !m_note.relatedIds->isEmpty(); }
     [[nodiscard]] QVariantList related() const;
     [[nodiscard]] bool showRerun() const;
+    [[nodiscard]] bool audioWaiting() const;
 
     // Writes text to the clipboard and tells whether it holds it afterwards.
     using ClipboardWriter = std::function<bool(const QString &)>;
@@ -99,6 +102,8 @@ public:
     Q_INVOKABLE void submitCustomPrompt();
     // The footer's microphone.
     Q_INVOKABLE void startRecording();
+    // "Retry transcription": the kept audio goes out again now rather than at the next backoff.
+    Q_INVOKABLE void retryTranscription();
 
 signals:
     void contextChanged();

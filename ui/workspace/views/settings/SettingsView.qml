@@ -532,7 +532,7 @@ Flickable {
                                     objectName: "renameButton"
                                     width: 28
                                     height: 28
-                                    icon: "icons/pencil-grey.svg"
+                                    icon: Qt.resolvedUrl("icons/pencil-grey.svg")
                                     Accessible.name: "Rename " + block.name
                                     onClicked: settings.startRename(block.folderId)
                                 }
@@ -541,7 +541,7 @@ Flickable {
                                     objectName: "deleteButton"
                                     width: 28
                                     height: 28
-                                    icon: "icons/bin-grey.svg"
+                                    icon: Qt.resolvedUrl("icons/bin-grey.svg")
                                     Accessible.name: "Delete " + block.name
                                     onClicked: settings.confirmDelete(block.folderId)
                                 }
