@@ -34,7 +34,10 @@ class Relay(BaseHTTPRequestHandler):
     def relay(self):
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length else b""
-        headers = {k: v for k, v in self.headers.items() if k.lower() not in HOP and k.lower() != "host"}
+        # Replies come back uncompressed, so that they can be logged: the client accepts
+        # encodings (brotli) this relay could not read.
+        headers = {k: v for k, v in self.headers.items()
+                   if k.lower() not in HOP and k.lower() not in ("host", "accept-encoding")}
         upstream = http.client.HTTPConnection("127.0.0.1", UPSTREAM, timeout=120)
         try:
             upstream.request(self.command, self.path, body=body, headers=headers)

@@ -53,8 +53,10 @@ pids+=($!)
 for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$scratch/display")"
 
-# D-Bus session.
-eval "$(dbus-launch --sh-syntax)"
+# D-Bus session that activates no services: a keyring started on demand would open its
+# "new keyring" prompt over the window and take the keys meant for it. The token lives in its
+# fallback file.
+eval "$(dbus-launch --sh-syntax --config-file="$here/../shell/session-bus.conf")"
 pids+=("$DBUS_SESSION_BUS_PID")
 
 # Sound: a null sink, a virtual microphone listening to it, and speech played into it on a loop.

@@ -1,9 +1,10 @@
 // The shell binary with a test probe for the spool scenarios: when ZUB_E2E_PROBE_SOCKET names
 // a local socket the test listens on, the probe answers JSON lines about the screen shown, the
-// notice, the notes list and the notes whose audio waits, and can press "Retry transcription"
-// and "Log out". Built only with the tests; the product executable has no such hook.
+// notice, the notes list and the notes whose audio waits, can open a note and click its
+// "Retry transcription" button, and can press "Log out". Built only with the tests; the product executable has no such hook.
 #include "capturecontroller.h"
 #include "logincontroller.h"
+#include "navigation.h"
 #include "notice.h"
 #include "run.h"
 #include "sessiongate.h"
@@ -14,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -61,6 +63,30 @@ public:
     }
 
 private:
+    static QQuickItem *findShown(QQuickItem *root, const QString &name)
+    {
+        if (!root || !root->isVisible())
+            return nullptr;
+        if (root->objectName() == name)
+            return root;
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *found = findShown(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    void click(QQuickItem *item)
+    {
+        const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        const QPointF global = m_window->mapToGlobal(at);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, global, Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(m_window, &event);
+        }
+    }
+
     void send(const QJsonObject &message)
     {
         m_socket->write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
@@ -72,11 +98,19 @@ private:
         QObject *root = m_window->contentItem();
         auto *capture = findIn<CaptureController>(root);
         const QString command = request[u"cmd"_s].toString();
-        if (command == u"retry") {
-            const bool waiting = capture && capture->waitingNoteIds().contains(request[u"note"_s].toString());
-            if (waiting)
-                capture->retryTranscription(request[u"note"_s].toString());
-            send({{u"ok"_s, waiting}});
+        if (command == u"openNote") {
+            const bool open = capture && capture->context();
+            if (open)
+                capture->context()->navigation().openNote(request[u"note"_s].toString());
+            send({{u"ok"_s, open}});
+            return;
+        }
+        if (command == u"clickRetry") {
+            // A click where the user would click, through the window's own event delivery.
+            QQuickItem *button = findShown(root, u"retryTranscriptionButton"_s);
+            if (button)
+                click(button);
+            send({{u"ok"_s, button != nullptr}});
             return;
         }
         if (command == u"logOut") {

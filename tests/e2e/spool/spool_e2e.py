@@ -340,7 +340,9 @@ class SpoolEndToEnd(unittest.TestCase):
 
             backend.failing = False
             calls = backend.calls
-            self.assertTrue(self.probe.ask({"cmd": "retry", "note": note_id})["ok"])
+            self.assertTrue(self.probe.ask({"cmd": "openNote", "note": note_id})["ok"])
+            self.assertTrue(wait_for(lambda: self.probe.ask({"cmd": "clickRetry"})["ok"], 10),
+                            "no Retry transcription button on the note")
             self.assertEqual(wait_for(lambda: self.raw_of(note_id), 10), "remember the printer brochures")
             self.assertGreater(backend.calls, calls)
             self.assertTrue(wait_for(lambda: not self.spooled(), 10))
