@@ -27,6 +27,17 @@ def zub_environment(extra=None):
     return environment
 
 
+def mark_onboarded():
+    """Remembers on this machine that the user went through onboarding, as the client does once
+    the service confirms it. With no service to ask, the main screen would otherwise open the
+    first-run flow, whose steps take the keys the tests press (Space on "Set up", then any key
+    as the recording key)."""
+    folder = os.path.join(os.environ["XDG_DATA_HOME"], "zub")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "zub.ini"), "w") as f:
+        f.write("[General]\nzub-onboarded=1\n")
+
+
 def wait_until(predicate, timeout=10.0, interval=0.05):
     end = time.monotonic() + timeout
     while time.monotonic() < end:

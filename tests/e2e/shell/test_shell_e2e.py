@@ -6,7 +6,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from shellharness import Probe, Zub, is_viewable, zub_environment, request_close, run, settled_window_id, wait_until, window_id, window_info  # noqa: E402
+from shellharness import Probe, Zub, is_viewable, mark_onboarded, zub_environment, request_close, run, settled_window_id, wait_until, window_id, window_info  # noqa: E402
 
 ZUB = os.environ["ZUB_BINARY"]
 ZUB_PROBED = os.environ["ZUB_PROBED_BINARY"]
@@ -71,6 +71,7 @@ def wait_for_interface_hotkey(probe):
 
 class ChannelTests(unittest.TestCase):
     def setUp(self):
+        mark_onboarded()
         self.probe = Probe()
         self.addCleanup(self.probe.close)
         self.zub = Zub(ZUB_PROBED, self.probe)

@@ -107,7 +107,7 @@ private:
         }
         if (command == u"clickRetry") {
             // A click where the user would click, through the window's own event delivery.
-            QQuickItem *button = findShown(root, u"retryTranscriptionButton"_s);
+            QQuickItem *button = findShown(m_window->contentItem(), u"retryTranscriptionButton"_s);
             if (button)
                 click(button);
             send({{u"ok"_s, button != nullptr}});

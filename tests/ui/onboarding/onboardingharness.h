@@ -50,6 +50,21 @@ struct OnboardingHarness
         (void)tokens.setToken(QStringLiteral("secret"));
     }
 
+    ~OnboardingHarness()
+    {
+        if (!view)
+            return;
+        // Hidden first, so that the renderer gives back its scene graph (and the images it
+        // cached for rounded rectangles) before the window goes; their deletion is deferred.
+        view->hide();
+        view->releaseResources();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    OnboardingHarness(const OnboardingHarness &) = delete;
+    OnboardingHarness &operator=(const OnboardingHarness &) = delete;
+
     // Loads `url` at the given size with every animation instant; false when it did not load.
     bool load(const QString &url, QSize size)
     {

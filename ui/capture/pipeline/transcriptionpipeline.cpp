@@ -289,7 +289,12 @@ void TranscriptionPipeline::failed(const JobPtr &job, int status, const QString 
     qWarning().noquote() << u"Transcription failed:"_s << reason;
     if (std::exchange(job->tellUser, false))
         m_workspace.showNotice(FailedNotice);
-    job->retry->start(retryDelayMs(job->lastFailure, job->failures), false, [this, job] { attempt(job); });
+    // The job owns its timer: the callback must not own the job back, or a pipeline that goes
+    // away with a retry pending would leave both behind.
+    job->retry->start(retryDelayMs(job->lastFailure, job->failures), false, [this, weak = std::weak_ptr<Job>(job)] {
+        if (const JobPtr pending = weak.lock())
+            attempt(pending);
+    });
     emit waitingNoteIdsChanged();
 }
 

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Shapes
 import Zub.Common
 
 // The hold test's ring: a faint track and an accent arc from twelve o'clock. A fall back to
@@ -21,8 +22,6 @@ Item {
             shown = progress
         }
     }
-    onShownChanged: canvas.requestPaint()
-    onDoneChanged: canvas.requestPaint()
 
     NumberAnimation {
         id: glide
@@ -32,24 +31,27 @@ Item {
         duration: Theme.ms(300)
         easing.type: Easing.OutCubic
     }
-    Canvas {
-        id: canvas
+    // Drawn as shapes rather than painted: the software scene graph strokes paths directly,
+    // where a canvas would keep images and textures of its own.
+    Shape {
         anchors.fill: parent
-        onPaint: {
-            const ctx = getContext("2d")
-            ctx.reset()
-            ctx.lineWidth = 5
-            ctx.strokeStyle = Qt.rgba(0, 0, 0, 0.07)
-            ctx.beginPath()
-            ctx.arc(60, 60, 44, 0, 2 * Math.PI)
-            ctx.stroke()
-            if (ring.shown <= 0)
-                return
-            ctx.strokeStyle = ring.arcColor
-            ctx.lineCap = "round"
-            ctx.beginPath()
-            ctx.arc(60, 60, 44, -Math.PI / 2, -Math.PI / 2 + 2 * Math.PI * ring.shown)
-            ctx.stroke()
+        antialiasing: true
+        ShapePath {
+            strokeColor: Qt.rgba(0, 0, 0, 0.07)
+            strokeWidth: 5
+            fillColor: "transparent"
+            PathAngleArc { centerX: 60; centerY: 60; radiusX: 44; radiusY: 44; startAngle: 0; sweepAngle: 360 }
+        }
+        ShapePath {
+            strokeColor: ring.shown > 0 ? ring.arcColor : "transparent"
+            strokeWidth: 5
+            fillColor: "transparent"
+            capStyle: ShapePath.RoundCap
+            PathAngleArc {
+                centerX: 60; centerY: 60; radiusX: 44; radiusY: 44
+                startAngle: -90
+                sweepAngle: 360 * Math.min(ring.shown, 1)
+            }
         }
     }
     Text {
