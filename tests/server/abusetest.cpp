@@ -19,7 +19,15 @@ using nlohmann::json;
 
 namespace {
 
+// Bodies in flight are budgeted, so memory stays bounded whatever the table throws. Under
+// AddressSanitizer every allocation carries red zones and shadow memory, and freed blocks wait
+// in quarantine: the same work needs about twice the memory there, so the bound scales with it
+// (it still catches growth without limit).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kMemoryBoundKiB = 2 * 200 * 1024;
+#else
 constexpr long kMemoryBoundKiB = 200 * 1024;
+#endif
 
 long residentKiB(pid_t pid)
 {
