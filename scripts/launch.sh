@@ -48,14 +48,40 @@ else
   echo "zubd is listening on http://$host:$port (database $data/zubd.sqlite3, log $data/zubd.log)"
 fi
 
+# A display that takes connections: -displayfd names the display before a client can always
+# reach it, and an X server started alongside (another session, another namespace) may win the
+# same number and leave this one gone. Then a new server is tried.
+start_virtual_display() {
+  local attempt pid display
+  for attempt in 1 2 3; do
+    : >"$scratch/display"
+    exec 4>"$scratch/display"
+    Xvfb -displayfd 4 -screen 0 1920x1080x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+    pid=$!
+    exec 4>&-
+    for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.05; done
+    if [ -s "$scratch/display" ]; then
+      display=":$(head -n1 "$scratch/display")"
+      for _ in $(seq 50); do
+        kill -0 "$pid" 2>/dev/null || break
+        if DISPLAY=$display xdpyinfo >/dev/null 2>&1; then
+          started+=("$pid")
+          export DISPLAY=$display
+          return 0
+        fi
+        sleep 0.1
+      done
+    fi
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  echo "The virtual display did not start:" >&2
+  cat "$scratch/xvfb.log" >&2
+  return 1
+}
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  exec 4>"$scratch/display"
-  Xvfb -displayfd 4 -screen 0 1920x1080x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
-  started+=($!)
-  exec 4>&-
-  for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.05; done
-  [ -s "$scratch/display" ] || { echo "The virtual display did not start:" >&2; cat "$scratch/xvfb.log" >&2; exit 1; }
-  export DISPLAY=":$(head -n1 "$scratch/display")"
+  start_virtual_display || exit 1
   echo "No display found: running zub on the virtual display $DISPLAY (Xvfb)."
 fi
 

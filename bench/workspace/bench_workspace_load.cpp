@@ -5,6 +5,7 @@
 #include "appservices.h"
 #include "clock.h"
 #include "fakeservice.h"
+#include "fakeshellbridge.h"
 #include "fakestores.h"
 #include "networkapiclient.h"
 #include "timer.h"
@@ -26,6 +27,7 @@
 Q_IMPORT_QML_PLUGIN(Zub_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Zub_WorkspacePlugin)
 Q_IMPORT_QML_PLUGIN(Zub_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Zub_CapturePlugin)
 
 using namespace Qt::StringLiterals;
 
@@ -138,7 +140,9 @@ int main(int argc, char **argv)
     QtTimerFactory timers;
     NetworkApiClient network(service.baseUrl(), tokens, QString());
     TimingApiClient api(network);
-    AppServices services(AppServices::Parts{&api, &tokens, &store, nullptr, &navigator, &clock, &timers});
+    // The main screen registers its recording key through the shell, as in the product.
+    FakeShellBridge shell;
+    AppServices services(AppServices::Parts{&api, &tokens, &store, &shell, &navigator, &clock, &timers});
 
     QQuickView view;
     view.engine()->addImportPath(u"qrc:/qt/qml"_s);

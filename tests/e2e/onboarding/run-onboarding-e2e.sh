@@ -16,6 +16,8 @@
 # system-wide shortcut can see it) records a note.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=/dev/null
+. "$here/../scratch.sh"
 zub=${1:?zub binary}
 zubd=${2:?zubd binary}
 url=${3:?service URL, e.g. http://127.0.0.1:8787}
@@ -30,7 +32,7 @@ cleanup() {
   for pid in $zub_pid "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   pulseaudio --kill 2>/dev/null || true
   for pid in $zub_pid "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  [ -n "${ZUB_E2E_KEEP:-}" ] && echo "kept: $scratch" || rm -rf "$scratch"
+  remove_scratch "$scratch"
 }
 trap cleanup EXIT
 say() { echo "[$(date +%T)] $*"; }

@@ -19,6 +19,8 @@ fi
 ip link set lo up
 
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=/dev/null
+. "$here/../scratch.sh"
 python=${1:?python}
 shift
 
@@ -28,7 +30,7 @@ cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   pulseaudio --kill 2>/dev/null || true
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  [ -n "${ZUB_E2E_KEEP:-}" ] && echo "kept: $scratch" || rm -rf "$scratch"
+  remove_scratch "$scratch"
 }
 trap cleanup EXIT
 

@@ -611,7 +611,13 @@ private slots:
         QCOMPARE(stored.first().first().toString(), u"note1"_s);
         QCOMPARE(fake->last("POST", u"/api/transcribe"_s)->parts.first().data, first);
         QCOMPARE(note(u"note1"_s)->raw, u"call Ana"_s);
-        QCOMPARE(fake->last("PATCH", u"/api/notes/note1"_s)->json().value(u"raw"_s).toString(), u"call Ana"_s);
+        // The cleaned text goes out in a PATCH of its own, which may land after this one.
+        QStringList rawSent;
+        for (const RecordedRequest &patch : fake->requestsTo("PATCH", u"/api/notes/note1"_s)) {
+            if (patch.json().contains(u"raw"_s))
+                rawSent.append(patch.json().value(u"raw"_s).toString());
+        }
+        QCOMPARE(rawSent, QStringList{u"call Ana"_s});
         QVERIFY(spoolFiles().isEmpty());
         QVERIFY(pipeline->waitingNoteIds().isEmpty());
     }

@@ -13,6 +13,8 @@
 # holds sound, then the transcript's note update.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=/dev/null
+. "$here/../../../e2e/scratch.sh"
 zub=${1:?zub binary}
 url=${2:?service URL, e.g. http://127.0.0.1:8787}
 hold=${3:-3}
@@ -24,7 +26,7 @@ cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   pulseaudio --kill 2>/dev/null || true
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  [ -n "${ZUB_E2E_KEEP:-}" ] && echo "kept: $scratch" || rm -rf "$scratch"
+  remove_scratch "$scratch"
 }
 trap cleanup EXIT
 
