@@ -115,10 +115,8 @@ void CaptureController::build()
         state->setTranscribing(m_pipeline->transcribing());
         emit transcribingChanged();
     });
-    connect(m_pipeline.get(), &TranscriptionPipeline::waitingNoteIdsChanged, this, [this, state = &state] {
-        state->setWaitingNoteIds(m_pipeline->waitingNoteIds());
-        emit waitingNoteIdsChanged();
-    });
+    connect(m_pipeline.get(), &TranscriptionPipeline::waitingNoteIdsChanged, &state,
+            [this, state = &state] { state->setWaitingNoteIds(m_pipeline->waitingNoteIds()); });
     // Recordings an earlier run left unfinished are taken up once the notes list is in, so
     // that their notes are found there.
     connect(&workspace, &Workspace::workspaceLoaded, m_pipeline.get(), &TranscriptionPipeline::recoverSpooled);
@@ -141,7 +139,7 @@ void CaptureController::build()
             [this, state = &state] { state->setHotkeyRefusal(globalHotkeyRefusal()); });
     state.setControls({[this] { startRecording(); }, [this] { stopRecording(); },
                        [this] { setHotkeyCapture(true); },
-                       [this](const QString &noteId) { retryTranscription(noteId); }});
+                       [pipeline = m_pipeline.get()](const QString &noteId) { pipeline->retryTranscription(noteId); }});
 
     // While onboarding covers the screen no gesture may start a real recording.
     const auto startUnlessSuspended = [this](bool pushToTalk) {
@@ -266,17 +264,6 @@ bool CaptureController::recording() const
 bool CaptureController::transcribing() const
 {
     return m_pipeline && m_pipeline->transcribing();
-}
-
-QStringList CaptureController::waitingNoteIds() const
-{
-    return m_pipeline ? m_pipeline->waitingNoteIds() : QStringList();
-}
-
-void CaptureController::retryTranscription(const QString &noteId)
-{
-    if (m_pipeline)
-        m_pipeline->retryTranscription(noteId);
 }
 
 void CaptureController::startRecording()

@@ -38,8 +38,6 @@ class CaptureController : public QQuickItem
     Q_PROPERTY(RecordingController *recorder READ recorder NOTIFY readyChanged)
     Q_PROPERTY(bool recording READ recording NOTIFY recordingChanged)
     Q_PROPERTY(bool transcribing READ transcribing NOTIFY transcribingChanged)
-    // Notes whose audio waits for another transcription attempt ("Retry transcription").
-    Q_PROPERTY(QStringList waitingNoteIds READ waitingNoteIds NOTIFY waitingNoteIdsChanged)
     // Why the recording key could not be registered system-wide (the shell's words); empty
     // while it is registered or being registered.
     Q_PROPERTY(QString globalHotkeyRefusal READ globalHotkeyRefusal NOTIFY globalHotkeyRefusalChanged)
@@ -66,7 +64,6 @@ public:
     [[nodiscard]] RecordingController *recorder() const { return m_recorder.get(); }
     [[nodiscard]] bool recording() const;
     [[nodiscard]] bool transcribing() const;
-    [[nodiscard]] QStringList waitingNoteIds() const;
     [[nodiscard]] int noticeBottomMargin() const { return recording() ? 88 : 32; }
     [[nodiscard]] bool gesturesSuspended() const { return m_gesturesSuspended; }
     void setGesturesSuspended(bool suspended);
@@ -83,8 +80,6 @@ public:
     Q_INVOKABLE void stopRecording();
     Q_INVOKABLE void pauseRecording();
     Q_INVOKABLE void resumeRecording();
-    // "Retry transcription" on a note whose audio is waiting.
-    Q_INVOKABLE void retryTranscription(const QString &noteId);
 
 signals:
     void contextChanged();
@@ -95,7 +90,6 @@ signals:
     void recordingChanged();
     void transcribingChanged();
     void gesturesSuspendedChanged();
-    void waitingNoteIdsChanged();
     void globalHotkeyRefusalChanged();
 
 protected:

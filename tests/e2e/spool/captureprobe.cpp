@@ -3,6 +3,7 @@
 // notice, the notes list and the notes whose audio waits, can open a note and click its
 // "Retry transcription" button, and can press "Log out". Built only with the tests; the product executable has no such hook.
 #include "capturecontroller.h"
+#include "capturestate.h"
 #include "logincontroller.h"
 #include "navigation.h"
 #include "notice.h"
@@ -129,7 +130,7 @@ private:
             for (const ws::Note &note : workspace->notes()->items())
                 notes.append(QJsonObject{{u"id"_s, note.id}, {u"raw"_s, note.raw}});
             state[u"notes"_s] = notes;
-            state[u"waiting"_s] = QJsonArray::fromStringList(capture->waitingNoteIds());
+            state[u"waiting"_s] = QJsonArray::fromStringList(capture->context()->capture().waitingNoteIds());
         }
         send(state);
     }
