@@ -13,6 +13,7 @@
 #include "motion.h"
 #include "navigation.h"
 #include "networkapiclient.h"
+#include "quickitems.h"
 #include "viewcontext.h"
 #include "workspace.h"
 #include "workspacefixture.h"
@@ -23,20 +24,6 @@
 #include <QTest>
 #include <memory>
 
-inline QQuickItem *findItem(QQuickItem *root, const QString &name, bool visibleOnly = false)
-{
-    if (!root || (visibleOnly && !root->isVisible()))
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    const auto children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name, visibleOnly))
-            return found;
-    }
-    return nullptr;
-}
-
 // Members are declared in the order they must outlive each other: the view goes first.
 struct MainScreenHarness
 {
@@ -45,18 +32,7 @@ struct MainScreenHarness
     {
     }
 
-    ~MainScreenHarness()
-    {
-        if (!view)
-            return;
-        // Hidden first, so that the renderer gives back its scene graph and textures before
-        // the window goes; their deletion is deferred.
-        view->hide();
-        view->releaseResources();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        view.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    ~MainScreenHarness() { releaseWindow(view); }
     MainScreenHarness(const MainScreenHarness &) = delete;
     MainScreenHarness &operator=(const MainScreenHarness &) = delete;
 

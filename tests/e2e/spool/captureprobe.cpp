@@ -7,6 +7,7 @@
 #include "logincontroller.h"
 #include "navigation.h"
 #include "notice.h"
+#include "quickitems.h"
 #include "run.h"
 #include "sessiongate.h"
 #include "viewcontext.h"
@@ -64,19 +65,6 @@ public:
     }
 
 private:
-    static QQuickItem *findShown(QQuickItem *root, const QString &name)
-    {
-        if (!root || !root->isVisible())
-            return nullptr;
-        if (root->objectName() == name)
-            return root;
-        for (QQuickItem *child : root->childItems()) {
-            if (QQuickItem *found = findShown(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-
     void click(QQuickItem *item)
     {
         const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
@@ -108,7 +96,7 @@ private:
         }
         if (command == u"clickRetry") {
             // A click where the user would click, through the window's own event delivery.
-            QQuickItem *button = findShown(m_window->contentItem(), u"retryTranscriptionButton"_s);
+            QQuickItem *button = findItem(m_window->contentItem(), u"retryTranscriptionButton"_s, true);
             if (button)
                 click(button);
             send({{u"ok"_s, button != nullptr}});

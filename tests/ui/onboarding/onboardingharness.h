@@ -12,6 +12,7 @@
 #include "motion.h"
 #include "networkapiclient.h"
 #include "onboardingcontroller.h"
+#include "quickitems.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -21,20 +22,6 @@
 #include <QQuickView>
 #include <QTest>
 #include <memory>
-
-inline QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    const auto children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 // X11 keycodes (evdev + 8) of the keys the tests press.
 namespace scancode {
@@ -50,18 +37,7 @@ struct OnboardingHarness
         (void)tokens.setToken(QStringLiteral("secret"));
     }
 
-    ~OnboardingHarness()
-    {
-        if (!view)
-            return;
-        // Hidden first, so that the renderer gives back its scene graph (and the images it
-        // cached for rounded rectangles) before the window goes; their deletion is deferred.
-        view->hide();
-        view->releaseResources();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        view.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    ~OnboardingHarness() { releaseWindow(view); }
     OnboardingHarness(const OnboardingHarness &) = delete;
     OnboardingHarness &operator=(const OnboardingHarness &) = delete;
 

@@ -3,6 +3,7 @@
 // shell channel. It can also say where an item (by object name) sits in the window, so that
 // a test clicks it with xdotool, and save a grab of the window. Built only with the tests;
 // the product executable has no such hook.
+#include "quickitems.h"
 #include "run.h"
 #include "shellchannel.h"
 
@@ -53,22 +54,9 @@ private:
             send({{u"id"_s, id}, {u"ok"_s, std::get<QJsonValue>(result)}});
     }
 
-    static QQuickItem *findShown(QQuickItem *item, const QString &name)
-    {
-        if (!item || !item->isVisible())
-            return nullptr;
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem *child : item->childItems()) {
-            if (QQuickItem *found = findShown(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-
     QJsonObject locate(const QString &name) const
     {
-        QQuickItem *item = findShown(m_window->contentItem(), name);
+        QQuickItem *item = findItem(m_window->contentItem(), name, true);
         if (!item)
             return {};
         const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
