@@ -3,7 +3,6 @@
 #include "appservices.h"
 #include "audiospool.h"
 #include "globalhotkey.h"
-#include "keycodes.h"
 #include "microphonechoice.h"
 #include "qtaudiosource.h"
 #include "recordingcontroller.h"
@@ -11,13 +10,13 @@
 #include "togglerecordingcommand.h"
 #include "transcriptionpipeline.h"
 #include "windowhotkeysource.h"
+#include "windowkeyfilter.h"
 #include "capturestate.h"
 #include "navigation.h"
 #include "viewcontext.h"
 #include "workspace.h"
 
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QQuickWindow>
 
 using namespace Qt::StringLiterals;
@@ -48,12 +47,29 @@ CaptureController::CaptureController(QQuickItem *parent)
     , m_spool(std::make_unique<AudioSpool>(AudioSpool::defaultFolder()))
 {
     setFlag(ItemHasContents, false);
+    // While gestures are suspended (onboarding covers the screen) the window's keys pass by.
+    const auto listening = [this] { return m_windowSource && !m_gesturesSuspended; };
+    m_windowKeys = std::make_unique<WindowKeyFilter>(WindowKeyFilter::Handlers{
+        [this, listening](const KeyEvent &event) { return listening() && m_windowSource->keyPress(event); },
+        [this, listening](const KeyEvent &event) {
+            if (listening())
+                m_windowSource->keyRelease(event);
+        },
+        // A release while another window has the keyboard never reaches us.
+        [this, listening] {
+            if (listening())
+                m_windowSource->focusLost();
+        },
+        [this, listening] {
+            if (listening() && isModifierHotkey(m_hotkey))
+                m_windowSource->focusRegained(hotkeyModifierDown());
+        },
+    });
 }
 
 CaptureController::~CaptureController()
 {
-    if (m_window)
-        m_window->removeEventFilter(this);
+    m_windowKeys.reset();
     if (m_context)
         m_context->capture().setControls({});
     // The system-wide shortcut goes first: no gesture may reach a half-destroyed recorder.
@@ -90,7 +106,7 @@ void CaptureController::componentComplete()
     if (!m_services)
         qWarning("CaptureController: no AppServices attached to this engine; capture is off");
     build();
-    watchWindow(window());
+    m_windowKeys->watch(window());
 }
 
 void CaptureController::build()
@@ -293,19 +309,8 @@ void CaptureController::resumeRecording()
 void CaptureController::itemChange(ItemChange change, const ItemChangeData &value)
 {
     if (change == ItemSceneChange)
-        watchWindow(value.window);
+        m_windowKeys->watch(value.window);
     QQuickItem::itemChange(change, value);
-}
-
-void CaptureController::watchWindow(QQuickWindow *window)
-{
-    if (m_window == window)
-        return;
-    if (m_window)
-        m_window->removeEventFilter(this);
-    m_window = window;
-    if (m_window)
-        m_window->installEventFilter(this);
 }
 
 bool CaptureController::hotkeyModifierDown() const
@@ -320,34 +325,4 @@ bool CaptureController::hotkeyModifierDown() const
     if (m_hotkey == u"Shift")
         return down.testFlag(Qt::ShiftModifier);
     return true; // other keys can't be asked: trust what the window saw
-}
-
-bool CaptureController::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched != m_window || !m_windowSource || m_gesturesSuspended)
-        return QQuickItem::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::KeyPress: {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (m_windowSource->keyPress({codeFromNativeScanCode(key->nativeScanCode()), key->isAutoRepeat()}))
-            return true;
-        break;
-    }
-    case QEvent::KeyRelease: {
-        auto *key = static_cast<QKeyEvent *>(event);
-        m_windowSource->keyRelease({codeFromNativeScanCode(key->nativeScanCode()), key->isAutoRepeat()});
-        break;
-    }
-    case QEvent::FocusOut:
-        // A release while another window has the keyboard never reaches us.
-        m_windowSource->focusLost();
-        break;
-    case QEvent::FocusIn:
-        if (isModifierHotkey(m_hotkey))
-            m_windowSource->focusRegained(hotkeyModifierDown());
-        break;
-    default:
-        break;
-    }
-    return QQuickItem::eventFilter(watched, event);
 }

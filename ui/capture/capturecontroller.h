@@ -16,9 +16,9 @@ class AudioSpool;
 class AudioInputCatalog;
 class GlobalHotkeyKeeper;
 class ToggleRecordingCommand;
-class QQuickWindow;
 class TranscriptionPipeline;
 class WindowHotkeySource;
+class WindowKeyFilter;
 
 // Voice capture for one main screen: the recording key (stored copy, capture of a new key,
 // in-window gestures through a window-wide key filter, the system-wide shortcut), the
@@ -95,13 +95,11 @@ signals:
 protected:
     void componentComplete() override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build();
     void useHotkey(const QString &name);
     void setPushToTalk(bool on);
-    void watchWindow(QQuickWindow *window);
     [[nodiscard]] bool hotkeyModifierDown() const;
 
     QPointer<ViewContext> m_context;
@@ -121,5 +119,6 @@ private:
     std::unique_ptr<WindowHotkeySource> m_windowSource;
     std::unique_ptr<GlobalHotkeyKeeper> m_globalHotkey;
     std::unique_ptr<ToggleRecordingCommand> m_toggleCommand;
-    QPointer<QQuickWindow> m_window;
+    // The window's keys and focus, for the in-window hotkey.
+    std::unique_ptr<WindowKeyFilter> m_windowKeys;
 };

@@ -9,8 +9,9 @@
 class QQuickWindow;
 
 // Every key press and release that reaches a window, whichever control has the focus, as
-// the hotkey rules see keys. The press handler returns true to suppress the key's default
-// action. Filters installed later see the keys first.
+// the hotkey rules see keys, and the window losing and regaining the keyboard. The press
+// handler returns true to suppress the key's default action. Filters installed later see the
+// keys first. A handler left empty is not called.
 class WindowKeyFilter : public QObject
 {
 public:
@@ -18,6 +19,8 @@ public:
     {
         std::function<bool(const KeyEvent &)> press;
         std::function<void(const KeyEvent &)> release;
+        std::function<void()> focusOut;
+        std::function<void()> focusIn;
     };
 
     explicit WindowKeyFilter(Handlers handlers, QObject *parent = nullptr);

@@ -39,5 +39,9 @@ bool WindowKeyFilter::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         m_handlers.release({codeFromNativeScanCode(key->nativeScanCode()), key->isAutoRepeat()});
     }
+    if (event->type() == QEvent::FocusOut && m_handlers.focusOut)
+        m_handlers.focusOut();
+    if (event->type() == QEvent::FocusIn && m_handlers.focusIn)
+        m_handlers.focusIn();
     return false;
 }
