@@ -4,18 +4,14 @@
 // - a 200-message conversation in the Ask view: memory above the empty view, and the CPU
 //   time the process uses while idle after scrolling through it (should be none).
 // Run: bench_ask (offscreen, software scene graph).
-#include "appservices.h"
 #include "askviewcontroller.h"
+#include "benchscreen.h"
 #include "citationmarkdowntext.h"
-#include "clock.h"
 #include "fakeservice.h"
-#include "fakeshellbridge.h"
-#include "fakestores.h"
 #include "mainscreenharness.h"
 #include "listmodels.h"
 #include "navigation.h"
 #include "networkapiclient.h"
-#include "timer.h"
 #include "viewcontext.h"
 #include "workspace.h"
 
@@ -31,9 +27,6 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
 #include <cstdio>
-#include <malloc.h>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(Zub_CommonPlugin)
@@ -68,31 +61,6 @@ QString answerText()
     while (text.size() < 5000)
         text += u"More detail on the decisions you recorded this week, without further citations. "_s;
     return text;
-}
-
-double residentMiB()
-{
-    long pages = 0, resident = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-double heapMiB()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
-}
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // Runs the event loop for `ms` milliseconds, sleeping whenever nothing happens.
@@ -130,27 +98,13 @@ bool conversation(const QString &longAnswer)
         return FakeReply::json(200, QJsonObject{{u"answer"_s, first ? longAnswer : shortAnswer}});
     });
 
-    MemoryTokenStore tokens;
-    (void)tokens.setToken(u"bench"_s);
-    MemoryKeyValueStore store;
-    RecordingNavigator navigator;
-    SystemClock clock;
-    QtTimerFactory timers;
-    NetworkApiClient api(service.baseUrl(), tokens, QString());
-    FakeShellBridge shell;
-    AppServices services(AppServices::Parts{&api, &tokens, &store, &shell, &navigator, &clock, &timers});
-
-    QQuickView view;
-    view.engine()->addImportPath(u"qrc:/qt/qml"_s);
-    AppServices::attach(view.engine(), &services);
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(1100, 760);
-    view.setSource(QUrl(u"qrc:/qt/qml/Zub/Workspace/MainScreen.qml"_s));
-    if (view.status() != QQuickView::Ready) {
-        std::fprintf(stderr, "main screen failed to load\n");
+    BenchParts parts;
+    NetworkApiClient api(service.baseUrl(), parts.tokens, QString());
+    BenchScreen screen(parts, api);
+    ViewContext *context = screen.context;
+    if (!context)
         return false;
-    }
-    auto *context = view.rootObject()->property("controller").value<QObject *>()->property("context").value<ViewContext *>();
+    QQuickView &view = screen.view;
     int frames = 0;
     QElapsedTimer sinceAnswer;
     double answerDrawnMs = -1;
@@ -202,9 +156,9 @@ bool conversation(const QString &longAnswer)
     const double fullHeap = heapMiB();
 
     const int framesBefore = frames;
-    const double cpuBefore = cpuSeconds();
+    const double cpuBefore = processCpuMs();
     pump(3000);
-    const double idleCpu = cpuSeconds() - cpuBefore;
+    const double idleCpuMs = processCpuMs() - cpuBefore;
     const int idleFrames = frames - framesBefore;
 
     std::printf("conversation in the Ask view: %d messages\n", ask->messages()->count());
@@ -212,7 +166,7 @@ bool conversation(const QString &longAnswer)
     std::printf("  memory above the empty view: resident %+.1f MiB, heap %+.1f MiB\n", fullRss - emptyRss,
                 fullHeap - emptyHeap);
     std::printf("  idle 3 s after scrolling: %d frames, %.0f ms CPU\n", idleFrames,
-                idleCpu * 1000);
+                idleCpuMs);
     return true;
 }
 

@@ -3,17 +3,13 @@
 // Search's recompute per keystroke, the first frame of Sessions and Todos after switching
 // to them, and the main screen's CPU use and frames at rest after visiting every view.
 // Run: QT_QPA_PLATFORM=offscreen bench_listviews
-#include "appservices.h"
-#include "clock.h"
+#include "benchscreen.h"
 #include "fakeservice.h"
-#include "fakeshellbridge.h"
-#include "fakestores.h"
 #include "mainscreenharness.h"
 #include "navigation.h"
 #include "networkapiclient.h"
 #include "searchcontroller.h"
 #include "searchrules.h"
-#include "timer.h"
 #include "viewcontext.h"
 #include "viewid.h"
 #include "workspace.h"
@@ -29,7 +25,6 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
 #include <ctime>
 #include <vector>
 
@@ -82,14 +77,6 @@ void script(FakeService &service)
     service.on("GET", u"/api/me"_s).reply(200, dataOf(QJsonObject{{u"onboardedAt"_s, u"2024-01-01T00:00:00Z"_s}}));
 }
 
-double cpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-}
-
 // Runs the event loop until the window has presented a frame; the time it took, in ms.
 double msToNextFrame(QQuickView &view, const std::function<void()> &change)
 {
@@ -135,30 +122,13 @@ int main(int argc, char **argv)
 
     FakeService service;
     script(service);
-    MemoryTokenStore tokens;
-    (void)tokens.setToken(u"bench"_s);
-    MemoryKeyValueStore store;
-    RecordingNavigator navigator;
-    SystemClock clock;
-    QtTimerFactory timers;
-    NetworkApiClient api(service.baseUrl(), tokens, QString());
-    FakeShellBridge shell;
-    AppServices services(AppServices::Parts{&api, &tokens, &store, &shell, &navigator, &clock, &timers});
-
-    QQuickView view;
-    view.engine()->addImportPath(u"qrc:/qt/qml"_s);
-    AppServices::attach(view.engine(), &services);
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(1100, 760);
-    view.setSource(QUrl(u"qrc:/qt/qml/Zub/Workspace/MainScreen.qml"_s));
-    if (view.status() != QQuickView::Ready) {
-        std::fprintf(stderr, "main screen failed to load\n");
-        return 1;
-    }
-    auto *screen = view.rootObject()->property("controller").value<QObject *>();
-    auto *context = screen ? screen->property("context").value<ViewContext *>() : nullptr;
+    BenchParts parts;
+    NetworkApiClient api(service.baseUrl(), parts.tokens, QString());
+    BenchScreen screen(parts, api);
+    ViewContext *context = screen.context;
     if (!context)
         return 1;
+    QQuickView &view = screen.view;
     view.show();
     QElapsedTimer loadWait;
     loadWait.start();
@@ -256,11 +226,11 @@ int main(int argc, char **argv)
     runFor(1000);
     int frames = 0;
     QObject::connect(&view, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
-    const double cpuBefore = cpuMs();
+    const double cpuBefore = processCpuMs();
     QElapsedTimer rest;
     rest.start();
     runFor(5000);
-    const double restCpu = cpuMs() - cpuBefore;
+    const double restCpu = processCpuMs() - cpuBefore;
     const double restMs = double(rest.elapsed());
 
     std::printf("workspace: %d notes, %d folders, %d todos (software renderer, 1100x760)\n", NoteCount, FolderCount,

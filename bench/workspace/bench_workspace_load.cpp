@@ -2,13 +2,9 @@
 // 10,000 notes, 100 folders and 1,000 todos served by FakeService, and how much memory the
 // loaded workspace adds to the empty frame. Run: QT_QPA_PLATFORM=offscreen bench_workspace_load
 #include "apiclient.h"
-#include "appservices.h"
-#include "clock.h"
+#include "benchscreen.h"
 #include "fakeservice.h"
-#include "fakeshellbridge.h"
-#include "fakestores.h"
 #include "networkapiclient.h"
-#include "timer.h"
 #include "viewcontext.h"
 #include "workspace.h"
 
@@ -21,8 +17,6 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
-#include <malloc.h>
-#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Zub_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Zub_WorkspacePlugin)
@@ -73,23 +67,6 @@ private:
 };
 
 
-double residentMiB()
-{
-    long pages = 0, resident = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-double heapMiB()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
-}
-
 void script(FakeService &service)
 {
     QJsonArray notes;
@@ -132,29 +109,14 @@ int main(int argc, char **argv)
 
     FakeService service;
     script(service);
-    MemoryTokenStore tokens;
-    (void)tokens.setToken(u"bench"_s);
-    MemoryKeyValueStore store;
-    RecordingNavigator navigator;
-    SystemClock clock;
-    QtTimerFactory timers;
-    NetworkApiClient network(service.baseUrl(), tokens, QString());
+    BenchParts parts;
+    NetworkApiClient network(service.baseUrl(), parts.tokens, QString());
     TimingApiClient api(network);
-    // The main screen registers its recording key through the shell, as in the product.
-    FakeShellBridge shell;
-    AppServices services(AppServices::Parts{&api, &tokens, &store, &shell, &navigator, &clock, &timers});
-
-    QQuickView view;
-    view.engine()->addImportPath(u"qrc:/qt/qml"_s);
-    AppServices::attach(view.engine(), &services);
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(1100, 760);
-    view.setSource(QUrl(u"qrc:/qt/qml/Zub/Workspace/MainScreen.qml"_s));
-    if (view.status() != QQuickView::Ready) {
-        std::fprintf(stderr, "main screen failed to load\n");
+    BenchScreen screen(parts, api);
+    if (!screen.context)
         return 1;
-    }
-    auto *workspace = &view.rootObject()->property("controller").value<QObject *>()->property("context").value<ViewContext *>()->workspace();
+    QQuickView &view = screen.view;
+    Workspace *workspace = &screen.context->workspace();
 
     double emptyRss = 0, emptyHeap = 0;
     bool emptyDrawn = false, loaded = false;
