@@ -3,12 +3,11 @@
 // answers JSON lines: shell commands, subscriptions to shell events, and where an item of the window is on
 // the screen (found by objectName or by its text) with its text, so that the test can click
 // it with xdotool and read what it shows. Built only with the tests.
+#include "probeline.h"
 #include "run.h"
 #include "shellchannel.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocalSocket>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -45,28 +44,15 @@ class SettingsProbe final : public ShellProbe
 public:
     void attach(ShellChannel &channel, QQuickWindow &window) override
     {
-        const QString path = qEnvironmentVariable("ZUB_E2E_PROBE_SOCKET");
-        if (path.isEmpty())
-            return;
         m_channel = &channel;
         m_window = &window;
-        m_socket = new QLocalSocket(&channel);
-        QObject::connect(m_socket, &QLocalSocket::readyRead, m_socket, [this] {
-            while (m_socket->canReadLine())
-                handle(QJsonDocument::fromJson(m_socket->readLine()).object());
-        });
-        m_socket->connectToServer(path);
-        if (!m_socket->waitForConnected(5000))
-            qFatal("probe: cannot reach the test at %s", qPrintable(path));
-        send({{u"ready"_s, true}});
+        if (!m_line.open(&channel, [this](const QJsonObject &request) { handle(request); }))
+            return;
+        m_line.send({{u"ready"_s, true}});
     }
 
 private:
-    void send(const QJsonObject &message)
-    {
-        m_socket->write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
-        m_socket->flush();
-    }
+    void send(const QJsonObject &message) { m_line.send(message); }
 
     void handle(const QJsonObject &request)
     {
@@ -107,7 +93,7 @@ private:
 
     ShellChannel *m_channel = nullptr;
     QQuickWindow *m_window = nullptr;
-    QLocalSocket *m_socket = nullptr;
+    ProbeLine m_line;
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "logincontroller.h"
 #include "navigation.h"
 #include "notice.h"
+#include "probeline.h"
 #include "quickitems.h"
 #include "run.h"
 #include "sessiongate.h"
@@ -14,9 +15,7 @@
 #include "workspace.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocalSocket>
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -50,18 +49,8 @@ class CaptureProbe final : public ShellProbe
 public:
     void attach(ShellChannel &, QQuickWindow &window) override
     {
-        const QString path = qEnvironmentVariable("ZUB_E2E_PROBE_SOCKET");
-        if (path.isEmpty())
-            return;
         m_window = &window;
-        m_socket = new QLocalSocket(&window);
-        QObject::connect(m_socket, &QLocalSocket::readyRead, m_socket, [this] {
-            while (m_socket->canReadLine())
-                handle(QJsonDocument::fromJson(m_socket->readLine()).object());
-        });
-        m_socket->connectToServer(path);
-        if (!m_socket->waitForConnected(5000))
-            qFatal("probe: cannot reach the test at %s", qPrintable(path));
+        m_line.open(&window, [this](const QJsonObject &request) { handle(request); });
     }
 
 private:
@@ -76,11 +65,7 @@ private:
         }
     }
 
-    void send(const QJsonObject &message)
-    {
-        m_socket->write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
-        m_socket->flush();
-    }
+    void send(const QJsonObject &message) { m_line.send(message); }
 
     void handle(const QJsonObject &request)
     {
@@ -124,7 +109,7 @@ private:
     }
 
     QQuickWindow *m_window = nullptr;
-    QLocalSocket *m_socket = nullptr;
+    ProbeLine m_line;
 };
 
 } // namespace

@@ -3,13 +3,12 @@
 // shell channel. It can also say where an item (by object name) sits in the window, so that
 // a test clicks it with xdotool, and save a grab of the window. Built only with the tests;
 // the product executable has no such hook.
+#include "probeline.h"
 #include "quickitems.h"
 #include "run.h"
 #include "shellchannel.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocalSocket>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -23,28 +22,15 @@ class ChannelProbe final : public ShellProbe
 public:
     void attach(ShellChannel &channel, QQuickWindow &window) override
     {
-        const QString path = qEnvironmentVariable("ZUB_E2E_PROBE_SOCKET");
-        if (path.isEmpty())
-            return;
         m_channel = &channel;
         m_window = &window;
-        m_socket = new QLocalSocket(&channel);
-        QObject::connect(m_socket, &QLocalSocket::readyRead, m_socket, [this] {
-            while (m_socket->canReadLine())
-                handle(QJsonDocument::fromJson(m_socket->readLine()).object());
-        });
-        m_socket->connectToServer(path);
-        if (!m_socket->waitForConnected(5000))
-            qFatal("probe: cannot reach the test at %s", qPrintable(path));
-        send({{u"ready"_s, true}});
+        if (!m_line.open(&channel, [this](const QJsonObject &request) { handle(request); }))
+            return;
+        m_line.send({{u"ready"_s, true}});
     }
 
 private:
-    void send(const QJsonObject &message)
-    {
-        m_socket->write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
-        m_socket->flush();
-    }
+    void send(const QJsonObject &message) { m_line.send(message); }
 
     void reply(const QJsonValue &id, const ShellResult &result)
     {
@@ -98,7 +84,7 @@ private:
 
     ShellChannel *m_channel = nullptr;
     QQuickWindow *m_window = nullptr;
-    QLocalSocket *m_socket = nullptr;
+    ProbeLine m_line;
 };
 
 } // namespace
