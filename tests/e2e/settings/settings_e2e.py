@@ -278,7 +278,7 @@ class SettingsEndToEnd(unittest.TestCase):
 
     def test_a_new_key_is_saved_sent_and_registered_system_wide(self):
         self.start_zub()
-        self.assertTrue(self.probe.registered("Super+Space"))
+        self.assertTrue(wait_until(lambda: self.probe.registered("Super+Space")), "the stored key is not registered")
         self.probe.listen("hotkey-down")
         self.probe.listen("hotkey-up")
 
@@ -324,8 +324,10 @@ class SettingsEndToEnd(unittest.TestCase):
         self.probe.click("hotkeyButton")
         self.probe.wait_for(text="Press any key...")
         xdotool("key", "F9")
-        self.assertTrue(wait_until(lambda: self.probe.find("hotkeyRefusal") is None), "the reason stayed")
-        self.assertTrue(self.probe.registered("F9"))
+        # Registration is asynchronous: the reason clears when the new attempt starts, so
+        # wait for its outcome before judging that the reason stays away.
+        self.assertTrue(wait_until(lambda: self.probe.registered("F9")), "F9 is not registered")
+        self.assertIsNone(self.probe.find("hotkeyRefusal"), "the reason stayed")
 
     def test_toggle_recording_from_a_second_launch(self):
         # Started at login: the window stays closed and the tray holds the program.
