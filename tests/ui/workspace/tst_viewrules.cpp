@@ -1,6 +1,5 @@
 // The pure rules behind the note and home views: which content the note view shows, the
 // speaker view, the greeting and the home view's counts and texts.
-#include "greetingclock.h"
 #include "viewrules.h"
 
 #include <QTest>
@@ -159,7 +158,7 @@ private slots:
     {
         QFETCH(int, msSinceMidnight);
         QFETCH(int, wait);
-        QCOMPARE(greeting::msUntilNextChange(msSinceMidnight), wait);
+        QCOMPARE(ws::msUntilGreetingChange(msSinceMidnight), wait);
     }
 
     void homeTexts()

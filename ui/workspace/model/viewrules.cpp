@@ -1,6 +1,7 @@
 #include "viewrules.h"
 
 #include <QSet>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -96,13 +97,33 @@ QList<SpeakerParagraph> speakerParagraphs(const QList<TranscriptSegment> &segmen
     return paragraphs;
 }
 
+namespace {
+
+// Where the greeting turns: afternoon from noon, evening from six, morning from midnight.
+constexpr int AfternoonHour = 12;
+constexpr int EveningHour = 18;
+constexpr int HourMs = 60 * 60 * 1000;
+constexpr int DayMs = 24 * HourMs;
+
+} // namespace
+
 QString greetingPart(QTime localTime)
 {
-    if (localTime.hour() < 12)
+    if (localTime.hour() < AfternoonHour)
         return u"morning"_s;
-    if (localTime.hour() < 18)
+    if (localTime.hour() < EveningHour)
         return u"afternoon"_s;
     return u"evening"_s;
+}
+
+int msUntilGreetingChange(int msSinceMidnight)
+{
+    const int now = std::clamp(msSinceMidnight, 0, DayMs - 1);
+    for (const int boundary : {AfternoonHour * HourMs, EveningHour * HourMs}) {
+        if (now < boundary)
+            return boundary - now;
+    }
+    return DayMs - now;
 }
 
 QString sessionsLine(int count)

@@ -34,6 +34,10 @@ struct SpeakerParagraph
 
 // "morning" before 12, "afternoon" before 18, "evening" otherwise.
 [[nodiscard]] QString greetingPart(QTime localTime);
+// Milliseconds from `msSinceMidnight` (local time, 0 to a day) to the greeting's next change:
+// noon, six or midnight. A time exactly on one waits for the following one, so a view that
+// stays open re-arms one timer with this after each change instead of polling the clock.
+[[nodiscard]] int msUntilGreetingChange(int msSinceMidnight);
 // "1 session captured", "3 sessions captured".
 [[nodiscard]] QString sessionsLine(int count);
 // A date label that refers to today: "Just now", "… m ago", "… h ago".

@@ -2,7 +2,6 @@
 
 #include "capturestate.h"
 #include "clock.h"
-#include "greetingclock.h"
 #include "navigation.h"
 #include "serviceapi.h"
 #include "timer.h"
@@ -75,7 +74,7 @@ void HomeController::refreshGreeting()
     if (!m_deps)
         return;
     const QTime localTime = m_deps->clock.now().toLocalTime().time();
-    m_greetingTimer->start(greeting::msUntilNextChange(localTime.msecsSinceStartOfDay()) + GreetingSlackMs, false,
+    m_greetingTimer->start(ws::msUntilGreetingChange(localTime.msecsSinceStartOfDay()) + GreetingSlackMs, false,
                            [this] { refreshGreeting(); });
     const QString greeting = u"Good "_s + ws::greetingPart(localTime);
     if (greeting == m_greeting)
