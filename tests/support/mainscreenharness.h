@@ -21,15 +21,19 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QTest>
 #include <memory>
 
 // Members are declared in the order they must outlive each other: the view goes first.
 struct MainScreenHarness
 {
+    // Made in a test's init(): from there on, a warning that an icon could not be opened
+    // fails the test, since such an icon draws nothing and says so only in the log.
     explicit MainScreenHarness(qint64 nowMs = FixtureNow)
         : time(nowMs)
     {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Cannot open: ")));
     }
 
     ~MainScreenHarness() { releaseWindow(view); }

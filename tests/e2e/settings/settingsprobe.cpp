@@ -1,8 +1,8 @@
 // The shell binary with a test probe for the Settings end-to-end run: when
 // ZUB_E2E_PROBE_SOCKET names a local socket the test listens on, the probe connects to it and
-// answers JSON lines: shell commands, subscriptions to shell events, and where an item of the window is on
-// the screen (found by objectName or by its text) with its text, so that the test can click
-// it with xdotool and read what it shows. Built only with the tests.
+// answers JSON lines: shell commands, subscriptions to shell events, and where an item of the
+// window is on the screen (found by objectName or by its text) with its text, so that the
+// test can click it with xdotool and read what it shows. Built only with the tests.
 #include "probeline.h"
 #include "run.h"
 #include "shellchannel.h"

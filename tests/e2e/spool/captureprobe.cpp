@@ -1,7 +1,8 @@
 // The shell binary with a test probe for the spool scenarios: when ZUB_E2E_PROBE_SOCKET names
 // a local socket the test listens on, the probe answers JSON lines about the screen shown, the
 // notice, the notes list and the notes whose audio waits, can open a note and click its
-// "Retry transcription" button, and can press "Log out". Built only with the tests; the product executable has no such hook.
+// "Retry transcription" button, and can press "Log out". Built only with the tests; the
+// product executable has no such hook.
 #include "capturecontroller.h"
 #include "capturestate.h"
 #include "logincontroller.h"
