@@ -29,11 +29,15 @@ def frames_between(zub, start_ns, end_ns):
 
 
 def settle(zub, quiet=1.5, limit=20.0):
-    """Waits until the window has drawn nothing for `quiet` seconds (at most `limit`)."""
+    """Waits until the window has drawn nothing for `quiet` seconds (at most `limit`).
+
+    The quiet is counted from this call at the earliest: a change the caller has just seen
+    may not be drawn yet, and its frame must not land in the rest that follows."""
+    began = time.monotonic_ns()
     end = time.monotonic() + limit
     while time.monotonic() < end:
         drawn = moments(zub, "frame")
-        last = drawn[-1] if drawn else 0
+        last = max(drawn[-1] if drawn else 0, began)
         if time.monotonic_ns() - last >= quiet * 1e9:
             return True
         time.sleep(0.1)
