@@ -4,10 +4,8 @@ holds, `zub --toggle-recording` through the single-instance channel, and the mic
 choice with its fallback."""
 import json
 import os
-import queue
-import socket
 import subprocess
-import tempfile
+import sys
 import threading
 import time
 import unittest
@@ -17,6 +15,9 @@ from urllib.parse import urlparse
 import email.parser
 import email.policy
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shell"))
+from shellharness import Probe as ProbeBase, wait_until as harness_wait_until, zub_environment  # noqa: E402
+
 ZUB = os.environ["ZUB_BINARY"]
 PROBED = os.environ["ZUB_SETTINGS_PROBED"]
 GRAB_KEY = os.environ["ZUB_GRAB_KEY"]
@@ -24,26 +25,8 @@ SERVICE = urlparse(os.environ["ZUB_SERVICE_URL"])
 SCRATCH = os.environ["ZUB_E2E_SCRATCH"]
 
 
-def wait_until(predicate, timeout=15.0, interval=0.05):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(interval)
-    return predicate()
-
-
-def zub_environment(extra=None):
-    """The environment of a zub process; in sanitizer builds Mesa's driver stays loaded."""
-    environment = dict(os.environ)
-    preload = environment.get("ZUB_E2E_PRELOAD")
-    if preload:
-        environment["LD_PRELOAD"] = preload
-        environment["ASAN_OPTIONS"] = ":".join(
-            filter(None, [environment.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
-    environment.update(extra or {})
-    return environment
+def wait_until(predicate, timeout=15.0):
+    return harness_wait_until(predicate, timeout)
 
 
 def xdotool(*args):
@@ -129,72 +112,18 @@ class FakeService:
         self.server.server_close()
 
 
-class Probe:
-    """The test's end of the probe inside zub-settings-probed: JSON lines over a local socket."""
-
-    def __init__(self):
-        self.dir = tempfile.mkdtemp()
-        self.path = os.path.join(self.dir, "probe.sock")
-        self.server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.server.bind(self.path)
-        self.server.listen(1)
-        self.replies = {}
-        self.events = queue.Queue()
-        self.ready = threading.Event()
-        self.cond = threading.Condition()
-        self.next_id = 1
-        self.conn = None
+class Probe(ProbeBase):
+    """The test's end of the probe inside zub-settings-probed, which also finds items by the
+    text they show."""
 
     def accept(self, timeout=30.0):
-        self.server.settimeout(timeout)
-        self.conn, _ = self.server.accept()
-        threading.Thread(target=self._read, daemon=True).start()
-        if not self.ready.wait(timeout):
-            raise AssertionError("the probe did not report ready")
-
-    def _read(self):
-        buffer = b""
-        while True:
-            try:
-                chunk = self.conn.recv(4096)
-            except OSError:
-                return
-            if not chunk:
-                return
-            buffer += chunk
-            while b"\n" in buffer:
-                line, buffer = buffer.split(b"\n", 1)
-                message = json.loads(line)
-                if "ready" in message:
-                    self.ready.set()
-                elif "event" in message:
-                    self.events.put(message["event"])
-                else:
-                    with self.cond:
-                        self.replies[message["id"]] = message
-                        self.cond.notify_all()
-
-    def _send(self, message, timeout=10.0):
-        with self.cond:
-            message["id"] = self.next_id
-            self.next_id += 1
-        self.conn.sendall(json.dumps(message).encode() + b"\n")
-        with self.cond:
-            if not self.cond.wait_for(lambda: message["id"] in self.replies, timeout):
-                raise AssertionError(f"no reply to {message}")
-            return self.replies.pop(message["id"])
-
-    def listen(self, event):
-        return self._send({"listen": event})
-
-    def call(self, command, args=None):
-        return self._send({"command": command, "args": args})
+        super().accept(timeout)
 
     def registered(self, accelerator):
         return self.call("global-shortcut.is-registered", accelerator).get("ok")
 
     def find(self, name=None, text=None):
-        reply = self._send({"find": name or "", "text": text or ""})
+        reply = self._send({"find": name or "", "text": text or ""}, 10.0)
         return reply if reply.get("found") else None
 
     def wait_for(self, name=None, text=None, timeout=15.0):
@@ -207,19 +136,6 @@ class Probe:
         item = self.wait_for(name, text)
         xdotool("mousemove", str(item["x"]), str(item["y"]), "click", "1")
         return item
-
-    def drain_events(self, settle=0.6):
-        seen = []
-        while True:
-            try:
-                seen.append(self.events.get(timeout=settle))
-            except queue.Empty:
-                return seen
-
-    def close(self):
-        if self.conn:
-            self.conn.close()
-        self.server.close()
 
 
 class SettingsEndToEnd(unittest.TestCase):
@@ -299,7 +215,7 @@ class SettingsEndToEnd(unittest.TestCase):
         # Pressed for real: the new key reaches the interface, the old combination no longer.
         self.probe.drain_events()
         xdotool("key", "F8")
-        self.assertEqual(self.probe.drain_events(), ["hotkey-down", "hotkey-up"])
+        self.assertEqual(self.probe.drain_events(2), ["hotkey-down", "hotkey-up"])
         xdotool("key", "super+space")
         self.assertEqual(self.probe.drain_events(), [])
         # Stored for the next start.

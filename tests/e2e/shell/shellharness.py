@@ -171,9 +171,17 @@ class Probe:
         if not reply.get("ok"):
             raise AssertionError(f"grab failed: {reply}")
 
-    def drain_events(self, settle=0.4):
-        """Every event that arrives until none has come for `settle` seconds."""
+    def drain_events(self, expected=0, settle=0.4, timeout=10.0):
+        """Every event that arrives until none has come for `settle` seconds, waiting up to
+        `timeout` for the first `expected` of them: a loaded machine may pass a key on late,
+        and a list cut short by that would hide what the test is about."""
         seen = []
+        end = time.monotonic() + timeout
+        while len(seen) < expected:
+            try:
+                seen.append(self.events.get(timeout=max(0.0, end - time.monotonic()))["event"])
+            except queue.Empty:
+                return seen
         while True:
             try:
                 seen.append(self.events.get(timeout=settle)["event"])

@@ -106,18 +106,18 @@ class ChannelTests(unittest.TestCase):
                 self.assertTrue(self.probe.call("global-shortcut.is-registered", accelerator)["ok"])
                 self.press(keys)
                 self.press(keys, hold=0.6)
-                self.assertEqual(self.probe.drain_events(),
+                self.assertEqual(self.probe.drain_events(4),
                                  ["hotkey-down", "hotkey-up", "hotkey-down", "hotkey-up"])
 
     def test_presses_reach_the_interface_while_hidden_and_with_numlock(self):
         self.assertIn("ok", self.register("Ctrl+Space"))
         self.assertTrue(request_close(SEND_WM_DELETE, self.wid))
         self.press("ctrl+space")
-        self.assertEqual(self.probe.drain_events(), ["hotkey-down", "hotkey-up"])
+        self.assertEqual(self.probe.drain_events(2), ["hotkey-down", "hotkey-up"])
         run("xdotool", "key", "Num_Lock")
         try:
             self.press("ctrl+space")
-            self.assertEqual(self.probe.drain_events(), ["hotkey-down", "hotkey-up"])
+            self.assertEqual(self.probe.drain_events(2), ["hotkey-down", "hotkey-up"])
         finally:
             run("xdotool", "key", "Num_Lock")
 
