@@ -1,7 +1,8 @@
 // The shell binary with a test probe for the spool scenarios: when ZUB_E2E_PROBE_SOCKET names
 // a local socket the test listens on, the probe answers JSON lines about the screen shown, the
 // notice, the notes list and the notes whose audio waits, can open a note and click its
-// "Retry transcription" button, and can press "Log out". Built only with the tests; the
+// "Retry transcription" button, can press "Log out", and answers whether a key is registered
+// system-wide. Built only with the tests; the
 // product executable has no such hook.
 #include "capturecontroller.h"
 #include "capturestate.h"
@@ -12,6 +13,7 @@
 #include "quickitems.h"
 #include "run.h"
 #include "sessiongate.h"
+#include "shellchannel.h"
 #include "viewcontext.h"
 #include "workspace.h"
 
@@ -48,8 +50,9 @@ T *findIn(QObject *root)
 class CaptureProbe final : public ShellProbe
 {
 public:
-    void attach(ShellChannel &, QQuickWindow &window) override
+    void attach(ShellChannel &channel, QQuickWindow &window) override
     {
+        m_channel = &channel;
         m_window = &window;
         m_line.open(&window, [this](const QJsonObject &request) { handle(request); });
     }
@@ -88,6 +91,14 @@ private:
             send({{u"ok"_s, button != nullptr}});
             return;
         }
+        if (command == u"registered") {
+            m_channel->invoke(CallerContext{u"main"_s, u"zub://localhost"_s}, u"global-shortcut.is-registered"_s,
+                              request[u"key"_s], [this](const ShellResult &result) {
+                                  const auto *answer = std::get_if<QJsonValue>(&result);
+                                  send({{u"ok"_s, answer && answer->toBool()}});
+                              });
+            return;
+        }
         if (command == u"logOut") {
             auto *gate = findIn<SessionGate>(root);
             if (gate)
@@ -109,6 +120,7 @@ private:
         send(state);
     }
 
+    ShellChannel *m_channel = nullptr;
     QQuickWindow *m_window = nullptr;
     ProbeLine m_line;
 };

@@ -236,8 +236,11 @@ class SpoolEndToEnd(unittest.TestCase):
                                          **(env or {})})
         self.probe.accept()
         self.assertTrue(wait_for(lambda: self.probe.state().get("screen") != "other", 20))
-        # The main screen has loaded its lists and registered the recording key.
-        time.sleep(2.5)
+        if self.probe.state()["screen"] == "main":
+            # The main screen registers the recording key once its lists have loaded.
+            self.assertTrue(wait_for(lambda: self.probe.ask({"cmd": "registered", "key": "Super+Space"})["ok"], 20),
+                            "the recording key was never registered")
+        time.sleep(0.5)
 
     def restart_zub(self, hard=False):
         if hard:
