@@ -141,6 +141,7 @@ xdotool key Tab
 xdotool type --delay 20 "$password"
 xdotool key Return
 wait_for 1 GET /api/me 200
+wait_for 1 GET /api/modes 200                        # the main screen under the layer has loaded
 say "signed in"
 sleep 1.5
 
@@ -221,9 +222,11 @@ PY
 # --- Second start: straight to the main screen, F8 registered system-wide.
 kill "$zub_pid"; wait "$zub_pid" 2>/dev/null || true; zub_pid=""
 checks=$(count GET /api/me 200)
+loads=$(count GET /api/modes 200)
 start_zub second
 say "second start"
 wait_for $((checks + 1)) GET /api/me 200
+wait_for $((loads + 1)) GET /api/modes 200           # lists loaded; the key registers next
 sleep 2
 xdotool windowunmap --sync "$window"
 xdotool keydown F8; sleep 2.5; xdotool keyup F8
