@@ -125,12 +125,21 @@ class LaunchScript(unittest.TestCase):
         self.assertTrue(answers(), "the second launch stopped the service")
 
         # Quit through the application menu: its title at the window's top left, then its
-        # last item.
+        # last item. On a loaded machine the menu may open after the keys meant for it, so
+        # the whole gesture is tried again (Escape first closes a menu left open).
         time.sleep(1)
-        self.xdotool(display, "mousemove", "--window", wid, "20", "12", "click", "1")
-        time.sleep(0.5)
-        self.xdotool(display, "key", "Down", "Down", "Return")
-        self.assertEqual(first.process.wait(60), 0, "".join(first.output))
+        for _ in range(3):
+            self.xdotool(display, "mousemove", "--window", wid, "20", "12", "click", "1")
+            time.sleep(1)
+            self.xdotool(display, "key", "Down", "Down", "Return")
+            try:
+                code = first.process.wait(20)
+                break
+            except subprocess.TimeoutExpired:
+                self.xdotool(display, "key", "Escape")
+        else:
+            self.fail("Quit in the application menu did not end zub:\n" + "".join(first.output))
+        self.assertEqual(code, 0, "".join(first.output))
         self.assertTrue(wait_until(lambda: not session_members(first.sid), timeout=10),
                         f"left running: {session_members(first.sid)}")
         self.assertFalse(answers(), "zubd is still running")
