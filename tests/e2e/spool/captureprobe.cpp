@@ -2,8 +2,7 @@
 // a local socket the test listens on, the probe answers JSON lines about the screen shown, the
 // notice, the notes list and the notes whose audio waits, can open a note and click its
 // "Retry transcription" button, can press "Log out", and answers whether a key is registered
-// system-wide. Built only with the tests; the
-// product executable has no such hook.
+// system-wide. Built only with the tests; the product executable has no such hook.
 #include "capturecontroller.h"
 #include "capturestate.h"
 #include "logincontroller.h"

@@ -237,10 +237,10 @@ class SpoolEndToEnd(unittest.TestCase):
         self.probe.accept()
         self.assertTrue(wait_for(lambda: self.probe.state().get("screen") != "other", 20))
         if self.probe.state()["screen"] == "main":
-            # The main screen registers the recording key once its lists have loaded.
+            # The main screen registers the recording key once its lists have loaded; the X
+            # server has taken the grab by the time it counts as registered.
             self.assertTrue(wait_for(lambda: self.probe.ask({"cmd": "registered", "key": "Super+Space"})["ok"], 20),
                             "the recording key was never registered")
-        time.sleep(0.5)
 
     def restart_zub(self, hard=False):
         if hard:
