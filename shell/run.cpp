@@ -4,6 +4,7 @@
 #include "builtincommands.h"
 #include "channelshellbridge.h"
 #include "clock.h"
+#include "firstscreengate.h"
 #include "globalshortcutservice.h"
 #include "materialise.h"
 #include "platformshortcutbackend.h"
@@ -34,13 +35,11 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kKeyringWaitMs = 3000;
 const QUrl kMainWindowQml(u"qrc:/qt/qml/Zub/Shell/MainWindow.qml"_s);
 
 QString userDataDir()
@@ -150,26 +149,12 @@ int runWithProbe(ShellProbe *probe, const LaunchOptions &options)
     AppServices services(parts);
     AppServices::attach(&engine, &services);
 
-    // The first screen asks the service for the session at once, so it waits for the
-    // token store's one read of the keyring (bounded: a keyring that never answers must
-    // not keep the window empty) and for a local service being started. The window itself
-    // shows straight away.
-    bool firstScreenShown = false;
-    bool keyringWaited = false;
-    const auto showFirstScreen = [&] {
-        if (firstScreenShown || !(tokens.isReady() || keyringWaited) || !service.isSettled())
-            return;
-        firstScreenShown = true;
+    // The window itself shows straight away; the first screen waits for the keyring and a
+    // local service being started.
+    FirstScreenGate firstScreen(tokens, service, timers, [&] {
         router.show(windowConfig.url);
         starttrace::nextFrame(*window, "first screen frame");
-    };
-    QObject::connect(&tokens, &KeychainTokenStore::ready, &router, showFirstScreen);
-    QObject::connect(&service, &LocalServiceStarter::settled, &router, showFirstScreen);
-    QTimer::singleShot(kKeyringWaitMs, &router, [&] {
-        keyringWaited = true;
-        showFirstScreen();
     });
-    showFirstScreen();
     starttrace::nextFrame(*window, "first frame");
     starttrace::everyFrame(*window);
     if (windowConfig.visible && !options.hidden) {

@@ -13,7 +13,8 @@
 // warning; that file is read whenever the keyring holds no token.
 //
 // Keyring access is asynchronous: construction starts the one read of the token and ready()
-// follows; the shell waits for it (waitUntilReady) before the first screen sends requests.
+// follows, however long the keyring takes (an unlock prompt); the shell holds the first
+// screen until then, so that its requests carry the stored token.
 // From then on the copy in memory is the single source of truth and every change is written
 // through.
 class KeychainTokenStore final : public QObject, public TokenStore
