@@ -47,21 +47,24 @@ CaptureController::CaptureController(QQuickItem *parent)
     , m_spool(std::make_unique<AudioSpool>(AudioSpool::defaultFolder()))
 {
     setFlag(ItemHasContents, false);
-    // While gestures are suspended (onboarding covers the screen) the window's keys pass by.
+    // While gestures are suspended (onboarding covers the screen) the window's keys pass by,
+    // except the end of a hold that began before: its push-to-talk recording would otherwise
+    // run on under onboarding.
     const auto listening = [this] { return m_windowSource && !m_gesturesSuspended; };
+    const auto endingHold = [this] { return m_windowSource && (!m_gesturesSuspended || m_windowSource->hotkeyHeld()); };
     m_windowKeys = std::make_unique<WindowKeyFilter>(WindowKeyFilter::Handlers{
         [this, listening](const KeyEvent &event) { return listening() && m_windowSource->keyPress(event); },
-        [this, listening](const KeyEvent &event) {
-            if (listening())
+        [this, endingHold](const KeyEvent &event) {
+            if (endingHold())
                 m_windowSource->keyRelease(event);
         },
         // A release while another window has the keyboard never reaches us.
-        [this, listening] {
-            if (listening())
+        [this, endingHold] {
+            if (endingHold())
                 m_windowSource->focusLost();
         },
-        [this, listening] {
-            if (listening() && isModifierHotkey(m_hotkey))
+        [this, endingHold] {
+            if (endingHold() && isModifierHotkey(m_hotkey))
                 m_windowSource->focusRegained(hotkeyModifierDown());
         },
     });

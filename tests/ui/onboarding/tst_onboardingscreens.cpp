@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQmlEngine>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Zub_OnboardingPlugin)
@@ -42,6 +44,7 @@ class TestOnboardingScreens : public QObject
 
 private:
     std::unique_ptr<OnboardingHarness> h;
+    QTemporaryDir dataHome;
 
     void speak(int ms)
     {
@@ -74,6 +77,13 @@ private slots:
     }
 
     void cleanup() { h.reset(); }
+
+    void initTestCase()
+    {
+        // Recordings are spooled in the data folder: this run's own, never the user's.
+        QVERIFY(dataHome.isValid());
+        qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+    }
 
     void wideWalkThroughEveryStep()
     {
@@ -336,6 +346,61 @@ private slots:
         QCOMPARE(h->service.requestsTo("DELETE", u"/api/modes/m1"_s).size(), 1);
         for (const RecordedRequest &request : h->service.requests())
             QVERIFY2(!(request.method == "POST" && request.path == u"/api/notes"_s), "no note was made");
+    }
+
+    void holdFromBeforeOnboardingEndsUnderIt_data()
+    {
+        QTest::addColumn<bool>("byFocusLoss");
+        QTest::newRow("key released") << false;
+        QTest::newRow("window loses the keyboard") << true;
+    }
+
+    // A push-to-talk recording already running when onboarding appears stops at its release,
+    // though onboarding quiets every new gesture.
+    void holdFromBeforeOnboardingEndsUnderIt()
+    {
+        QFETCH(bool, byFocusLoss);
+        // The first check finds an onboarded user; the next one (onboarding reset elsewhere)
+        // does not, and brings onboarding up over the running recording.
+        h->service.on("GET", u"/api/me"_s)
+            .replyOnce(200, QJsonObject{{u"data"_s, QJsonObject{{u"email"_s, u"a@example.com"_s},
+                                                               {u"onboardedAt"_s, u"2024-05-01T10:00:00Z"_s}}}})
+            .reply(200, QJsonObject{{u"data"_s, QJsonObject{{u"email"_s, u"a@example.com"_s}}}});
+        h->service.on("POST", u"/api/notes"_s).reply(200, QJsonObject{{u"data"_s, QJsonObject{{u"id"_s, u"n1"_s}}}});
+        QVERIFY(h->load(u"qrc:/qt/qml/Zub/Workspace/MainScreen.qml"_s, {1100, 760}));
+        QQuickItem *screen = h->view->rootObject();
+        auto *gate = screen->property("sessionGate").value<SessionGate *>();
+        auto *capture = screen->property("capture").value<CaptureController *>();
+        QVERIFY(gate && capture);
+        capture->setAudioSourceFactory(&h->microphones);
+        QSignalSpy checked(gate, &SessionGate::checked);
+        QTRY_COMPARE(checked.count(), 1);
+        QVERIFY(!gate->onboarding());
+
+        h->press(scancode::MetaLeft);
+        h->time.advance(200);
+        QVERIFY(capture->recording());
+        QVERIFY(capture->pushToTalk());
+
+        gate->checkSession();
+        QTRY_VERIFY(findItem(screen, u"onboardingOverlay"_s));
+        QVERIFY(capture->gesturesSuspended());
+        QVERIFY(capture->recording());
+
+        if (byFocusLoss) {
+            QFocusEvent focusOut(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QCoreApplication::sendEvent(h->view.get(), &focusOut);
+        } else {
+            h->release(scancode::MetaLeft);
+        }
+        QVERIFY(!capture->recording());
+        QVERIFY(!capture->pushToTalk());
+
+        // Onboarding's quiet holds again for what follows.
+        h->press(scancode::MetaLeft);
+        h->time.advance(400);
+        QVERIFY(!capture->recording());
+        h->release(scancode::MetaLeft);
     }
 };
 
