@@ -1,5 +1,6 @@
 #include "fakeservice.h"
 
+#include <algorithm>
 #include <QJsonArray>
 #include <QEventLoop>
 #include <QHostAddress>
@@ -217,6 +218,12 @@ FakeService::Route &FakeService::Route::replyOnce(int status, const QJsonValue &
     return *this;
 }
 
+FakeService::Route &FakeService::Route::hold()
+{
+    m_hold = true;
+    return *this;
+}
+
 FakeReply FakeService::Route::next(const RecordedRequest &request)
 {
     if (!m_once.isEmpty())
@@ -299,6 +306,27 @@ bool FakeService::waitForRequests(int count, int timeoutMs)
     loop.exec();
     disconnect(arrival);
     return m_requests.size() >= count;
+}
+
+int FakeService::release(const QByteArray &method, const QString &path, int count)
+{
+    const QString key = routeKey(method, path);
+    QList<std::function<void()>> &held = m_held[key];
+    const qsizetype sending = count < 0 ? held.size() : std::min<qsizetype>(count, held.size());
+    const QList<std::function<void()>> going = held.mid(0, sending);
+    held.remove(0, sending);
+    if (held.isEmpty()) {
+        m_held.remove(key);
+        m_routes[key].m_hold = false;
+    }
+    for (const std::function<void()> &send : going)
+        send();
+    return int(going.size());
+}
+
+int FakeService::heldCount(const QByteArray &method, const QString &path) const
+{
+    return int(m_held.value(routeKey(method, path)).size());
 }
 
 void FakeService::shutDown()
@@ -443,7 +471,9 @@ void FakeService::handleRequest(Connection *connection, RecordedRequest request)
     };
 
     emit requestReceived(m_requests.last());
-    if (reply.delayMs > 0)
+    if (found != m_routes.end() && found->m_hold)
+        m_held[found.key()].append(send);
+    else if (reply.delayMs > 0)
         QTimer::singleShot(reply.delayMs, this, send);
     else
         send();

@@ -88,9 +88,13 @@ public:
         Route &handle(std::function<FakeReply(const RecordedRequest &)> handler);
         // Queues a one-off reply used before the fixed one (first in, first out).
         Route &replyOnce(int status, const QJsonValue &body);
+        // Holds back the replies of this route: each request is recorded at once, its reply
+        // goes out only at FakeService::release().
+        Route &hold();
 
     private:
         friend class FakeService;
+        bool m_hold = false;
         FakeReply m_reply;
         std::function<FakeReply(const RecordedRequest &)> m_handler;
         QList<FakeReply> m_once;
@@ -118,6 +122,13 @@ public:
     // passed (false).
     [[nodiscard]] bool waitForRequests(int count, int timeoutMs = 5000);
 
+    // Sends the replies held back on that route, oldest first: at most `count` of them (all
+    // when negative). Once none is left held, the route stops holding. Returns how many
+    // went out.
+    int release(const QByteArray &method, const QString &path, int count = -1);
+    // Replies held back on that route so far.
+    [[nodiscard]] int heldCount(const QByteArray &method, const QString &path) const;
+
     // Stops listening and drops open connections: the address then refuses connections.
     void shutDown();
 
@@ -135,4 +146,5 @@ private:
     QHash<QString, Route> m_routes;
     QList<RecordedRequest> m_requests;
     QHash<QTcpSocket *, std::shared_ptr<Connection>> m_connections;
+    QHash<QString, QList<std::function<void()>>> m_held; // by route
 };

@@ -1,8 +1,11 @@
 // Note citations of answers, drawn through the Markdown renderer's hooks: which markers
-// become buttons, what the buttons say and open, and the note panel's text without markers.
+// become buttons, what the buttons say and open, and the note panel's text without markers;
+// what a click on a note the list does not hold tells the user, by the service's answer.
 #include "citationmarkdowntext.h"
+#include "citationopener.h"
 #include "citations.h"
 #include "listmodels.h"
+#include "workspacefixture.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -141,6 +144,40 @@ private slots:
         text.activateLink(u"zub-note:"_s);
         text.activateLink(QString());
         QCOMPARE(activated.count(), 1);
+    }
+
+    void citationOfAnUnlistedNote_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("found") << 200 << QString() << true;
+        QTest::newRow("not found") << 404 << u"That note no longer exists"_s << false;
+        QTest::newRow("server error") << 500 << u"Couldn't open the note"_s << false;
+        QTest::newRow("unavailable") << 503 << u"Couldn't open the note"_s << false;
+        QTest::newRow("refused") << 403 << u"Couldn't open the note"_s << false;
+    }
+    void citationOfAnUnlistedNote()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, notice);
+        QFETCH(bool, opened);
+        WorkspaceFixture f;
+        f.workspace.notes()->replaceAll({note(u"a1"_s, u"Standup"_s)});
+        f.navigation.show(ViewId::Ask);
+        const QJsonObject found{{u"id"_s, u"c3"_s}, {u"title"_s, u"Offsite plan"_s},
+                                {u"createdAt"_s, u"2024-03-13T14:00:00Z"_s}, {u"raw"_s, u"we go on friday"_s}};
+        f.service.on("GET", u"/api/notes/c3"_s)
+            .reply(status, status == 200 ? dataOf(found) : QJsonObject{{u"error"_s, u"nope"_s}});
+        CitationOpener opener({f.workspace, f.navigation, f.context.service(), f.time});
+        QSignalSpy viewChanged(&f.navigation, &Navigation::viewChanged);
+        QSignalSpy noticeShown(f.workspace.notice(), &Notice::visibleChanged);
+        opener.open(u"c3"_s);
+        QTRY_COMPARE(viewChanged.count() + noticeShown.count(), 1); // the answer has been handled
+        QCOMPARE(f.navigation.view(), opened ? ViewId::Home : ViewId::Ask);
+        QCOMPARE(f.navigation.noteViewShown(), opened);
+        QCOMPARE(f.workspace.notes()->count(), opened ? 2 : 1);
+        QCOMPARE(f.workspace.notice()->isVisible() ? f.workspace.notice()->text() : QString(), notice);
     }
 
     void panelTextHasNoMarkers_data()

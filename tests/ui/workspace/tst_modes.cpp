@@ -74,6 +74,51 @@ private slots:
             QVERIFY(f.service.requests().isEmpty());
         });
 
+        // A new mode changed while its creation is on its way: the change waits for the
+        // service's identifier, so the mode is neither made twice nor brought back.
+        QTest::newRow("deleted while its creation is on its way") << Step([temp](Fixture &f) {
+            f.service.on("POST", u"/api/modes"_s).hold();
+            f.modes.newMode();
+            f.modes.setNameField(u"Draft"_s);
+            f.modes.saveMode();
+            QVERIFY(f.service.waitForRequests(1));
+            f.modes.deleteMode(temp);
+            QCOMPARE(f.service.release("POST", u"/api/modes"_s), 1);
+        }) << Step([temp](Fixture &f) {
+            QTRY_COMPARE(f.service.requestsTo("DELETE", u"/api/modes/m9"_s).size(), 1);
+            Fixture::settle();
+            QCOMPARE(f.service.requestsTo("POST", u"/api/modes"_s).size(), 1);
+            QCOMPARE(f.service.requests().size(), 2);
+            QVERIFY(!f.modeIds().contains(temp));
+            QVERIFY(!f.modeIds().contains(u"m9"_s));
+            QVERIFY(f.workspace.activeModeId().isEmpty());
+        });
+
+        QTest::newRow("saved again while its creation is on its way") << Step([temp](Fixture &f) {
+            f.service.on("POST", u"/api/modes"_s).hold();
+            f.modes.newMode();
+            f.modes.setNameField(u"Draft"_s);
+            f.modes.saveMode();
+            QVERIFY(f.service.waitForRequests(1));
+            f.modes.editMode(temp);
+            f.modes.setNameField(u"Standup"_s);
+            f.modes.setPromptField(u"List the blockers"_s);
+            f.modes.saveMode();
+            QCOMPARE(f.service.release("POST", u"/api/modes"_s), 1);
+        }) << Step([](Fixture &f) {
+            QTRY_COMPARE(f.service.requestsTo("PATCH", u"/api/modes/m9"_s).size(), 1);
+            Fixture::settle();
+            const QList<RecordedRequest> sent = f.service.requests();
+            QCOMPARE(sent.size(), 2);
+            QCOMPARE(sent.at(0).method, QByteArray("POST"));
+            QCOMPARE(sent.at(0).json().value(u"name"_s).toString(), u"Draft"_s);
+            QCOMPARE(sent.at(1).json(),
+                     (QJsonObject{{u"name"_s, u"Standup"_s}, {u"prompt"_s, u"List the blockers"_s}}));
+            QCOMPARE(f.modeIds().last(), u"m9"_s);
+            QCOMPARE(f.workspace.modes()->find(u"m9"_s)->name, u"Standup"_s);
+            QCOMPARE(f.workspace.activeModeId(), u"m9"_s);
+        });
+
         QTest::newRow("empty name and prompt") << Step([](Fixture &f) {
             f.modes.newMode();
             f.modes.setNameField(u"   "_s);

@@ -272,6 +272,9 @@ private slots:
         QCOMPARE(open.data(open.index(0), TodoRowsModel::FolderNameRole).toString(), u"Work"_s);
         QCOMPARE(open.data(open.index(1), TodoRowsModel::SourceLinkRole).toString(), u"Standup →"_s);
         QCOMPARE(open.data(open.index(2), TodoRowsModel::HasNoteRole).toBool(), false);
+        ws::Note source;
+        source.id = u"n7"_s;
+        f.workspace.notes()->replaceAll({source});
         f.navigation.show(ViewId::Todos);
         f.todos.openSource(u"n7"_s);
         QVERIFY(f.navigation.view() == ViewId::Home);

@@ -1,8 +1,10 @@
 // The home and note view controllers over a workspace that talks to the loopback
 // FakeService: greeting, counts and cards, the digest, the title's requests, copying and
-// the move menu.
+// the move menu; and where a link to a note the list does not hold leads.
 #include "homecontroller.h"
+#include "listviewhelpers.h"
 #include "noteviewcontroller.h"
+#include "todoscontroller.h"
 #include "workspacefixture.h"
 
 #include <QClipboard>
@@ -320,6 +322,61 @@ private slots:
         f.navigation.select(u"n2"_s);
         QVERIFY(f.noteView.showRelated());
         QVERIFY(f.noteView.related().isEmpty());
+    }
+
+    // A todo's source link or a throwback to a note the list does not hold: fetched, it is
+    // added and opened; otherwise the user stays where they were and is told why.
+    void linkToAnUnlistedNote_data()
+    {
+        QTest::addColumn<bool>("fromTodo"); // else a throwback of the home view
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("notice");
+        for (const bool fromTodo : {true, false}) {
+            const char *from = fromTodo ? "todo link" : "throwback";
+            QTest::addRow("%s, found", from) << fromTodo << 200 << QString();
+            QTest::addRow("%s, gone", from) << fromTodo << 404 << u"That note no longer exists"_s;
+            QTest::addRow("%s, server error", from) << fromTodo << 500 << u"Couldn't open the note"_s;
+        }
+    }
+    void linkToAnUnlistedNote()
+    {
+        QFETCH(bool, fromTodo);
+        QFETCH(int, status);
+        QFETCH(QString, notice);
+        Fixture f;
+        FakeClipboard clipboard;
+        TodosController todos;
+        todos.bind({f.context.service(), *f.workspace.todos(), *f.workspace.notice(), clipboard, f.navigation});
+        f.workspace.notes()->replaceAll({note(u"n1"_s, u"Monday"_s)});
+        const QJsonObject old{{u"id"_s, u"old"_s}, {u"title"_s, u"A year ago"_s}, {u"createdAt"_s, u"2023-03-13T15:00:00Z"_s},
+                              {u"raw"_s, u"the first plan"_s}, {u"clean"_s, u"The first plan."_s}};
+        f.service.on("GET", u"/api/notes/old"_s).reply(status, status == 200 ? dataOf(old) : QJsonObject{});
+        const ViewId before = fromTodo ? ViewId::Todos : ViewId::Home;
+        f.navigation.show(before);
+
+        QSignalSpy selected(&f.navigation, &Navigation::selectedNoteIdChanged);
+        QSignalSpy noticeShown(f.workspace.notice(), &Notice::visibleChanged);
+        if (fromTodo)
+            todos.openSource(u"old"_s);
+        else
+            f.home.openNote(u"old"_s);
+        QVERIFY(!f.navigation.noteDetailOpen()); // nothing blank meanwhile
+        QTRY_COMPARE(selected.count() + noticeShown.count(), 1); // the answer has been handled
+
+        if (status == 200) {
+            QCOMPARE(f.workspace.notes()->indexOf(u"old"_s), 1);
+            QCOMPARE(f.navigation.view(), ViewId::Home);
+            QCOMPARE(f.navigation.selectedNoteId(), u"old"_s);
+            QVERIFY(f.navigation.noteViewShown());
+            QCOMPARE(f.navigation.selectedNote()->clean, u"The first plan."_s);
+            QVERIFY(!f.workspace.notice()->isVisible());
+        } else {
+            QCOMPARE(f.workspace.notice()->text(), notice);
+            QCOMPARE(f.navigation.view(), before);
+            QVERIFY(f.navigation.selectedNoteId().isEmpty());
+            QVERIFY(!f.navigation.noteDetailOpen());
+            QCOMPARE(f.workspace.notes()->count(), 1);
+        }
     }
 };
 

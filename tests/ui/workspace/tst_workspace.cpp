@@ -1,11 +1,14 @@
 // The workspace model against the loopback FakeService: the start-up load, the statistics
 // refresh with its milestones, and the note operations.
+#include "serviceapi.h"
 #include "workspacefixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QCoreApplication>
 
 using namespace Qt::StringLiterals;
 
@@ -350,6 +353,193 @@ private slots:
         QTRY_COMPARE(f.service.requestsTo("DELETE", u"/api/notes/n2"_s).size(), 1);
         QVERIFY(f.service.requestsTo("DELETE", u"/api/notes/1710342000000"_s).isEmpty());
         QCOMPARE(f.workspace.notes()->count(), 1);
+    }
+
+    // The note view's delete: gone from the list at once, back with "Undo" while the
+    // notice offers it, and sent to the service only when the undo time is over.
+    void deleteWithUndo_data()
+    {
+        QTest::addColumn<bool>("undo");
+        QTest::newRow("undone within the time") << true;
+        QTest::newRow("left to run out") << false;
+    }
+    void deleteWithUndo()
+    {
+        QFETCH(bool, undo);
+        Fixture f;
+        f.load();
+        f.service.on("DELETE", u"/api/notes/n2"_s).reply(200, QJsonObject{});
+        f.navigation.openNote(u"n2"_s);
+        f.workspace.deleteNoteWithUndo(u"n2"_s);
+        QCOMPARE(f.workspace.notes()->indexOf(u"n2"_s), -1);
+        QVERIFY(!f.navigation.noteDetailOpen());
+        QCOMPARE(f.workspace.notice()->text(), u"Note deleted"_s);
+        QCOMPARE(f.workspace.notice()->actionLabel(), u"Undo"_s);
+        // A recording meanwhile goes first; the deleted note keeps its place after n1.
+        f.workspace.notes()->prepend(ws::Note{u"r1"_s, {}, u"Just now"_s, {}, {}, {}, {}, {}, {}});
+
+        f.time.advance(Workspace::UndoDeleteMs - 1);
+        if (undo) {
+            f.workspace.notice()->triggerAction();
+            QCOMPARE(f.workspace.notes()->indexOf(u"n2"_s), 2);
+            QCOMPARE(f.workspace.notes()->find(u"n2"_s)->folderId, std::optional<QString>(u"f1"_s));
+            QCOMPARE(f.workspace.folders()->noteCount(u"f1"_s), 1);
+            QVERIFY(f.navigation.noteViewShown()); // back where the user was
+            QCOMPARE(f.navigation.selectedNoteId(), u"n2"_s);
+            QVERIFY(!f.workspace.notice()->isVisible());
+        }
+        // Another request after it: once that has arrived, a DELETE sent before it would have too.
+        f.workspace.refreshStats();
+        QTRY_COMPARE(f.service.requestsTo("GET", u"/api/stats"_s).size(), 1);
+        QVERIFY(f.service.requestsTo("DELETE", u"/api/notes/n2"_s).isEmpty());
+
+        f.time.advance(1);
+        if (undo) {
+            f.time.advance(Workspace::UndoDeleteMs);
+            f.workspace.refreshStats();
+            QTRY_COMPARE(f.service.requestsTo("GET", u"/api/stats"_s).size(), 2);
+            QVERIFY(f.service.requestsTo("DELETE", u"/api/notes/n2"_s).isEmpty());
+            QCOMPARE(f.workspace.notes()->count(), 3);
+        } else {
+            QTRY_COMPARE(f.service.requestsTo("DELETE", u"/api/notes/n2"_s).size(), 1);
+            QVERIFY(!f.workspace.hasPendingDelete());
+            f.workspace.undoDelete(); // too late: nothing comes back
+            QCOMPARE(f.workspace.notes()->indexOf(u"n2"_s), -1);
+        }
+    }
+
+    void aSecondDeleteSendsTheFirstAtOnce()
+    {
+        Fixture f;
+        f.load();
+        f.workspace.deleteNoteWithUndo(u"n1"_s);
+        f.workspace.deleteNoteWithUndo(u"n2"_s);
+        QTRY_COMPARE(f.service.requestsTo("DELETE", u"/api/notes/n1"_s).size(), 1);
+        QCOMPARE(f.workspace.notice()->actionLabel(), u"Undo"_s);
+        f.workspace.notice()->triggerAction(); // brings back the second only
+        QCOMPARE(f.workspace.notes()->count(), 1);
+        QCOMPARE(f.workspace.notes()->indexOf(u"n2"_s), 0);
+        f.time.advance(Workspace::UndoDeleteMs);
+        f.workspace.refreshStats();
+        QTRY_COMPARE(f.service.requestsTo("GET", u"/api/stats"_s).size(), 1);
+        QVERIFY(f.service.requestsTo("DELETE", u"/api/notes/n2"_s).isEmpty());
+    }
+
+    // The application's Quit ends the event loop; the DELETE waiting for its undo time
+    // reaches the service before the process goes on to exit.
+    void aDeleteWaitingForUndoIsSentAtQuit()
+    {
+        Fixture f;
+        f.load();
+        f.service.on("DELETE", u"/api/notes/n1"_s).reply(200, QJsonObject{});
+        f.workspace.deleteNoteWithUndo(u"n1"_s);
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(f.service.requestsTo("DELETE", u"/api/notes/n1"_s).size(), 1);
+        QVERIFY(!f.workspace.hasPendingDelete());
+    }
+
+    // A transcript kept locally while its update is on its way is not replaced by the
+    // service's older, empty fields; once the update has landed, fetches count again.
+    void unconfirmedFieldsWinOverFetches()
+    {
+        Fixture f;
+        f.load();
+        f.service.on("PATCH", u"/api/notes/n1"_s).hold().reply(200, QJsonObject{});
+        const auto serviceHas = [&f](const QString &raw) {
+            f.service.on("GET", u"/api/notes/n1"_s)
+                .reply(200, dataOf(QJsonObject{{u"id"_s, u"n1"_s}, {u"raw"_s, raw}, {u"clean"_s, u""_s},
+                                               {u"modeOutput"_s, u""_s}, {u"relatedIds"_s, QJsonArray{u"n2"_s}}}));
+        };
+        serviceHas(QString());
+        const QList<TranscriptSegment> segments{{u"we ship on friday"_s, u"SPEAKER_00"_s}};
+        ws::NoteChanges local;
+        local.raw = u"we ship on friday"_s;
+        local.clean = u"We ship on Friday."_s;
+        local.segments = std::optional(segments);
+        f.workspace.updateNote(u"n1"_s, local);
+        NotePatch patch;
+        patch.raw = *local.raw;
+        patch.segments = segments;
+        bool landed = false;
+        f.workspace.patchNote(u"n1"_s, patch, &f.workspace, [&landed](const Sent &sent) { landed = sent.ok(); });
+        QVERIFY(f.workspace.hasUnconfirmedChanges(u"n1"_s));
+
+        QSignalSpy changed(f.workspace.notes(), &QAbstractItemModel::dataChanged);
+        f.navigation.openNote(u"n1"_s);
+        QTRY_COMPARE(changed.count(), 1); // the fetch has been handled
+        ws::Note shown = *f.navigation.selectedNote();
+        QCOMPARE(shown.raw, u"we ship on friday"_s);
+        QCOMPARE(shown.clean, u"We ship on Friday."_s); // not the service's raw standing in for it
+        QCOMPARE(shown.segments->size(), 1);
+        QCOMPARE(shown.relatedIds, std::optional<QStringList>(QStringList{u"n2"_s})); // not changed here: taken
+
+        // A list reload keeps them too.
+        f.load();
+        QCOMPARE(f.workspace.notes()->find(u"n1"_s)->raw, u"we ship on friday"_s);
+        QCOMPARE(f.workspace.notes()->find(u"n1"_s)->segments->size(), 1);
+
+        QCOMPARE(f.service.release("PATCH", u"/api/notes/n1"_s), 1);
+        QTRY_VERIFY(landed);
+        QVERIFY(!f.workspace.hasUnconfirmedChanges(u"n1"_s));
+        serviceHas(u"we ship on friday, said the service"_s);
+        f.navigation.openNote(u"n1"_s);
+        QTRY_COMPARE(f.navigation.selectedNote()->raw, u"we ship on friday, said the service"_s);
+        QCOMPARE(f.navigation.selectedNote()->clean, u"we ship on friday, said the service"_s);
+    }
+
+    // Only the latest update of a field confirms it: an older one landing after a newer one
+    // was sent leaves the field local.
+    void anOlderUpdateDoesNotConfirmANewerOne()
+    {
+        Fixture f;
+        f.load();
+        f.service.on("PATCH", u"/api/notes/n1"_s).hold().reply(200, QJsonObject{});
+        int landed = 0;
+        const auto retitle = [&f, &landed](const QString &title, int held) {
+            ws::NoteChanges changes;
+            changes.title = title;
+            f.workspace.updateNote(u"n1"_s, changes);
+            NotePatch patch;
+            patch.title = title;
+            f.workspace.patchNote(u"n1"_s, patch, nullptr, [&landed](const Sent &) { ++landed; });
+            // One at a time, so that they are held in the order they were sent.
+            QTRY_COMPARE(f.service.heldCount("PATCH", u"/api/notes/n1"_s), held);
+        };
+        retitle(u"Stand"_s, 1);
+        retitle(u"Standup notes"_s, 2);
+
+        QCOMPARE(f.service.release("PATCH", u"/api/notes/n1"_s, 1), 1);
+        QTRY_COMPARE(landed, 1);
+        QVERIFY(f.workspace.hasUnconfirmedChanges(u"n1"_s));
+        f.load();
+        QCOMPARE(f.workspace.notes()->find(u"n1"_s)->title, u"Standup notes"_s);
+
+        QCOMPARE(f.service.release("PATCH", u"/api/notes/n1"_s), 1);
+        QTRY_COMPARE(landed, 2);
+        QVERIFY(!f.workspace.hasUnconfirmedChanges(u"n1"_s));
+        f.load();
+        QCOMPARE(f.workspace.notes()->find(u"n1"_s)->title, u"Standup"_s); // the service's list again
+    }
+
+    // Deleting a folder takes its notes out of it in one change of the list.
+    void unfilingIsOneChange()
+    {
+        Fixture f;
+        f.load();
+        for (int i = 0; i < 4; ++i)
+            f.workspace.notes()->append(ws::Note{u"k%1"_s.arg(i), {}, u"Monday"_s, {}, {}, {}, u"f1"_s, {}, {}});
+        f.workspace.notes()->append(ws::Note{u"other"_s, {}, u"Monday"_s, {}, {}, {}, u"f2"_s, {}, {}});
+        QCOMPARE(f.workspace.folders()->noteCount(u"f1"_s), 5);
+        QSignalSpy changed(f.workspace.notes(), &QAbstractItemModel::dataChanged);
+        QSignalSpy counted(f.workspace.folders(), &QAbstractItemModel::dataChanged);
+        f.workspace.unfileNotes(u"f1"_s);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(counted.count(), 1);
+        for (const ws::Note &note : f.workspace.notes()->items())
+            QVERIFY(note.folderId != u"f1"_s);
+        QCOMPARE(f.workspace.notes()->find(u"other"_s)->folderId, std::optional<QString>(u"f2"_s));
+        QCOMPARE(f.workspace.folders()->noteCount(u"f1"_s), 0);
     }
 
     void escapeAndNavigation()

@@ -27,8 +27,18 @@ Navigation::Navigation(Workspace &workspace, QObject *parent)
     connect(&workspace, &Workspace::noteDeleted, this, [this](const QString &id) {
         if (id != m_selectedNoteId)
             return;
+        const bool wasOpen = m_noteDetailOpen;
         setNoteDetailOpen(false);
         select(QString());
+        if (wasOpen)
+            m_closedByDelete = id;
+    });
+    connect(&workspace, &Workspace::noteRestored, this, [this](const QString &id) {
+        // Back where the user was, unless they have gone elsewhere since.
+        if (id != std::exchange(m_closedByDelete, QString()) || !m_selectedNoteId.isEmpty() || m_view != ViewId::Home)
+            return;
+        select(id);
+        setNoteDetailOpen(true);
     });
     // Follow a recording's note only while it is still the one selected.
     connect(&workspace, &Workspace::noteIdReplaced, this, [this](const QString &tempId, const QString &id) {
@@ -44,6 +54,7 @@ void Navigation::setView(ViewId view)
     if (m_view == view)
         return;
     m_view = view;
+    ++m_moves;
     emit viewChanged();
     updateNoteViewShown();
 }
@@ -53,6 +64,9 @@ void Navigation::select(const QString &id)
     if (m_selectedNoteId == id)
         return;
     m_selectedNoteId = id;
+    ++m_moves;
+    if (!id.isEmpty())
+        m_closedByDelete.clear();
     emit selectedNoteIdChanged();
     watchSelection();
 }
@@ -62,6 +76,7 @@ void Navigation::setNoteDetailOpen(bool open)
     if (m_noteDetailOpen == open)
         return;
     m_noteDetailOpen = open;
+    ++m_moves;
     emit noteDetailOpenChanged();
     updateNoteViewShown();
 }
@@ -118,18 +133,61 @@ void Navigation::show(ViewId view)
     setView(view);
 }
 
+QString Navigation::noteGoneNotice()
+{
+    return u"That note no longer exists"_s;
+}
+
+QString Navigation::noteFailedNotice()
+{
+    return u"Couldn't open the note"_s;
+}
+
 void Navigation::openNote(const QString &id)
 {
-    select(id);
-    setNoteTab(u"clean"_s);
-    setNoteDetailOpen(true);
-    m_workspace.fetchNote(id);
+    open(id, false);
 }
 
 void Navigation::openNoteInHome(const QString &id)
 {
-    openNote(id);
-    setView(ViewId::Home);
+    open(id, true);
+}
+
+void Navigation::open(const QString &id, bool inHome)
+{
+    if (m_workspace.noteList().indexOf(id) >= 0) {
+        showNote(id, inHome);
+        m_workspace.fetchNote(id);
+        return;
+    }
+    // Selecting a note the list lacks would show neither it nor home.
+    const quint64 moves = m_moves;
+    m_workspace.fetchMissingNote(id, this, [this, id, inHome, moves](Workspace::NoteLookup outcome) {
+        switch (outcome) {
+        case Workspace::NoteLookup::Found:
+            // The user may have moved on while the note was fetched; they are not pulled back.
+            if (m_moves == moves)
+                showNote(id, inHome);
+            break;
+        case Workspace::NoteLookup::Gone:
+            m_workspace.showNotice(noteGoneNotice());
+            break;
+        case Workspace::NoteLookup::Failed:
+            m_workspace.showNotice(noteFailedNotice());
+            break;
+        case Workspace::NoteLookup::Unreachable:
+            break; // like any failed fetch of a note: nothing to show
+        }
+    });
+}
+
+void Navigation::showNote(const QString &id, bool inHome)
+{
+    select(id);
+    setNoteTab(u"clean"_s);
+    setNoteDetailOpen(true);
+    if (inHome)
+        setView(ViewId::Home);
 }
 
 void Navigation::goHome()

@@ -48,11 +48,16 @@ public:
     // A sidebar destination: that view; Home also closes the note detail.
     Q_INVOKABLE void show(ViewIds::ViewId view);
     // Selects the note, opens its detail on the "clean" tab and fetches its full record; the
-    // view stays what it is.
+    // view stays what it is. A note the list does not hold (a link to a note made elsewhere,
+    // or gone) is fetched first: found, it joins the list and opens unless the user has
+    // moved on meanwhile; otherwise the user stays where they are and is told why.
     Q_INVOKABLE void openNote(const QString &id);
     // openNote, then the home view (where the detail shows): from the sidebar's Recent list
-    // and from views that list notes.
+    // and from views that list or link to notes.
     Q_INVOKABLE void openNoteInHome(const QString &id);
+
+    [[nodiscard]] static QString noteGoneNotice();    // "That note no longer exists"
+    [[nodiscard]] static QString noteFailedNotice();  // "Couldn't open the note"
     // Detail closed, nothing selected, the home view.
     Q_INVOKABLE void goHome();
 
@@ -76,6 +81,8 @@ signals:
     void noteViewShownChanged();
 
 private:
+    void open(const QString &id, bool inHome);
+    void showNote(const QString &id, bool inHome);
     void setView(ViewId view);
     void watchSelection();
     void updateNoteViewShown();
@@ -87,6 +94,12 @@ private:
     QString m_noteTab;
     bool m_hadSelectedNote = false;
     bool m_noteViewShown = false;
+    // Counts every change of view, selection or detail: a note fetched for a link opens
+    // only when nothing moved while it was on its way.
+    quint64 m_moves = 0;
+    // The note whose deletion closed the detail, while nothing else has been selected: an
+    // undo of that deletion opens it again.
+    QString m_closedByDelete;
     std::function<bool()> m_hotkeyCaptureEscape;
     std::function<bool()> m_modePickerEscape;
 };

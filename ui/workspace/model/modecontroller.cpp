@@ -126,16 +126,39 @@ void ModeController::saveMode()
         m_service.updateMode(id, name, prompt, this);
         return;
     }
-    m_service.createMode(name, prompt.isEmpty() ? name : prompt, this,
-                                     [this, id](const Fetched<::Mode> &reply) {
-        if (!reply.ok() || reply.data->id.isEmpty())
+    if (const auto creating = m_creating.find(id); creating != m_creating.end()) {
+        // A second creation would make the mode twice: this save waits for the first.
+        creating->saved = std::pair(name, prompt);
+        return;
+    }
+    createMode(id, name, prompt);
+}
+
+void ModeController::createMode(const QString &tempId, const QString &name, const QString &prompt)
+{
+    m_creating.insert(tempId, Creation{});
+    m_service.createMode(name, prompt.isEmpty() ? name : prompt, this, [this, tempId](const Fetched<::Mode> &reply) {
+        const Creation meanwhile = m_creating.take(tempId);
+        if (!reply.ok() || reply.data->id.isEmpty()) {
+            // Not created: the mode keeps its temporary identifier, and a save made
+            // meanwhile is the next attempt.
+            if (!meanwhile.deleted && meanwhile.saved)
+                createMode(tempId, meanwhile.saved->first, meanwhile.saved->second);
             return;
+        }
         const QString saved = reply.data->id;
-        m_workspace.modes()->update(id, [&](ws::Mode &mode) { mode.id = saved; });
-        if (m_workspace.activeModeId() == id)
+        if (meanwhile.deleted) {
+            // Gone here already: it must not come back at the next load.
+            m_service.deleteMode(saved, this);
+            return;
+        }
+        m_workspace.modes()->update(tempId, [&](ws::Mode &mode) { mode.id = saved; });
+        if (m_workspace.activeModeId() == tempId)
             m_workspace.setActiveModeId(saved);
-        if (m_editingId == id)
+        if (m_editingId == tempId)
             setEditingId(saved);
+        if (meanwhile.saved)
+            m_service.updateMode(saved, meanwhile.saved->first, meanwhile.saved->second, this);
     });
 }
 
@@ -152,6 +175,8 @@ void ModeController::deleteMode(const QString &id)
     setEditingId(QString());
     if (!isTempId(id))
         m_service.deleteMode(id, this);
+    else if (const auto creating = m_creating.find(id); creating != m_creating.end())
+        creating->deleted = true; // deleted on the service once it has an identifier there
 }
 
 bool ModeController::dismiss()
@@ -180,7 +205,7 @@ void ModeController::runModePrompt(const QString &prompt)
             m_workspace.updateNote(noteId, changes);
             NotePatch patch;
             patch.modeOutput = reply.result;
-            m_service.patchNote(noteId, patch, this);
+            m_workspace.patchNote(noteId, patch);
         } else {
             m_workspace.showNotice(reply.error.isEmpty() ? u"Processing failed — try again"_s : reply.error);
         }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class Clock;
 class Navigation;
@@ -68,8 +70,19 @@ signals:
     void activeChanged();
 
 private:
+    // What the user did to a new mode while its creation was on its way: applied to the
+    // service's identifier once the creation answers.
+    struct Creation
+    {
+        bool deleted = false;
+        // A save meanwhile: its name and prompt.
+        std::optional<std::pair<QString, QString>> saved;
+    };
+
     void setEditingId(const QString &id);
     void setRunBusy(bool busy);
+    // POST /api/modes for the mode under this temporary identifier.
+    void createMode(const QString &tempId, const QString &name, const QString &prompt);
 
     Workspace &m_workspace;
     Navigation &m_navigation;
@@ -80,4 +93,6 @@ private:
     QString m_nameField;
     QString m_promptField;
     bool m_runBusy = false;
+    // By temporary identifier: modes whose creation has not answered yet.
+    QHash<QString, Creation> m_creating;
 };

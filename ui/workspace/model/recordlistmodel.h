@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -54,6 +55,14 @@ public:
         m_items.append(std::move(item));
         endInsertRows();
     }
+    // Puts the record at `row` (clamped to the list).
+    void insert(int row, T item)
+    {
+        row = std::clamp(row, 0, int(m_items.size()));
+        beginInsertRows({}, row, row);
+        m_items.insert(row, std::move(item));
+        endInsertRows();
+    }
     // Replaces the record with the same identifier, or appends it.
     void upsert(T item)
     {
@@ -74,6 +83,26 @@ public:
         change(m_items[row]);
         emit dataChanged(index(row), index(row));
         return true;
+    }
+    // Applies `change` to every record in one go: one dataChanged over the rows it changed
+    // (`change` says whether it did), so listeners rebuild once however many rows change.
+    // Returns how many changed.
+    int updateEach(const std::function<bool(T &)> &change)
+    {
+        int first = -1;
+        int last = -1;
+        int changed = 0;
+        for (int row = 0; row < int(m_items.size()); ++row) {
+            if (!change(m_items[row]))
+                continue;
+            if (first < 0)
+                first = row;
+            last = row;
+            ++changed;
+        }
+        if (changed > 0)
+            emit dataChanged(index(first), index(last));
+        return changed;
     }
     bool remove(const QString &id)
     {

@@ -5,6 +5,8 @@
 #include "statsrules.h"
 #include "timer.h"
 
+#include <QCoreApplication>
+
 Workspace::Workspace(const Dependencies &deps, QObject *parent)
     : QObject(parent)
     , m_api(deps.api)
@@ -24,9 +26,18 @@ Workspace::Workspace(const Dependencies &deps, QObject *parent)
     connect(&m_notes, &QAbstractItemModel::dataChanged, this, notesChanged);
     connect(&m_folders, &QAbstractItemModel::modelReset, this, [this] { recountFolderNotes(); });
     connect(&m_folders, &QAbstractItemModel::rowsInserted, this, [this] { recountFolderNotes(); });
+
+    // Quitting ends the event loop before anything is destroyed: a deletion still waiting
+    // for its undo time goes out then, while the service client still exists.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &Workspace::sendPendingDeleteBeforeQuit);
 }
 
-Workspace::~Workspace() = default;
+Workspace::~Workspace()
+{
+    // The screen goes (log-out, another route): the event loop runs on and sends it.
+    sendPendingDelete();
+}
 
 void Workspace::setActiveModeId(const QString &id)
 {

@@ -5,15 +5,20 @@
 #include "notice.h"
 #include "recentnotesmodel.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class ApiClient;
 class ServiceApi;
+class Timer;
+struct NotePatch;
+struct Sent;
 class KeyValueStore;
 class Clock;
 class TimerFactory;
@@ -54,6 +59,18 @@ public:
     ~Workspace() override;
 
     static constexpr int StatsRefreshDelayMs = 1500;
+    // How long a deleted note can be brought back before its DELETE goes out.
+    static constexpr int UndoDeleteMs = 5000;
+    // At quit, how long the last pending DELETE may take to reach the service.
+    static constexpr int QuitDeleteWaitMs = 3000;
+
+    // What fetching a note the list does not hold found.
+    enum class NoteLookup {
+        Found,       // the service has it: it is now in the list
+        Gone,        // the service answered that it has no such note (404)
+        Failed,      // any other error status, or a reply that cannot be read
+        Unreachable, // no reply at all
+    };
 
     NoteListModel *notes() { return &m_notes; }
     FolderListModel *folders() { return &m_folders; }
@@ -85,12 +102,36 @@ public:
     Q_INVOKABLE void showNotice(const QString &text);
 
     // Note operations shared by the views.
-    // GET /api/notes/{id}: the full record replaces what the list holds (on success only).
+    // GET /api/notes/{id}: the full record replaces what the list holds (on success only),
+    // except the fields changed here whose update the service has not yet confirmed.
     void fetchNote(const QString &id);
+    // GET /api/notes/{id} for a note the list does not hold: found, it is appended (after
+    // everything loaded, out of Recent's way). `done` hears the outcome unless `context`
+    // is gone.
+    void fetchMissingNote(const QString &id, const QObject *context, std::function<void(NoteLookup)> done);
+    // PATCH /api/notes/{id} for a change already made locally: until the service answers
+    // it with a success, the fields it carries keep their local values over fetched
+    // records and list loads. `done` hears the outcome unless `context` is gone.
+    void patchNote(const QString &id, const NotePatch &patch, const QObject *context = nullptr,
+                   std::function<void(const Sent &)> done = {});
+    // The note has local changes the service has not yet confirmed.
+    [[nodiscard]] bool hasUnconfirmedChanges(const QString &id) const { return m_unconfirmed.contains(id); }
     Q_INVOKABLE void renameNote(const QString &id, const QString &title);
     // An empty folderId moves the note out of any folder.
     Q_INVOKABLE void moveNote(const QString &id, const QString &folderId);
+    // Takes every note out of this folder in one change of the list (the folder is gone).
+    void unfileNotes(const QString &folderId);
+    // Removes the note and sends its DELETE at once (unless it was never saved).
     Q_INVOKABLE void deleteNote(const QString &id);
+    // The user's delete: the note leaves the list at once, the notice "Note deleted" offers
+    // "Undo" and the DELETE goes out only when the undo time is over, when another note is
+    // deleted this way, when the screen goes and at quit.
+    Q_INVOKABLE void deleteNoteWithUndo(const QString &id);
+    // Puts the note deleted last back where it was, while its DELETE has not gone out.
+    Q_INVOKABLE void undoDelete();
+    [[nodiscard]] bool hasPendingDelete() const { return m_pendingDelete.has_value(); }
+    // Sends the DELETE of a note awaiting its undo time now.
+    void sendPendingDelete();
 
     // Locale for the weekday and month names of date labels (the system's by default).
     void setLocale(const QLocale &locale) { m_locale = locale; }
@@ -103,6 +144,8 @@ signals:
     void activeModeIdChanged();
     // deleteNote has removed this note from the list.
     void noteDeleted(const QString &id);
+    // undoDelete has put this note back in the list.
+    void noteRestored(const QString &id);
     // A note shown under a temporary identifier now has the service's one.
     void noteIdReplaced(const QString &tempId, const QString &id);
     void statsChanged();
@@ -110,8 +153,24 @@ signals:
     void workspaceLoaded();
 
 private:
+    // Fields of a note whose local value the service has not yet confirmed.
+    enum NoteField { TitleField, RawField, CleanField, ModeOutputField, FolderField, SegmentsField };
+
+    struct PendingDelete
+    {
+        ws::Note note;
+        int row = 0;
+        QString before; // the note listed just before it, if any
+        QString after;  // and just after it
+    };
+
     void adoptStatsReply(const ws::Stats &stats);
     void recountFolderNotes();
+    // Drops from `changes` what would overwrite a local value not yet confirmed.
+    void keepUnconfirmed(const QString &id, ws::NoteChanges &changes) const;
+    // A loaded note with the local values of its unconfirmed fields.
+    void keepUnconfirmed(ws::Note &loaded) const;
+    void sendPendingDeleteBeforeQuit();
 
     ApiClient &m_api;
     KeyValueStore &m_store;
@@ -131,4 +190,11 @@ private:
 
     QString m_activeModeId;
     std::optional<ws::Stats> m_stats;
+
+    // By note: each field's latest PATCH not yet answered with a success (its number).
+    QHash<QString, QHash<NoteField, quint64>> m_unconfirmed;
+    quint64 m_patchesSent = 0;
+
+    std::optional<PendingDelete> m_pendingDelete;
+    std::unique_ptr<Timer> m_undoTimer;
 };

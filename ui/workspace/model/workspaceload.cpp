@@ -78,8 +78,11 @@ void Workspace::loadWorkspace()
                         RelativeDateLabeler labels(now, m_locale);
                         QList<ws::Note> list;
                         list.reserve(notes->size());
-                        for (const ::Note &entry : std::as_const(*notes))
-                            list.append(ws::noteFromListEntry(entry, labels));
+                        for (const ::Note &entry : std::as_const(*notes)) {
+                            ws::Note note = ws::noteFromListEntry(entry, labels);
+                            keepUnconfirmed(note);
+                            list.append(std::move(note));
+                        }
                         m_notes.replaceAll(std::move(list));
                     }
                     break;

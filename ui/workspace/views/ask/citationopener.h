@@ -8,10 +8,11 @@ class Navigation;
 class ServiceApi;
 class Workspace;
 
-// What clicking a note citation of an answer does. A cited note in the list opens in the
-// home view. One the list does not hold (made elsewhere since the screen loaded, or gone)
-// is fetched first: when the service has it, it joins the list and opens; when the service
-// answers that it has not, the user stays where they are and is told.
+// What clicking a note citation of an answer does: the cited note opens in the home view.
+// One the list does not hold (made elsewhere since the screen loaded, or gone) goes by the
+// rule of every link to a note (Navigation::openNoteInHome): fetched first, it joins the
+// list and opens when the service has it; otherwise the user stays where they are and is
+// told.
 class CitationOpener : public QObject
 {
     Q_OBJECT
@@ -32,8 +33,5 @@ public:
     [[nodiscard]] static QString noteGoneNotice(); // "That note no longer exists"
 
 private:
-    Workspace &m_workspace;
     Navigation &m_navigation;
-    ServiceApi &m_service;
-    Clock &m_clock;
 };
