@@ -448,10 +448,31 @@ private slots:
     {
         openFirstNote();
         m_screen->service.on("DELETE", u"/api/notes/n1"_s).reply(200, QJsonObject{});
+        QCOMPARE(item(u"deleteButton"_s)->property("icon").toUrl().fileName(), u"bin-grey.svg"_s);
         click(u"deleteButton"_s);
         QVERIFY(!m_navigation->noteDetailOpen());
         QVERIFY(shown(u"homeDashboard"_s));
+        QVERIFY(shown(u"notice"_s));
+        QCOMPARE(textOf(u"noticeText"_s), u"Note deleted"_s);
+        QVERIFY(shown(u"noticeAction"_s));
+        screenshot(u"note-deleted-undo.png"_s);
+        // The DELETE waits for the undo time.
+        m_screen->time.advance(Workspace::UndoDeleteMs);
         QTRY_COMPARE(m_screen->service.requestsTo("DELETE", u"/api/notes/n1"_s).size(), 1);
+        QVERIFY(!shown(u"noticeAction"_s));
+    }
+
+    void undoFromTheNoticeBringsTheNoteBack()
+    {
+        openFirstNote();
+        click(u"deleteButton"_s);
+        QCOMPARE(m_workspace->notes()->count(), 4);
+        click(u"noticeAction"_s);
+        QCOMPARE(m_workspace->notes()->count(), 5);
+        QCOMPARE(m_workspace->notes()->indexOf(u"n1"_s), 0);
+        QTRY_VERIFY(shown(u"noteView"_s));
+        QVERIFY(!shown(u"notice"_s));
+        QVERIFY(!m_workspace->hasPendingDelete());
     }
 };
 

@@ -41,12 +41,43 @@ Item {
                 textFormat: Text.PlainText
                 objectName: "noticeText"
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, pill.parent ? pill.parent.width - 90 : implicitWidth)
+                width: Math.min(implicitWidth, pill.parent ? pill.parent.width - 90 - (action.visible ? action.width + 10 : 0) : implicitWidth)
                 elide: Text.ElideRight
                 text: pill.notice.text
                 font.family: Theme.fontFamily
                 font.pixelSize: 13
                 color: Theme.textOnDark
+            }
+            // The notice's action ("Undo"): its own click, which does not also count as a
+            // click on the notice.
+            Rectangle {
+                id: action
+                objectName: "noticeAction"
+                visible: pill.notice.actionLabel !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                width: actionLabel.implicitWidth + 20
+                height: 26
+                radius: Theme.radiusPill
+                color: actionArea.containsMouse ? Qt.rgba(1, 1, 1, 0.22) : Qt.rgba(1, 1, 1, 0.12)
+                Accessible.role: Accessible.Button
+                Accessible.name: pill.notice.actionLabel
+                Text {
+                    id: actionLabel
+                    textFormat: Text.PlainText
+                    anchors.centerIn: parent
+                    text: pill.notice.actionLabel
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    color: Theme.textOnDark
+                }
+                MouseArea {
+                    id: actionArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: pill.notice.triggerAction()
+                }
             }
         }
     }

@@ -125,10 +125,10 @@ Item {
             IconButton {
                 objectName: "deleteButton"
                 Accessible.name: "Delete note"
-                glyph: "✕"
-                glyphSize: 14
+                // A bin, not a cross: it removes the note (undoable from the notice), it
+                // does not close the view.
+                icon: Qt.resolvedUrl(hovered ? "icons/bin-red.svg" : "icons/bin-grey.svg")
                 hoverColor: Theme.deleteWash
-                glyphColor: hovered ? Theme.deleteHover : Theme.textSecondary
                 onClicked: controller.deleteNote()
             }
         }

@@ -200,7 +200,7 @@ void NoteViewController::deleteNote()
     // A copy: deleting clears the selection, and with it m_noteId.
     const QString id = m_noteId;
     if (m_deps && !id.isEmpty())
-        m_deps->workspace.deleteNote(id);
+        m_deps->workspace.deleteNoteWithUndo(id);
 }
 
 void NoteViewController::copyNoteText()

@@ -92,6 +92,7 @@ public:
 
     Q_INVOKABLE void rename(const QString &title);
     Q_INVOKABLE void moveTo(const QString &folderId);
+    // The delete button: the note goes at once and can be brought back from the notice.
     Q_INVOKABLE void deleteNote();
     Q_INVOKABLE void copyNoteText();
     // A mode of the chooser: it becomes the active mode and runs over the note.
