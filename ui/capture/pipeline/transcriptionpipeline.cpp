@@ -264,7 +264,7 @@ void TranscriptionPipeline::storeTranscript(const JobPtr &job)
     if (!context->segments.isEmpty())
         patch.segments = context->segments;
     const QString noteId = context->noteId;
-    m_workspace.service().patchNote(noteId, patch, this, [this, job, noteId](const Sent &sent) {
+    m_workspace.patchNote(noteId, patch, this, [this, job, noteId](const Sent &sent) {
         if (sent.ok() || sent.status == 404) {
             // Stored, or the note was deleted elsewhere: either way the audio has served.
             serviceAnswered();
@@ -354,7 +354,7 @@ void TranscriptionPipeline::cleanTranscript(const QString &noteId, const QString
             m_workspace.updateNote(noteId, changes);
             NotePatch patch;
             patch.clean = reply.result;
-            m_workspace.service().patchNote(noteId, patch, this);
+            m_workspace.patchNote(noteId, patch, this);
             return;
         }
         if (!reply.answered)
@@ -381,7 +381,7 @@ void TranscriptionPipeline::applyActiveMode(const QString &noteId, const QString
         NotePatch patch;
         patch.modeOutput = reply.result;
         patch.activeMode = modeName;
-        m_workspace.service().patchNote(noteId, patch, this);
+        m_workspace.patchNote(noteId, patch, this);
     });
 }
 

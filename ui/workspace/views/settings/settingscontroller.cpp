@@ -184,15 +184,7 @@ void SettingsController::deleteFolder(const QString &folderId)
         cancelRename();
     Workspace *workspace = m_workspace;
     workspace->folders()->remove(id);
-    QStringList filed;
-    for (const ws::Note &note : workspace->noteList().items()) {
-        if (note.folderId == id)
-            filed.append(note.id);
-    }
-    ws::NoteChanges unfiled;
-    unfiled.folderId = std::optional<QString>();
-    for (const QString &noteId : filed)
-        workspace->updateNote(noteId, unfiled);
+    workspace->unfileNotes(id);
     workspace->service().deleteFolder(id, workspace, [workspace](const Sent &sent) {
         if (!sent.replied)
             workspace->showNotice(u"Couldn't delete folder"_s);
