@@ -2,7 +2,9 @@
 
 #include "x11keysyms.h"
 
+#include <QDebug>
 #include <QGuiApplication>
+#include <algorithm>
 #include <X11/keysym.h>
 #include <xcb/xcb_keysyms.h>
 // xkb.h names a struct member "explicit"; keep the C++ keyword out of its way.
@@ -40,12 +42,17 @@ X11ShortcutBackend::X11ShortcutBackend(xcb_connection_t *connection, xcb_window_
     , m_root(root)
     , m_symbols(xcb_key_symbols_alloc(connection))
 {
-    readModifierMasks();
+    if (const std::optional<ModifierMasks> masks = readModifierMasks())
+        m_masks = *masks;
     // Without this the server reports auto-repeat as release/press pairs.
     xcb_xkb_use_extension(m_connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION);
     xcb_xkb_per_client_flags(m_connection, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
                              XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0);
     xcb_flush(m_connection);
+    // Where XKB is in use the server reports keymap changes as XKB events (the toolkit has
+    // asked for them on this connection) instead of the core MappingNotify.
+    if (const xcb_query_extension_reply_t *xkb = xcb_get_extension_data(m_connection, &xcb_xkb_id); xkb && xkb->present)
+        m_xkbFirstEvent = xkb->first_event;
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -59,14 +66,15 @@ X11ShortcutBackend::~X11ShortcutBackend()
     xcb_key_symbols_free(m_symbols);
 }
 
-void X11ShortcutBackend::readModifierMasks()
+std::optional<X11ShortcutBackend::ModifierMasks> X11ShortcutBackend::readModifierMasks() const
 {
     xcb_get_modifier_mapping_reply_t *reply =
         xcb_get_modifier_mapping_reply(m_connection, xcb_get_modifier_mapping(m_connection), nullptr);
     if (!reply)
-        return;
+        return std::nullopt;
     const xcb_keycode_t *keycodes = xcb_get_modifier_mapping_keycodes(reply);
     const int perModifier = reply->keycodes_per_modifier;
+    ModifierMasks masks{0, 0, 0};
     // Rows 3 to 7 are Mod1…Mod5; which one carries Alt, Super and NumLock depends on the keymap.
     for (int row = 3; row < 8; ++row) {
         const auto mask = std::uint16_t(1u << row);
@@ -77,20 +85,23 @@ void X11ShortcutBackend::readModifierMasks()
             for (int column = 0; column < 4; ++column) {
                 const xcb_keysym_t sym = xcb_key_symbols_get_keysym(m_symbols, keycode, column);
                 if (sym == XK_Num_Lock)
-                    m_numLockMask = mask;
+                    masks.numLock = mask;
                 else if (sym == XK_Alt_L || sym == XK_Alt_R)
-                    m_altMask = mask;
+                    masks.alt = mask;
                 else if (sym == XK_Super_L || sym == XK_Super_R)
-                    m_superMask = mask;
+                    masks.super = mask;
             }
         }
     }
     free(reply);
+    return masks;
 }
 
 std::vector<std::uint16_t> X11ShortcutBackend::lockVariants() const
 {
-    return {0, XCB_MOD_MASK_LOCK, m_numLockMask, std::uint16_t(XCB_MOD_MASK_LOCK | m_numLockMask)};
+    if (m_masks.numLock == 0)
+        return {0, XCB_MOD_MASK_LOCK};
+    return {0, XCB_MOD_MASK_LOCK, m_masks.numLock, std::uint16_t(XCB_MOD_MASK_LOCK | m_masks.numLock)};
 }
 
 void X11ShortcutBackend::setListener(Listener listener)
@@ -107,15 +118,28 @@ std::optional<QString> X11ShortcutBackend::grab(const Accelerator &accelerator, 
     if (keycode == 0)
         return u"the keyboard has no key for shortcut "_s + quotedText(accelerator);
 
+    // A modifier without a bit of its own would leave the grab on the bare key: every press
+    // of it, anywhere, would be taken.
+    const auto missing = [&](Accelerator::Modifier modifier, std::uint16_t mask, const QString &name) {
+        return (accelerator.modifiers & modifier) && mask == 0
+            ? std::optional<QString>(u"shortcut "_s + quotedText(accelerator) + u" needs the "_s + name
+                                     + u" modifier, which the keyboard map does not have"_s)
+            : std::nullopt;
+    };
+    if (std::optional<QString> error = missing(Accelerator::Super, m_masks.super, u"Super"_s))
+        return error;
+    if (std::optional<QString> error = missing(Accelerator::Alt, m_masks.alt, u"Alt"_s))
+        return error;
+
     std::uint16_t modifiers = 0;
     if (accelerator.modifiers & Accelerator::Shift)
         modifiers |= XCB_MOD_MASK_SHIFT;
     if (accelerator.modifiers & Accelerator::Ctrl)
         modifiers |= XCB_MOD_MASK_CONTROL;
     if (accelerator.modifiers & Accelerator::Alt)
-        modifiers |= m_altMask;
+        modifiers |= m_masks.alt;
     if (accelerator.modifiers & Accelerator::Super)
-        modifiers |= m_superMask;
+        modifiers |= m_masks.super;
 
     out = Grab{accelerator, keycode, modifiers};
     std::vector<xcb_void_cookie_t> cookies;
@@ -150,6 +174,10 @@ void X11ShortcutBackend::ungrab(const Grab &grab)
 
 void X11ShortcutBackend::apply(const std::vector<Accelerator> &shortcuts, Done done)
 {
+    // The keymap may have changed a moment ago, its notice still on the way: new grabs are
+    // made under the map as it is now.
+    if (const std::optional<ModifierMasks> masks = readModifierMasks(); masks && *masks != m_masks)
+        followKeymap();
     const auto wanted = [&](const Accelerator &a) { return std::find(shortcuts.begin(), shortcuts.end(), a) != shortcuts.end(); };
     const auto held = [&](const Accelerator &a) {
         return std::any_of(m_grabs.begin(), m_grabs.end(), [&](const Grab &g) { return g.accelerator == a; });
@@ -182,11 +210,56 @@ void X11ShortcutBackend::apply(const std::vector<Accelerator> &shortcuts, Done d
     done(std::nullopt);
 }
 
+bool X11ShortcutBackend::isKeymapChange(const xcb_generic_event_t &event) const
+{
+    const std::uint8_t type = event.response_type & 0x7f;
+    if (type == XCB_MAPPING_NOTIFY)
+        return reinterpret_cast<const xcb_mapping_notify_event_t &>(event).request != XCB_MAPPING_POINTER;
+    if (!m_xkbFirstEvent || type != *m_xkbFirstEvent)
+        return false;
+    // Every XKB event carries its kind in the same place.
+    const std::uint8_t kind = reinterpret_cast<const xcb_xkb_map_notify_event_t &>(event).xkbType;
+    return kind == XCB_XKB_MAP_NOTIFY || kind == XCB_XKB_NEW_KEYBOARD_NOTIFY;
+}
+
+void X11ShortcutBackend::followKeymap()
+{
+    // Let go under the old map, read the new one, grab again.
+    for (const Grab &g : m_grabs)
+        ungrab(g);
+    xcb_key_symbols_free(m_symbols);
+    m_symbols = xcb_key_symbols_alloc(m_connection);
+    if (const std::optional<ModifierMasks> masks = readModifierMasks())
+        m_masks = *masks;
+    std::vector<Grab> kept;
+    for (const Grab &g : m_grabs) {
+        Grab again;
+        if (std::optional<QString> error = grab(g.accelerator, again)) {
+            qWarning().noquote() << "A global shortcut stopped working after the keyboard map changed:" << *error;
+            continue;
+        }
+        kept.push_back(again);
+    }
+    m_grabs = std::move(kept);
+    xcb_flush(m_connection);
+    if (m_held && std::none_of(m_grabs.begin(), m_grabs.end(), [&](const Grab &g) { return g.accelerator == m_held->accelerator; })) {
+        // Its release will no longer come to us: it ends here, or push-to-talk would run on.
+        const Accelerator accelerator = m_held->accelerator;
+        m_held.reset();
+        if (m_listener)
+            m_listener(accelerator, State::Released);
+    }
+}
+
 bool X11ShortcutBackend::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
     if (eventType != "xcb_generic_event_t")
         return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if (isKeymapChange(*event)) {
+        followKeymap();
+        return false; // the toolkit follows the keymap too
+    }
     const std::uint8_t type = event->response_type & 0x7f;
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return false;
@@ -205,7 +278,7 @@ bool X11ShortcutBackend::nativeEventFilter(const QByteArray &eventType, void *me
     }
 
     const std::uint16_t relevant =
-        XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | m_altMask | m_superMask;
+        XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | m_masks.alt | m_masks.super;
     for (const Grab &g : m_grabs) {
         if (g.keycode != key->detail || (key->state & relevant) != g.modifiers)
             continue;

@@ -12,7 +12,9 @@
 
 // System-wide shortcuts on X11: passive key grabs on the root window, one for each state
 // of the NumLock and CapsLock locks, so that a lock never hides a shortcut. Each physical
-// hold yields one press and one release, however long the key auto-repeats.
+// hold yields one press and one release, however long the key auto-repeats. Which modifier
+// bits carry Alt, Super and NumLock is read from the keymap, again whenever it changes; a
+// shortcut whose modifier has no bit is refused, never grabbed as its bare key.
 class X11ShortcutBackend final : public ShortcutBackend, public QAbstractNativeEventFilter
 {
 public:
@@ -26,6 +28,14 @@ public:
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
+    // The modifier bits that carry Alt, Super and NumLock; 0 where the keymap gives none.
+    struct ModifierMasks
+    {
+        std::uint16_t alt = XCB_MOD_MASK_1;
+        std::uint16_t super = XCB_MOD_MASK_4;
+        std::uint16_t numLock = XCB_MOD_MASK_2;
+        friend bool operator==(const ModifierMasks &, const ModifierMasks &) = default;
+    };
     struct Grab
     {
         Accelerator accelerator;
@@ -34,7 +44,11 @@ private:
     };
 
     X11ShortcutBackend(xcb_connection_t *connection, xcb_window_t root);
-    void readModifierMasks();
+    // Nothing when the server did not answer.
+    [[nodiscard]] std::optional<ModifierMasks> readModifierMasks() const;
+    [[nodiscard]] bool isKeymapChange(const xcb_generic_event_t &event) const;
+    // Grabs every held shortcut again under the new keymap.
+    void followKeymap();
     [[nodiscard]] std::optional<QString> grab(const Accelerator &accelerator, Grab &out);
     void ungrab(const Grab &grab);
     [[nodiscard]] std::vector<std::uint16_t> lockVariants() const;
@@ -42,9 +56,10 @@ private:
     xcb_connection_t *m_connection;
     xcb_window_t m_root;
     xcb_key_symbols_t *m_symbols;
-    std::uint16_t m_altMask = XCB_MOD_MASK_1;
-    std::uint16_t m_superMask = XCB_MOD_MASK_4;
-    std::uint16_t m_numLockMask = XCB_MOD_MASK_2;
+    // Until the map is read, the usual bits.
+    ModifierMasks m_masks;
+    // First event number of the XKB extension, when the server has it.
+    std::optional<std::uint8_t> m_xkbFirstEvent;
     std::vector<Grab> m_grabs;
     // The grab whose key is down, while it is held.
     std::optional<Grab> m_held;

@@ -1,7 +1,9 @@
 """The real zub binary under a private X server and D-Bus session."""
 import os
+import queue
 import subprocess
 import sys
+import threading
 import time
 import unittest
 
@@ -11,6 +13,7 @@ from shellharness import Probe, Zub, is_viewable, mark_onboarded, zub_environmen
 ZUB = os.environ["ZUB_BINARY"]
 ZUB_PROBED = os.environ["ZUB_PROBED_BINARY"]
 SEND_WM_DELETE = os.environ["ZUB_SEND_WM_DELETE"]
+X11_KEYS = os.environ["ZUB_X11_KEYS"]
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
@@ -164,6 +167,83 @@ class ChannelTests(unittest.TestCase):
         reply = other_probe.call("global-shortcut.register", ["Ctrl+Alt+J"])
         self.assertIn("already held by another program", reply.get("error", ""))
         self.assertFalse(other_probe.call("global-shortcut.is-registered", "Ctrl+Alt+J")["ok"])
+
+
+class Witness:
+    """Another X client's window with the keyboard focus, reporting the key presses it gets."""
+
+    def __init__(self):
+        self.process = subprocess.Popen([X11_KEYS, "witness"], stdout=subprocess.PIPE, text=True)
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+        if not self.next_line() == "ready":
+            raise AssertionError("the witness window did not get the focus")
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.put(line.strip())
+
+    def next_line(self, timeout=10.0):
+        try:
+            return self.lines.get(timeout=timeout)
+        except queue.Empty:
+            return None
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(5)
+
+
+class KeymapTests(unittest.TestCase):
+    """Which modifier bit carries Super is the keymap's choice. Registrations follow it, and
+    where it gives Super no bit, "Super+Space" is refused rather than grabbed as bare Space."""
+
+    def setUp(self):
+        mark_onboarded()
+        self.probe = Probe()
+        self.addCleanup(self.probe.close)
+        self.zub = Zub(ZUB_PROBED, self.probe)
+        self.addCleanup(self.zub.stop)
+        settled_window_id()
+        wait_for_interface_hotkey(self.probe)
+        for event in ("hotkey-down", "hotkey-up"):
+            self.assertIn("ok", self.probe.listen(event))
+        self.original_modifiers = None
+
+    def move_super(self, where):
+        done = run(X11_KEYS, "super-on", where)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        if self.original_modifiers is None:
+            self.original_modifiers = done.stdout.strip()
+            self.addCleanup(run, X11_KEYS, "set-modifiers", self.original_modifiers)
+
+    def press(self, keys, hold=0.15):
+        run("xdotool", "keydown", keys)
+        time.sleep(hold)
+        run("xdotool", "keyup", keys)
+
+    def test_without_a_super_modifier_super_space_is_refused_and_space_stays_free(self):
+        self.assertIn("ok", self.probe.call("global-shortcut.unregister-all"))
+        self.move_super("none")
+        reply = self.probe.call("global-shortcut.register", ["Super+Space"])
+        self.assertIn('"Super+Space" needs the Super modifier', reply.get("error", ""), reply)
+        self.assertFalse(self.probe.call("global-shortcut.is-registered", "Super+Space")["ok"])
+        witness = Witness()
+        self.addCleanup(witness.stop)
+        run("xdotool", "key", "space")
+        self.assertTrue((witness.next_line() or "").startswith("press"), "the Space press was taken from the focused window")
+        self.assertEqual(self.probe.drain_events(), [])
+
+    def test_a_held_shortcut_follows_super_to_another_modifier(self):
+        # The interface's own "Super+Space", registered while Super was Mod4.
+        self.move_super("mod3")
+
+        def press_and_listen():
+            self.press("super+space")
+            return self.probe.drain_events(settle=0.3)
+        # The keymap's change reaches zub as an event of its own: pressed until it has.
+        self.assertEqual(wait_until(press_and_listen, timeout=10.0, interval=0.2), ["hotkey-down", "hotkey-up"])
+        self.assertTrue(self.probe.call("global-shortcut.is-registered", "Super+Space")["ok"])
 
 
 class TrayTests(unittest.TestCase):
