@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Zub.Common
 import Zub.Auth
 
 // The sign-in screen, "/login".
@@ -17,6 +19,17 @@ Item {
         footerText: "Don't have an account?"
         footerLinkText: "Sign up"
         footerRoute: "/signup"
+
+        Text {
+            objectName: "waitingNotice"
+            Layout.fillWidth: true
+            visible: text !== ""
+            textFormat: Text.PlainText
+            text: controller.waitingNotice
+            wrapMode: Text.Wrap
+            font.pixelSize: 13
+            color: Theme.textSecondary
+        }
 
         AuthField {
             id: emailField

@@ -1,6 +1,7 @@
 #include "logincontroller.h"
 
 #include "appservices.h"
+#include "audiospool.h"
 #include "formrules.h"
 #include "navigator.h"
 #include "tokenlogin.h"
@@ -16,6 +17,18 @@ void LoginController::componentComplete()
     AuthForm::componentComplete();
     if (services())
         setError(services()->tokens().removalProblem());
+    m_waitingNotice = waitingNoticeFor(
+        AudioSpool::waitingRecordings(m_spoolFolder.isEmpty() ? AudioSpool::defaultFolder() : m_spoolFolder));
+}
+
+QString LoginController::waitingNoticeFor(int recordings)
+{
+    if (recordings <= 0)
+        return {};
+    if (recordings == 1)
+        return QStringLiteral("1 recording is still waiting to be transcribed — it will be sent when you sign in again");
+    return QStringLiteral("%1 recordings are still waiting to be transcribed — they will be sent when you sign in again")
+        .arg(recordings);
 }
 
 void LoginController::setEmail(const QString &email)

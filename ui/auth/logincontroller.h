@@ -12,6 +12,9 @@ class LoginController : public AuthForm
     // The fields' own hints when they block submission (not the error box).
     Q_PROPERTY(QString emailHint READ emailHint NOTIFY emailHintChanged)
     Q_PROPERTY(QString passwordHint READ passwordHint NOTIFY passwordHintChanged)
+    // Recordings on this computer still waiting to be sent, which go once their account signs
+    // in again; empty when there are none.
+    Q_PROPERTY(QString waitingNotice READ waitingNotice CONSTANT)
 
 public:
     explicit LoginController(QObject *parent = nullptr);
@@ -22,6 +25,12 @@ public:
     void setPassword(const QString &password);
     [[nodiscard]] QString emailHint() const { return m_emailHint; }
     [[nodiscard]] QString passwordHint() const { return m_passwordHint; }
+    [[nodiscard]] QString waitingNotice() const { return m_waitingNotice; }
+    // Where the waiting recordings are looked for; the user's spool folder unless a test
+    // says otherwise before the screen completes.
+    void setSpoolFolder(const QString &folder) { m_spoolFolder = folder; }
+
+    [[nodiscard]] static QString waitingNoticeFor(int recordings);
 
     Q_INVOKABLE void submit();
 
@@ -42,4 +51,6 @@ private:
     QString m_password;
     QString m_emailHint;
     QString m_passwordHint;
+    QString m_spoolFolder;
+    QString m_waitingNotice;
 };

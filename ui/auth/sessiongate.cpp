@@ -10,6 +10,8 @@
 namespace {
 const QString onboardedKey = QStringLiteral("zub-onboarded");
 const QString hotkeyKey = QStringLiteral("zub-hotkey");
+// The account the stored token belongs to; goes with the token.
+const QString accountKey = QStringLiteral("zub-account");
 } // namespace
 
 SessionGate::SessionGate(QObject *parent)
@@ -26,7 +28,16 @@ void SessionGate::setServices(AppServices *services)
             m_hotkey = stored;
             emit hotkeyChanged();
         }
+        setAccount(m_services->store().value(accountKey).value_or(QString()));
     }
+}
+
+void SessionGate::setAccount(const QString &id)
+{
+    if (m_account == id)
+        return;
+    m_account = id;
+    emit accountChanged();
 }
 
 void SessionGate::setAutoCheck(bool autoCheck)
@@ -57,11 +68,18 @@ void SessionGate::checkSession()
     ServiceApi(m_services->api()).getProfile(this, [this, onboardedHere](const Fetched<UserProfile> &reply) {
         KeyValueStore &store = m_services->store();
         if (reply.status == 401) {
+            // Whoever signs in next may be someone else.
+            store.remove(accountKey);
+            setAccount({});
             m_services->navigator().navigate(QStringLiteral("/login"));
             emit checked();
             return;
         }
         if (reply.ok()) {
+            if (!reply.data->id.isEmpty()) {
+                store.setValue(accountKey, reply.data->id);
+                setAccount(reply.data->id);
+            }
             if (!reply.data->onboardedAt.isEmpty()) {
                 store.setValue(onboardedKey, QStringLiteral("1"));
                 const QString key = reply.data->hotkey;
@@ -95,6 +113,10 @@ void SessionGate::logOut()
     // Fire and forget, while the token is still there to be sent: the service revokes it, so
     // the log-out holds even where this machine cannot forget the token.
     ServiceApi(m_services->api()).revokeToken(nullptr);
+    // Recordings of this account that still wait stay on disk, bound to it; the sign-in
+    // screen says so, and they go when this account signs in again.
+    m_services->store().remove(accountKey);
+    setAccount({});
     Navigator *navigator = &m_services->navigator();
     // The sign-in screen shows what could not be removed (TokenStore::removalProblem).
     m_services->tokens().forgetToken([navigator](const QString &) { navigator->navigate(QStringLiteral("/login")); });

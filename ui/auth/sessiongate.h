@@ -19,6 +19,10 @@ class SessionGate : public QObject, public QQmlParserStatus
     // The current recording key: "zub-hotkey" at load, replaced by an adopted profile key.
     Q_PROPERTY(QString hotkey READ hotkey NOTIFY hotkeyChanged)
     Q_PROPERTY(bool autoCheck READ autoCheck WRITE setAutoCheck NOTIFY autoCheckChanged)
+    // The signed-in account (the profile's identifier): remembered from the last profile
+    // read with the stored token, so that it is known before the service answers, or when it
+    // cannot; empty once the token is gone or rejected.
+    Q_PROPERTY(QString account READ account NOTIFY accountChanged)
 
 public:
     explicit SessionGate(QObject *parent = nullptr);
@@ -28,6 +32,7 @@ public:
     [[nodiscard]] bool onboarding() const { return m_onboarding; }
     [[nodiscard]] QString hotkey() const { return m_hotkey; }
     [[nodiscard]] bool autoCheck() const { return m_autoCheck; }
+    [[nodiscard]] QString account() const { return m_account; }
     void setAutoCheck(bool autoCheck);
 
     Q_INVOKABLE void checkSession();
@@ -44,14 +49,17 @@ signals:
     // The profile's key became the recording key (stored already).
     void hotkeyAdopted(const QString &hotkey);
     void autoCheckChanged();
+    void accountChanged();
     // checkSession() reached its outcome (after any navigation, flag and switch changes).
     void checked();
 
 private:
     void setOnboarding(bool on);
+    void setAccount(const QString &id);
 
     AppServices *m_services = nullptr;
     QString m_hotkey;
+    QString m_account;
     bool m_onboarding = false;
     bool m_autoCheck = true;
 };

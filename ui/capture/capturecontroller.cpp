@@ -16,8 +16,11 @@
 #include "viewcontext.h"
 #include "workspace.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 
@@ -39,12 +42,31 @@ public:
     QtAudioSourceFactory system;
 };
 
+// The desktop's save dialog; without a widgets application (no dialog can show) nothing is chosen.
+void chooseWithDialog(const QString &suggestedName, std::function<void(const QString &path)> chosen)
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        qWarning("CaptureController: no file dialog without a widgets application");
+        return;
+    }
+    auto *dialog = new QFileDialog(nullptr, u"Save recording"_s,
+                                   QStandardPaths::writableLocation(QStandardPaths::MusicLocation) + u'/' + suggestedName,
+                                   u"WebM audio (*.webm)"_s);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(u"webm"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                     [chosen = std::move(chosen)](const QString &path) { chosen(path); });
+    dialog->open();
+}
+
 } // namespace
 
 CaptureController::CaptureController(QQuickItem *parent)
     : QQuickItem(parent)
     , m_microphones(std::make_unique<ChosenMicrophone>())
     , m_spool(std::make_unique<AudioSpool>(AudioSpool::defaultFolder()))
+    , m_chooseSavePath(chooseWithDialog)
 {
     setFlag(ItemHasContents, false);
     // While gestures are suspended (onboarding covers the screen) the window's keys pass by,
@@ -136,6 +158,9 @@ void CaptureController::build()
     });
     connect(m_pipeline.get(), &TranscriptionPipeline::waitingNoteIdsChanged, &state,
             [this, state = &state] { state->setWaitingNoteIds(m_pipeline->waitingNoteIds()); });
+    connect(m_pipeline.get(), &TranscriptionPipeline::refusedNotesChanged, &state,
+            [this, state = &state] { state->setRefusedNotes(m_pipeline->refusedNotes()); });
+    m_pipeline->setAccount(m_account);
     // Recordings an earlier run left unfinished are taken up once the notes list is in, so
     // that their notes are found there.
     connect(&workspace, &Workspace::workspaceLoaded, m_pipeline.get(), &TranscriptionPipeline::recoverSpooled);
@@ -145,6 +170,7 @@ void CaptureController::build()
         [pipeline = m_pipeline.get()](std::shared_ptr<RecordingContext> context) {
             pipeline->transcribeRecording(context);
         });
+    m_recorder->setAccount(m_account);
     connect(m_recorder.get(), &RecordingController::recordingChanged, this, [this, state = &state] {
         state->setRecording(m_recorder->recording());
         emit recordingChanged();
@@ -158,7 +184,9 @@ void CaptureController::build()
             [this, state = &state] { state->setHotkeyRefusal(globalHotkeyRefusal()); });
     state.setControls({[this] { startRecording(); }, [this] { stopRecording(); },
                        [this] { setHotkeyCapture(true); },
-                       [pipeline = m_pipeline.get()](const QString &noteId) { pipeline->retryTranscription(noteId); }});
+                       [pipeline = m_pipeline.get()](const QString &noteId) { pipeline->retryTranscription(noteId); },
+                       [this](const QString &noteId) { saveRecording(noteId); },
+                       [pipeline = m_pipeline.get()](const QString &noteId) { pipeline->discardRecording(noteId); }});
 
     // While onboarding covers the screen no gesture may start a real recording.
     const auto startUnlessSuspended = [this](bool pushToTalk) {
@@ -257,6 +285,34 @@ void CaptureController::reloadHotkey()
 {
     if (m_services)
         useHotkey(loadHotkey(m_services->store()));
+}
+
+void CaptureController::setAccount(const QString &id)
+{
+    if (m_account == id)
+        return;
+    m_account = id;
+    if (m_recorder)
+        m_recorder->setAccount(id);
+    if (m_pipeline)
+        m_pipeline->setAccount(id);
+    emit accountChanged();
+}
+
+void CaptureController::saveRecording(const QString &noteId)
+{
+    if (!m_pipeline || !m_chooseSavePath)
+        return;
+    QPointer<CaptureController> self(this);
+    m_chooseSavePath(u"recording-%1.webm"_s.arg(noteId), [self, noteId](const QString &path) {
+        if (!self || !self->m_pipeline || path.isEmpty())
+            return;
+        if (auto error = self->m_pipeline->saveRecording(noteId, path)) {
+            qWarning().noquote() << u"The recording could not be saved:"_s << *error;
+            if (self->m_context)
+                self->m_context->workspace().showNotice(u"Couldn’t save the recording"_s);
+        }
+    });
 }
 
 void CaptureController::setGesturesSuspended(bool suspended)

@@ -8,6 +8,7 @@
 #include <QQuickItem>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <memory>
 
 class AppServices;
@@ -46,13 +47,25 @@ class CaptureController : public QQuickItem
     // While set (onboarding covers the screen), the hotkey's gestures start no recording,
     // in the window or system-wide, and the window's keys pass by untouched.
     Q_PROPERTY(bool gesturesSuspended READ gesturesSuspended WRITE setGesturesSuspended NOTIFY gesturesSuspendedChanged)
+    // The signed-in account (the profile's identifier), which recordings are bound to; empty
+    // while it is not known. Recordings an earlier run left are taken up once it is.
+    Q_PROPERTY(QString account READ account WRITE setAccount NOTIFY accountChanged)
 
 public:
+    // Asks the user where a refused recording goes, starting from `suggestedName`, and calls
+    // `chosen` with the path (not at all when the user cancels).
+    using SavePathChooser =
+        std::function<void(const QString &suggestedName, std::function<void(const QString &path)> chosen)>;
+
     explicit CaptureController(QQuickItem *parent = nullptr);
     ~CaptureController() override;
 
     // Replaces the system default microphone for the recordings that start from now on.
     void setAudioSourceFactory(AudioSourceFactory *factory);
+    // Replaces the file dialog of "Save recording…".
+    void setSavePathChooser(SavePathChooser chooser) { m_chooseSavePath = std::move(chooser); }
+    [[nodiscard]] QString account() const { return m_account; }
+    void setAccount(const QString &id);
 
     [[nodiscard]] ViewContext *context() const { return m_context; }
     void setContext(ViewContext *context);
@@ -91,6 +104,7 @@ signals:
     void transcribingChanged();
     void gesturesSuspendedChanged();
     void globalHotkeyRefusalChanged();
+    void accountChanged();
 
 protected:
     void componentComplete() override;
@@ -100,6 +114,7 @@ private:
     void build();
     void useHotkey(const QString &name);
     void setPushToTalk(bool on);
+    void saveRecording(const QString &noteId);
     [[nodiscard]] bool hotkeyModifierDown() const;
 
     QPointer<ViewContext> m_context;
@@ -113,6 +128,8 @@ private:
     bool m_hotkeyCapture = false;
     bool m_pushToTalk = false;
     bool m_gesturesSuspended = false;
+    QString m_account;
+    SavePathChooser m_chooseSavePath;
 
     std::unique_ptr<TranscriptionPipeline> m_pipeline;
     std::unique_ptr<RecordingController> m_recorder;

@@ -104,7 +104,8 @@ std::optional<UserProfile> profile(const QJsonValue &value)
     const auto object = asObject(value);
     if (!object)
         return std::nullopt;
-    return UserProfile{text(*object, QLatin1StringView("onboardedAt")), text(*object, QLatin1StringView("hotkey"))};
+    return UserProfile{text(*object, QLatin1StringView("onboardedAt")), text(*object, QLatin1StringView("hotkey")),
+                       text(*object, QLatin1StringView("id"))};
 }
 
 std::optional<Stats> stats(const QJsonValue &value)

@@ -37,8 +37,12 @@ T *findIn(QObject *root)
         if (auto *found = findIn<T>(child))
             return found;
     }
+    // Visual children that are also object children were searched above: searching them twice
+    // at every level makes the walk grow with two to the power of the tree's depth.
     if (auto *item = qobject_cast<QQuickItem *>(root)) {
         for (QQuickItem *child : item->childItems()) {
+            if (child->parent() == root)
+                continue;
             if (auto *found = findIn<T>(child))
                 return found;
         }

@@ -42,6 +42,72 @@ TEST(SpoolFile, SkipsRecordsItDoesNotKnow)
     EXPECT_FALSE(contents->torn);
 }
 
+TEST(SpoolFile, ReadsTheAccountAndAPermanentRefusal)
+{
+    const auto contents = spool::parse(sample() + spool::encode(spool::Record::Account, "u1")
+                                       + spool::encode(spool::Record::Refusal,
+                                                       spool::encodeRefusal({413, u"Too big — 30 MB at most"_s})));
+    ASSERT_TRUE(contents);
+    EXPECT_EQ(contents->account, u"u1"_s);
+    ASSERT_TRUE(contents->refusal);
+    EXPECT_EQ(contents->refusal->status, 413);
+    EXPECT_EQ(contents->refusal->reason, u"Too big — 30 MB at most"_s);
+    // Files from before recordings named their account.
+    const auto old = spool::parse(sample());
+    ASSERT_TRUE(old);
+    EXPECT_TRUE(old->account.isEmpty());
+    EXPECT_FALSE(old->refusal);
+}
+
+// A disk that refuses the second record: the file keeps the whole records before it, later
+// records are not written behind the torn one, and the writer says so at the next append.
+class FailingSecondWrite final : public spool::Sink
+{
+public:
+    explicit FailingSecondWrite(std::unique_ptr<spool::Sink> file)
+        : m_file(std::move(file))
+    {
+    }
+    std::optional<QString> write(QByteArrayView bytes) override
+    {
+        if (++m_writes == 2) {
+            (void)m_file->write(bytes.first(3));
+            return u"disk full"_s;
+        }
+        return m_file->write(bytes);
+    }
+    std::optional<QString> flush() override { return m_file->flush(); }
+    void truncate(qint64 size) override { m_file->truncate(size); }
+
+private:
+    std::unique_ptr<spool::Sink> m_file;
+    int m_writes = 0;
+};
+
+TEST(SpoolWriter, AFailedWriteGivesTheFileUp)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"f.spool"_s);
+    SpoolWriter::Options options;
+    options.wrapSink = [](std::unique_ptr<spool::Sink> file) {
+        return std::make_unique<FailingSecondWrite>(std::move(file));
+    };
+    auto created = SpoolWriter::create(path, u"n1"_s, u"audio/webm;codecs=opus"_s, u"u1"_s, options);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<SpoolWriter>>(created));
+    auto &writer = std::get<std::unique_ptr<SpoolWriter>>(created);
+    EXPECT_FALSE(writer->append(spool::Record::Audio, QByteArray(700, 'a')));
+    writer->waitForWrites();
+    EXPECT_EQ(writer->append(spool::Record::Audio, QByteArray(700, 'b')), std::optional(u"disk full"_s));
+    writer->waitForWrites();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto contents = spool::parse(file.readAll());
+    ASSERT_TRUE(contents);
+    EXPECT_FALSE(contents->torn);
+    EXPECT_EQ(contents->account, u"u1"_s);
+    EXPECT_TRUE(contents->chunks.isEmpty());
+}
+
 TEST(SpoolFile, RefusesOtherFiles)
 {
     EXPECT_FALSE(spool::parse("RIFF....WAVEfmt "));
@@ -79,6 +145,7 @@ TEST(SpoolWriter, ReopenCutsATornTailAndAppendsAfterIt)
         EXPECT_FALSE(writer->append(spool::Record::Audio, QByteArray(700, 'a')));
         // A second writer for the same recording is refused rather than interleaved.
         EXPECT_TRUE(std::holds_alternative<QString>(SpoolWriter::create(path, u"x"_s, u"y"_s)));
+        writer->waitForWrites();
     }
     EXPECT_EQ(QFile::permissions(path) & 0x0077, QFile::Permissions());
     {
@@ -88,7 +155,9 @@ TEST(SpoolWriter, ReopenCutsATornTailAndAppendsAfterIt)
     }
     auto reopened = SpoolWriter::reopen(path);
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<SpoolWriter>>(reopened));
-    EXPECT_FALSE(std::get<std::unique_ptr<SpoolWriter>>(reopened)->append(spool::Record::NoteId, "n2"));
+    auto &writer = std::get<std::unique_ptr<SpoolWriter>>(reopened);
+    EXPECT_FALSE(writer->append(spool::Record::NoteId, "n2"));
+    writer->waitForWrites();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const auto contents = spool::parse(file.readAll());

@@ -17,6 +17,7 @@
 #include "navigation.h"
 #include "workspace.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QDir>
 #include <QFile>
@@ -93,6 +94,26 @@ private:
         return QDir(spool->folder()).entryList({u"*.spool"_s}, QDir::Files);
     }
 
+    // The pipeline of a new run over the same spool folder (this one's waits end).
+    void restartPipeline(const QString &account)
+    {
+        pipeline.reset();
+        spool = std::make_unique<AudioSpool>(spoolDir->path() + u"/spool"_s);
+        pipeline = std::make_unique<TranscriptionPipeline>(
+            TranscriptionPipeline::Dependencies{*workspace, *time, spool.get()});
+        pipeline->setAccount(account);
+    }
+
+    // A file an earlier run left for `noteId`, with `account` unless it is empty.
+    void leaveSpoolFile(const QString &name, const QString &noteId, const QString &account)
+    {
+        auto created = SpoolWriter::create(spool->folder() + u'/' + name, noteId, u"audio/webm;codecs=opus"_s, account);
+        QVERIFY(std::holds_alternative<std::unique_ptr<SpoolWriter>>(created));
+        auto &writer = std::get<std::unique_ptr<SpoolWriter>>(created);
+        QVERIFY(!writer->append(spool::Record::Audio, QByteArray(1200, 'a')));
+        writer->waitForWrites();
+    }
+
     // One recording of `ms` of speech, stopped once the note has its service identifier.
     void record(int ms = 1500)
     {
@@ -145,6 +166,8 @@ private slots:
             .reply(200, dataOf(QJsonObject{{u"todos"_s, QJsonArray{QJsonObject{{u"id"_s, u"t9"_s}}}}}));
         fake->on("GET", u"/api/todos"_s)
             .reply(200, dataOf(QJsonArray{QJsonObject{{u"id"_s, u"t9"_s}, {u"text"_s, u"Buy milk"_s}, {u"done"_s, false}}}));
+        for (const QString &id : {u"note1"_s, u"note2"_s, u"note8"_s})
+            fake->on("PATCH", u"/api/notes/"_s + id).reply(200, dataOf(noteRecord(id)));
         fake->on("GET", u"/api/stats"_s)
             .reply(200, dataOf(QJsonObject{{u"totalNotes"_s, 1}, {u"totalSeconds"_s, 2}, {u"todosDone"_s, 0},
                                            {u"throwbacks"_s, QJsonArray{}}}));
@@ -198,10 +221,9 @@ private slots:
         speak(2500);
         QCOMPARE(recorder->elapsedSeconds(), 2);
         QVERIFY(recorder->level() > 0);
-        // Follow-up requests are held back so that all four are seen in flight together.
-        for (const auto &[method, path] : {std::pair{QByteArray("PATCH"), u"/api/notes/note1"_s},
-                                           std::pair{QByteArray("POST"), u"/api/notes/note1/enrich"_s}})
-            fake->on(method, path).delay(1500);
+        // The note update is held back: the cleaning and the mode go out beside it, the
+        // enrichment only once it has answered.
+        fake->on("PATCH", u"/api/notes/note1"_s).delay(1500).reply(200, dataOf(noteRecord(u"note1"_s)));
         recorder->stopRecording();
         QVERIFY(!recorder->recording());
         QVERIFY(navigation->noteDetailOpen());
@@ -224,8 +246,8 @@ private slots:
         const auto patch = waitFor("PATCH", u"/api/notes/note1"_s);
         QVERIFY(patch);
         QTRY_COMPARE(fake->requestsTo("POST", u"/api/process"_s).size(), 2);
+        QVERIFY2(fake->requestsTo("POST", u"/api/notes/note1/enrich"_s).isEmpty(), "the note update has not answered yet");
         QTRY_COMPARE(fake->requestsTo("POST", u"/api/notes/note1/enrich"_s).size(), 1);
-        QVERIFY2(fake->requestsTo("GET", u"/api/todos"_s).isEmpty(), "the enrichment has not answered yet");
         QVERIFY(!pipeline->transcribing());
 
         const QJsonObject fields = patch->json();
@@ -319,7 +341,7 @@ private slots:
         QVERIFY(waitFor("DELETE", u"/api/notes/note1"_s));
         QVERIFY(navigation->selectedNoteId().isEmpty());
         QVERIFY(!navigation->noteDetailOpen());
-        QVERIFY(spoolFiles().isEmpty());
+        QTRY_VERIFY(spoolFiles().isEmpty());
         QVERIFY(!pipeline->transcribing());
         QTest::qWait(50);
         QVERIFY(fake->requestsTo("PATCH", u"/api/notes/note1"_s).isEmpty());
@@ -477,7 +499,7 @@ private slots:
         QVERIFY(waitFor("DELETE", u"/api/notes/note1"_s));
         QVERIFY(!note(u"note1"_s));
         QCOMPARE(workspace->notes()->count(), 0);
-        QVERIFY(spoolFiles().isEmpty());
+        QTRY_VERIFY(spoolFiles().isEmpty());
         QSignalSpy ticks(recorder.get(), &RecordingController::elapsedSecondsChanged);
         time->advance(3000);
         QCOMPARE(ticks.size(), 0);
@@ -618,7 +640,7 @@ private slots:
                 rawSent.append(patch.json().value(u"raw"_s).toString());
         }
         QCOMPARE(rawSent, QStringList{u"call Ana"_s});
-        QVERIFY(spoolFiles().isEmpty());
+        QTRY_VERIFY(spoolFiles().isEmpty());
         QVERIFY(pipeline->waitingNoteIds().isEmpty());
     }
 
@@ -664,7 +686,7 @@ private slots:
         QTest::qWait(50);
         const qsizetype uploads = fake->requestsTo("POST", u"/api/transcribe"_s).size();
         workspace->deleteNote(u"note1"_s);
-        QVERIFY(spoolFiles().isEmpty());
+        QTRY_VERIFY(spoolFiles().isEmpty());
         QVERIFY(pipeline->waitingNoteIds().isEmpty());
         time->advance(60'000);
         QTest::qWait(50);
@@ -692,6 +714,7 @@ private slots:
             auto &writer = std::get<std::unique_ptr<SpoolWriter>>(created);
             QVERIFY(!writer->append(spool::Record::Audio, QByteArray(900, 'a')));
             QVERIFY(!writer->append(spool::Record::Audio, QByteArray(900, 'b')));
+            writer->waitForWrites();
         }
         {
             QFile file(path);
@@ -709,7 +732,9 @@ private slots:
         const QString finalId = createdHere ? u"note8"_s : noteId;
         fake->on("POST", u"/api/notes/"_s + finalId + u"/enrich"_s)
             .reply(200, dataOf(QJsonObject{{u"todos"_s, QJsonArray{}}}));
+        fake->on("PATCH", u"/api/notes/"_s + finalId).reply(200, dataOf(noteRecord(finalId)));
 
+        pipeline->setAccount(u"u1"_s);
         pipeline->recoverSpooled();
         const auto upload = waitFor("POST", u"/api/transcribe"_s);
         QVERIFY(upload);
@@ -728,12 +753,149 @@ private slots:
         QCOMPARE(fake->requestsTo("POST", u"/api/transcribe"_s).size(), 1);
     }
 
+    // The service extracts todos only from a stored transcript; the enrichment is asked once
+    // the note update carrying it has answered, so its todos show at once.
+    void enrichmentFollowsTheStoredTranscript()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 transcriptStoredAt = -1;
+        fake->on("PATCH", u"/api/notes/note1"_s).handle([&](const RecordedRequest &request) {
+            FakeReply reply = FakeReply::json(200, dataOf(noteRecord(u"note1"_s)));
+            if (request.json().contains(u"raw"_s)) {
+                reply.delayMs = 400;
+                transcriptStoredAt = clock.elapsed() + reply.delayMs;
+            }
+            return reply;
+        });
+        qint64 enrichedAt = -1;
+        fake->on("POST", u"/api/notes/note1/enrich"_s).handle([&](const RecordedRequest &) {
+            enrichedAt = clock.elapsed();
+            const bool stored = transcriptStoredAt >= 0 && enrichedAt >= transcriptStoredAt;
+            const QJsonArray todos = stored ? QJsonArray{QJsonObject{{u"id"_s, u"t9"_s}}} : QJsonArray{};
+            return FakeReply::json(200, dataOf(QJsonObject{{u"todos"_s, todos}}));
+        });
+        record();
+        QTRY_COMPARE(workspace->todos()->count(), 1);
+        QCOMPARE(workspace->todos()->items().first().text, u"Buy milk"_s);
+        QVERIFY2(enrichedAt >= transcriptStoredAt, qPrintable(u"%1 < %2"_s.arg(enrichedAt).arg(transcriptStoredAt)));
+        QCOMPARE(fake->requestsTo("POST", u"/api/notes/note1/enrich"_s).size(), 1);
+    }
+
+    // Client errors the service would repeat for this audio whenever asked: one attempt, the
+    // reason on the note, the audio kept until the user saves or discards it.
+    void refusedForGood_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("400 with the service's words") << 400 << QByteArray(R"({"error":"The audio could not be decoded"})")
+                                                      << u"The audio could not be decoded"_s;
+        QTest::newRow("400 without") << 400 << QByteArray(R"({})") << u"The service couldn’t read this recording"_s;
+        QTest::newRow("413 from a proxy") << 413 << QByteArray("<html>Request Entity Too Large</html>")
+                                          << u"The recording is too large for the service"_s;
+        QTest::newRow("415") << 415 << QByteArray() << u"The service doesn’t accept this kind of audio"_s;
+    }
+
+    void refusedForGood()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, reason);
+        fake->on("POST", u"/api/transcribe"_s).reply(status, body, "application/json");
+        pipeline->setAccount(u"u1"_s);
+        record();
+        QTRY_COMPARE(pipeline->refusedNotes(), (QVariantMap{{u"note1"_s, reason}}));
+        QVERIFY(pipeline->waitingNoteIds().isEmpty());
+        QVERIFY(!pipeline->retryTranscription(u"note1"_s));
+        time->advance(RefusedMaxMs * 2);
+        QTest::qWait(100);
+        QCOMPARE(fake->requestsTo("POST", u"/api/transcribe"_s).size(), 1);
+        QCOMPARE(note(u"note1"_s)->raw, QString());
+
+        // Kept with the audio: the next run does not send it either, and still tells why.
+        spool->waitForWrites();
+        QCOMPARE(spoolFiles().size(), 1);
+        restartPipeline(u"u1"_s);
+        pipeline->recoverSpooled();
+        QCOMPARE(pipeline->refusedNotes(), (QVariantMap{{u"note1"_s, reason}}));
+        time->advance(RefusedMaxMs * 2);
+        QTest::qWait(100);
+        QCOMPARE(fake->requestsTo("POST", u"/api/transcribe"_s).size(), 1);
+
+        const QString saved = spoolDir->filePath(u"saved.webm"_s);
+        QCOMPARE(pipeline->saveRecording(u"note1"_s, saved), std::nullopt);
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString error;
+        const auto probed = probeAudio(file.readAll(), &error);
+        QVERIFY2(probed, qPrintable(error));
+        QCOMPARE(probed->codecName, u"opus"_s);
+        QVERIFY(pipeline->saveRecording(u"note1"_s, spoolDir->filePath(u"missing/folder/x.webm"_s)));
+
+        QVERIFY(pipeline->discardRecording(u"note1"_s));
+        QVERIFY(!note(u"note1"_s));
+        QVERIFY(waitFor("DELETE", u"/api/notes/note1"_s));
+        QTRY_VERIFY(spoolFiles().isEmpty());
+        QVERIFY(pipeline->refusedNotes().isEmpty());
+        QVERIFY(!pipeline->discardRecording(u"note1"_s));
+    }
+
+    // What may succeed later is tried again.
+    void retriedLater_data()
+    {
+        QTest::addColumn<int>("status"); // 0: no reply
+        QTest::newRow("503") << 503;
+        QTest::newRow("408") << 408;
+        QTest::newRow("429") << 429;
+        QTest::newRow("401") << 401;
+        QTest::newRow("no reply") << 0;
+    }
+
+    void retriedLater()
+    {
+        QFETCH(int, status);
+        if (status == 0)
+            fake->on("POST", u"/api/transcribe"_s).noReply();
+        else
+            fake->on("POST", u"/api/transcribe"_s).reply(status, QJsonObject{{u"error"_s, u"later"_s}});
+        record();
+        QTRY_COMPARE(pipeline->waitingNoteIds(), QStringList{u"note1"_s});
+        QVERIFY(pipeline->refusedNotes().isEmpty());
+        time->advance(RefusedFirstMs);
+        QVERIFY(waitFor("POST", u"/api/transcribe"_s, 2));
+    }
+
+    // A file names the account it was made under: another account's file is left alone, a
+    // file from before recordings named their account is adopted by the first one to ask.
+    void recoversOnlyTheSignedInAccountsRecordings()
+    {
+        fake->on("POST", u"/api/notes/note7/enrich"_s).reply(200, dataOf(QJsonObject{{u"todos"_s, QJsonArray{}}}));
+        fake->on("PATCH", u"/api/notes/note7"_s).reply(200, dataOf(noteRecord(u"note7"_s)));
+        leaveSpoolFile(u"0001700000000000-00000001.spool"_s, u"note6"_s, u"someone-else"_s);
+        leaveSpoolFile(u"0001700000000001-00000002.spool"_s, u"note7"_s, QString());
+
+        // Nothing goes before the account is known.
+        pipeline->recoverSpooled();
+        QTest::qWait(50);
+        QVERIFY(fake->requestsTo("POST", u"/api/transcribe"_s).isEmpty());
+
+        pipeline->setAccount(u"u1"_s);
+        QVERIFY(waitFor("POST", u"/api/transcribe"_s));
+        QTRY_COMPARE(note(u"note7"_s)->raw, u"  buy milk and call   Ana about the launch "_s);
+        QTRY_COMPARE(spoolFiles(), QStringList{u"0001700000000000-00000001.spool"_s});
+        QVERIFY(!note(u"note6"_s));
+        QCOMPARE(fake->requestsTo("POST", u"/api/transcribe"_s).size(), 1);
+        QVERIFY(fake->requestsTo("PATCH", u"/api/notes/note6"_s).isEmpty());
+    }
+
     void eachChunkReachesTheDiskAsItArrives()
     {
         recorder->startRecording();
         QTRY_COMPARE(navigation->selectedNoteId(), u"note1"_s);
         speak(2100);
         QTRY_COMPARE(recorder->currentContext()->chunks.size(), 2);
+        spool->waitForWrites();
         QCOMPARE(spoolFiles().size(), 1);
         const auto contents = AudioSpool::read(spool->folder() + u'/' + spoolFiles().first());
         QVERIFY(contents);

@@ -9,6 +9,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -63,10 +64,55 @@ QStringList TranscriptionPipeline::waitingNoteIds() const
 {
     QStringList ids;
     for (const JobPtr &job : m_jobs) {
-        if (job->failures > 0 && !job->inFlight && !job->context->noteDiscarded)
+        if (job->failures > 0 && !job->inFlight && !job->context->noteDiscarded && !job->context->refusal)
             ids << job->context->noteId;
     }
     return ids;
+}
+
+QVariantMap TranscriptionPipeline::refusedNotes() const
+{
+    QVariantMap refused;
+    for (const JobPtr &job : m_jobs) {
+        if (job->context->refusal && !job->context->noteDiscarded)
+            refused.insert(job->context->noteId, job->context->refusal->reason);
+    }
+    return refused;
+}
+
+bool TranscriptionPipeline::refusedForGood(int status)
+{
+    // A timeout, a crowd and an expired session pass; the service's other client errors
+    // would say the same of this audio every time.
+    return status >= 400 && status <= 499 && status != 401 && status != 408 && status != 429;
+}
+
+QString TranscriptionPipeline::refusalReason(int status, const QString &serviceError)
+{
+    if (!serviceError.trimmed().isEmpty())
+        return serviceError.trimmed();
+    switch (status) {
+    case 400:
+        return u"The service couldn’t read this recording"_s;
+    case 413:
+        return u"The recording is too large for the service"_s;
+    case 415:
+        return u"The service doesn’t accept this kind of audio"_s;
+    default:
+        return u"The service refused this recording (status %1)"_s.arg(status);
+    }
+}
+
+void TranscriptionPipeline::setAccount(const QString &id)
+{
+    if (id.isEmpty() || m_account == id)
+        return;
+    m_account = id;
+    // Recordings made before the profile answered were made under this account's token.
+    for (const JobPtr &job : m_jobs)
+        job->context->bindAccount(id);
+    if (std::exchange(m_recoveryWanted, false))
+        recoverSpooled();
 }
 
 TranscriptionPipeline::JobPtr TranscriptionPipeline::track(const std::shared_ptr<RecordingContext> &context,
@@ -74,6 +120,7 @@ TranscriptionPipeline::JobPtr TranscriptionPipeline::track(const std::shared_ptr
 {
     auto job = std::make_shared<Job>();
     job->context = context;
+    context->bindAccount(m_account);
     job->retry = m_timers.createTimer();
     job->tellUser = tellUser;
     m_jobs.push_back(job);
@@ -103,25 +150,33 @@ void TranscriptionPipeline::recoverSpooled()
 {
     if (!m_spool)
         return;
-    for (const QString &path : m_spool->claimLeftovers()) {
-        auto reopened = SpoolWriter::reopen(path);
+    if (m_account.isEmpty()) {
+        // Whose recordings these are decides which may be sent with this token.
+        m_recoveryWanted = true;
+        return;
+    }
+    bool refusals = false;
+    for (AudioSpool::Leftover &leftover : m_spool->claimLeftovers(m_account)) {
+        const QString &path = leftover.path;
+        const spool::Contents &contents = leftover.contents;
+        auto reopened = m_spool->reopen(path);
         if (auto *error = std::get_if<QString>(&reopened)) {
             qWarning().noquote() << u"A recording left by an earlier run can't be read:"_s << *error;
             continue;
         }
-        const std::optional<spool::Contents> contents = AudioSpool::read(path);
-        if (!contents)
-            continue;
         auto context = std::make_shared<RecordingContext>();
         context->spool = std::move(std::get<std::unique_ptr<SpoolWriter>>(reopened));
-        context->noteId = contents->noteId;
-        context->mimeType = contents->mimeType;
-        context->chunks = contents->chunks;
+        context->noteId = contents.noteId;
+        context->mimeType = contents.mimeType;
+        context->chunks = contents.chunks;
+        context->account = contents.account;
+        context->refusal = contents.refusal;
         // A recording cut short by a crash has one chunk per second.
-        context->durationSec = contents->durationSec.value_or(int(contents->chunks.size()));
+        context->durationSec = contents.durationSec.value_or(int(contents.chunks.size()));
         context->creation = isTempId(context->noteId) ? RecordingContext::Creation::Failed
                                                       : RecordingContext::Creation::Done;
         qInfo().noquote() << u"Finishing a recording left by an earlier run:"_s << path;
+        // An unbound file (from before recordings named their account) is adopted here.
         const JobPtr job = track(context, false);
         if (joined(context->chunks).size() < MinimumAudioBytes) {
             discardNote(job);
@@ -133,14 +188,20 @@ void TranscriptionPipeline::recoverSpooled()
             note.date = u"Just now"_s;
             m_workspace.notes()->prepend(note);
         }
+        if (context->refusal) {
+            refusals = true;
+            continue; // refused for good: it waits for the user
+        }
         attempt(job);
     }
+    if (refusals)
+        emit refusedNotesChanged();
 }
 
 bool TranscriptionPipeline::retryTranscription(const QString &noteId)
 {
     for (const JobPtr &job : m_jobs) {
-        if (job->context->noteId != noteId || job->context->noteDiscarded)
+        if (job->context->noteId != noteId || job->context->noteDiscarded || job->context->refusal)
             continue;
         if (job->inFlight)
             return true;
@@ -151,9 +212,41 @@ bool TranscriptionPipeline::retryTranscription(const QString &noteId)
     return false;
 }
 
+TranscriptionPipeline::JobPtr TranscriptionPipeline::refusedJob(const QString &noteId) const
+{
+    for (const JobPtr &job : m_jobs) {
+        if (job->context->noteId == noteId && job->context->refusal && !job->context->noteDiscarded)
+            return job;
+    }
+    return nullptr;
+}
+
+std::optional<QString> TranscriptionPipeline::saveRecording(const QString &noteId, const QString &path) const
+{
+    const JobPtr job = refusedJob(noteId);
+    if (!job)
+        return u"no refused recording belongs to this note"_s;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    file.write(joined(job->context->chunks));
+    if (!file.commit())
+        return file.errorString();
+    return std::nullopt;
+}
+
+bool TranscriptionPipeline::discardRecording(const QString &noteId)
+{
+    const JobPtr job = refusedJob(noteId);
+    if (!job)
+        return false;
+    discardNote(job);
+    return true;
+}
+
 void TranscriptionPipeline::attempt(const JobPtr &job)
 {
-    if (job->inFlight)
+    if (job->inFlight || job->context->refusal)
         return;
     job->inFlight = true;
     job->retry->stop();
@@ -214,6 +307,11 @@ void TranscriptionPipeline::upload(const JobPtr &job)
                 finish(job);
                 return;
             }
+            // Whatever its body: a proxy's "too large" page is as final as the service's word.
+            if (refusedForGood(reply.status)) {
+                refuse(job, reply.status, reply.answered ? reply.error : QString());
+                return;
+            }
             if (!reply.answered) {
                 failed(job, reply.status, noAnswer(reply.status));
                 return;
@@ -251,7 +349,8 @@ void TranscriptionPipeline::applyTranscript(const JobPtr &job)
     cleanTranscript(noteId, transcript);
     applyActiveMode(noteId, transcript);
     m_workspace.refreshStatsLater();
-    enrich(noteId);
+    // The enrichment waits for the stored transcript (storeTranscript): asked before it, the
+    // service has nothing to extract todos from and defers them.
 }
 
 void TranscriptionPipeline::storeTranscript(const JobPtr &job)
@@ -269,8 +368,10 @@ void TranscriptionPipeline::storeTranscript(const JobPtr &job)
             // Stored, or the note was deleted elsewhere: either way the audio has served.
             serviceAnswered();
             finish(job);
-            if (sent.ok())
+            if (sent.ok()) {
                 emit transcriptStored(noteId);
+                enrich(noteId);
+            }
             return;
         }
         failed(job, sent.status, u"the transcript could not be stored (status %1)"_s.arg(sent.status));
@@ -298,12 +399,26 @@ void TranscriptionPipeline::failed(const JobPtr &job, int status, const QString 
     emit waitingNoteIdsChanged();
 }
 
+void TranscriptionPipeline::refuse(const JobPtr &job, int status, const QString &serviceError)
+{
+    job->inFlight = false;
+    job->retry->stop();
+    const spool::Refusal refusal{status, refusalReason(status, serviceError)};
+    qWarning().noquote() << u"Transcription failed:"_s << u"refused for good (status %1): %2"_s.arg(status).arg(refusal.reason);
+    job->context->refusal = refusal;
+    // Kept with the audio, so that the next run does not send it again either.
+    job->context->spoolRecord(spool::Record::Refusal, spool::encodeRefusal(refusal));
+    emit waitingNoteIdsChanged();
+    emit refusedNotesChanged();
+}
+
 void TranscriptionPipeline::serviceAnswered()
 {
     // The service is reachable again: whatever waited for it goes now, not at its next turn.
     const std::vector<JobPtr> jobs = m_jobs;
     for (const JobPtr &job : jobs) {
-        if (!job->inFlight && job->failures > 0 && job->lastFailure == AttemptFailure::Unreachable)
+        if (!job->inFlight && job->failures > 0 && job->lastFailure == AttemptFailure::Unreachable
+            && !job->context->refusal)
             attempt(job);
     }
 }
@@ -319,6 +434,8 @@ void TranscriptionPipeline::finish(const JobPtr &job)
     job->context->removeSpool();
     job->context->chunks.clear();
     emit waitingNoteIdsChanged();
+    if (job->context->refusal)
+        emit refusedNotesChanged();
 }
 
 void TranscriptionPipeline::discardNote(const JobPtr &job)

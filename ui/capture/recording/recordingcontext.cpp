@@ -1,6 +1,5 @@
 #include "recordingcontext.h"
 
-#include "audiospool.h"
 #include "workspace.h"
 
 #include <QDebug>
@@ -21,9 +20,16 @@ void RecordingContext::removeSpool()
 {
     if (!spool)
         return;
-    const QString path = spool->path();
+    spool->remove();
     spool.reset();
-    AudioSpool::remove(path);
+}
+
+void RecordingContext::bindAccount(const QString &id)
+{
+    if (id.isEmpty() || !account.isEmpty())
+        return;
+    account = id;
+    spoolRecord(spool::Record::Account, id.toUtf8());
 }
 
 void RecordingContext::adoptServiceId(Workspace &workspace, const QString &id)

@@ -20,6 +20,8 @@ struct RecordingContext
     enum class Creation { Pending, Failed, Done };
 
     QString noteId; // a TempId until the service answers the creation
+    // The account the recording was made under; empty until the signed-in account is known.
+    QString account;
     QList<QByteArray> chunks;
     QString mimeType;
     int durationSec = 0;
@@ -37,12 +39,17 @@ struct RecordingContext
     // Set once the service has transcribed the audio; only the note update is then retried.
     std::optional<QString> transcript;
     QList<TranscriptSegment> segments;
+    // The service refused the audio for good: it is kept until the user saves or discards it.
+    std::optional<spool::Refusal> refusal;
 
     // Appends to the spool file; a file that can no longer be written is given up, so
     // that no partial copy is recovered later.
     void spoolRecord(spool::Record type, QByteArrayView payload);
     // Drops the copy on disk.
     void removeSpool();
+    // Names the account the recording belongs to, on disk too; a recording already bound
+    // keeps its account.
+    void bindAccount(const QString &id);
     // The service's identifier arrived: the note in the list, the selection and the copy
     // on disk follow it. A note missing from the list (recovered after a restart) is added.
     void adoptServiceId(Workspace &workspace, const QString &id);

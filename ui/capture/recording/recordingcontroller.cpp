@@ -108,7 +108,8 @@ void RecordingController::startSpool()
 {
     if (!m_spool)
         return;
-    auto created = m_spool->create(m_context->noteId, m_context->mimeType);
+    m_context->account = m_account;
+    auto created = m_spool->create(m_context->noteId, m_context->mimeType, m_account);
     if (auto *error = std::get_if<QString>(&created)) {
         qWarning().noquote() << u"The recording is kept in memory only:"_s << *error;
         return;

@@ -73,6 +73,15 @@ public:
     Q_INVOKABLE void resumeRecording();
     Q_INVOKABLE void stopRecording();
 
+    // The signed-in account, which the recordings started from now on belong to; empty while
+    // it is not known (the pipeline binds them once it is).
+    void setAccount(const QString &id)
+    {
+        m_account = id;
+        if (m_context)
+            m_context->bindAccount(id);
+    }
+
     // The running recording's context (for tests and the pipeline's hand-over).
     [[nodiscard]] std::shared_ptr<RecordingContext> currentContext() const { return m_context; }
 
@@ -114,6 +123,7 @@ private:
     bool m_sawFrame = false;
 
     std::shared_ptr<RecordingContext> m_context;
+    QString m_account;
     bool m_recording = false;
     bool m_paused = false;
     int m_elapsed = 0;

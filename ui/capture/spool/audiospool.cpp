@@ -1,7 +1,6 @@
 #include "audiospool.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -11,19 +10,33 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString Suffix = u".spool"_s;
-}
 
-AudioSpool::AudioSpool(QString folder)
+QStringList spoolFiles(const QString &folder)
+{
+    const QDir dir(folder);
+    QStringList paths;
+    for (const QString &name : dir.entryList({u"*"_s + Suffix}, QDir::Files, QDir::Name))
+        paths << dir.filePath(name);
+    return paths;
+}
+} // namespace
+
+AudioSpool::AudioSpool(QString folder, spool::SinkWrapper wrapSink)
     : m_folder(std::move(folder))
+    , m_wrapSink(std::move(wrapSink))
+    , m_worker(std::make_shared<spool::Worker>())
 {
 }
+
+AudioSpool::~AudioSpool() = default;
 
 QString AudioSpool::defaultFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/spool"_s;
 }
 
-std::variant<std::unique_ptr<SpoolWriter>, QString> AudioSpool::create(const QString &noteId, const QString &mimeType)
+std::variant<std::unique_ptr<SpoolWriter>, QString> AudioSpool::create(const QString &noteId, const QString &mimeType,
+                                                                       const QString &account)
 {
     // Names sort by start time, so recovery finishes recordings in the order they were made.
     const QString name = u"%1-%2%3"_s.arg(QDateTime::currentMSecsSinceEpoch(), 13, 10, QLatin1Char('0'))
@@ -31,21 +44,38 @@ std::variant<std::unique_ptr<SpoolWriter>, QString> AudioSpool::create(const QSt
                              .arg(Suffix);
     const QString path = m_folder + u'/' + name;
     m_claimed.insert(path);
-    return SpoolWriter::create(path, noteId, mimeType);
+    return SpoolWriter::create(path, noteId, mimeType, account, options());
 }
 
-QStringList AudioSpool::claimLeftovers()
+std::variant<std::unique_ptr<SpoolWriter>, QString> AudioSpool::reopen(const QString &path)
 {
-    const QDir dir(m_folder);
-    QStringList paths;
-    for (const QString &name : dir.entryList({u"*"_s + Suffix}, QDir::Files, QDir::Name)) {
-        const QString path = dir.filePath(name);
-        if (!m_claimed.contains(path)) {
-            m_claimed.insert(path);
-            paths << path;
-        }
+    return SpoolWriter::reopen(path, options());
+}
+
+std::vector<AudioSpool::Leftover> AudioSpool::claimLeftovers(const QString &account)
+{
+    std::vector<Leftover> leftovers;
+    for (const QString &path : spoolFiles(m_folder)) {
+        if (m_claimed.contains(path))
+            continue;
+        std::optional<spool::Contents> contents = read(path);
+        if (!contents || (!contents->account.isEmpty() && contents->account != account))
+            continue;
+        m_claimed.insert(path);
+        leftovers.push_back({path, std::move(*contents)});
     }
-    return paths;
+    return leftovers;
+}
+
+int AudioSpool::waitingRecordings(const QString &folder)
+{
+    int waiting = 0;
+    for (const QString &path : spoolFiles(folder)) {
+        const std::optional<spool::Contents> contents = read(path);
+        if (contents && !contents->refusal)
+            ++waiting;
+    }
+    return waiting;
 }
 
 std::optional<spool::Contents> AudioSpool::read(const QString &path)
@@ -56,8 +86,7 @@ std::optional<spool::Contents> AudioSpool::read(const QString &path)
     return spool::parse(file.readAll());
 }
 
-void AudioSpool::remove(const QString &path)
+void AudioSpool::waitForWrites()
 {
-    if (!QFile::remove(path) && QFile::exists(path))
-        qWarning().noquote() << u"Couldn't remove the recording"_s << path;
+    m_worker->drain();
 }

@@ -44,6 +44,8 @@ Item {
     CaptureController {
         id: capture
         context: controller.context
+        // Recordings belong to the signed-in account.
+        account: gate.account
     }
 
     Frame {

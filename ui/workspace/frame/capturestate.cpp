@@ -24,6 +24,18 @@ void CaptureState::retryTranscription(const QString &noteId)
         m_controls.retryTranscription(noteId);
 }
 
+void CaptureState::saveRecording(const QString &noteId)
+{
+    if (m_controls.saveRecording)
+        m_controls.saveRecording(noteId);
+}
+
+void CaptureState::discardRecording(const QString &noteId)
+{
+    if (m_controls.discardRecording)
+        m_controls.discardRecording(noteId);
+}
+
 void CaptureState::setRecording(bool recording)
 {
     if (m_recording == recording)
@@ -70,4 +82,12 @@ void CaptureState::setWaitingNoteIds(const QStringList &ids)
         return;
     m_waitingNoteIds = ids;
     emit waitingNoteIdsChanged();
+}
+
+void CaptureState::setRefusedNotes(const QVariantMap &refused)
+{
+    if (m_refusedNotes == refused)
+        return;
+    m_refusedNotes = refused;
+    emit refusedNotesChanged();
 }

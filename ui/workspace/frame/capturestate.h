@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <functional>
 
 // What the views and the frame know of voice capture: whether a recording runs, whether a
@@ -22,6 +23,8 @@ class CaptureState : public QObject
     Q_PROPERTY(QString hotkeyRefusal READ hotkeyRefusal NOTIFY hotkeyRefusalChanged)
     // Notes whose recorded audio is kept because its transcript has not reached the service yet.
     Q_PROPERTY(QStringList waitingNoteIds READ waitingNoteIds NOTIFY waitingNoteIdsChanged)
+    // Notes whose audio the service refused for good, each with the reason for the user.
+    Q_PROPERTY(QVariantMap refusedNotes READ refusedNotes NOTIFY refusedNotesChanged)
 
 public:
     struct Controls
@@ -30,6 +33,8 @@ public:
         std::function<void()> stop;
         std::function<void()> captureHotkey;
         std::function<void(const QString &noteId)> retryTranscription;
+        std::function<void(const QString &noteId)> saveRecording;
+        std::function<void(const QString &noteId)> discardRecording;
     };
 
     using QObject::QObject;
@@ -40,6 +45,7 @@ public:
     [[nodiscard]] bool hotkeyCapture() const { return m_hotkeyCapture; }
     [[nodiscard]] QString hotkeyRefusal() const { return m_hotkeyRefusal; }
     [[nodiscard]] QStringList waitingNoteIds() const { return m_waitingNoteIds; }
+    [[nodiscard]] QVariantMap refusedNotes() const { return m_refusedNotes; }
 
     // A record button or the note view's microphone. Nothing happens while no capture layer
     // has handed over its controls.
@@ -49,6 +55,10 @@ public:
     Q_INVOKABLE void captureHotkey();
     // The note view's "Retry transcription": send the note's kept audio again now.
     Q_INVOKABLE void retryTranscription(const QString &noteId);
+    // A refused note's "Save recording…": the user chooses where its audio goes.
+    Q_INVOKABLE void saveRecording(const QString &noteId);
+    // A refused note's "Discard": the note and its audio go.
+    Q_INVOKABLE void discardRecording(const QString &noteId);
 
     // The capture layer's side.
     void setRecording(bool recording);
@@ -57,6 +67,7 @@ public:
     void setHotkeyCapture(bool on);
     void setHotkeyRefusal(const QString &reason);
     void setWaitingNoteIds(const QStringList &ids);
+    void setRefusedNotes(const QVariantMap &refused);
     void setControls(Controls controls) { m_controls = std::move(controls); }
 
 signals:
@@ -66,6 +77,7 @@ signals:
     void hotkeyCaptureChanged();
     void hotkeyRefusalChanged();
     void waitingNoteIdsChanged();
+    void refusedNotesChanged();
 
 private:
     bool m_recording = false;
@@ -74,5 +86,6 @@ private:
     bool m_hotkeyCapture = false;
     QString m_hotkeyRefusal;
     QStringList m_waitingNoteIds;
+    QVariantMap m_refusedNotes;
     Controls m_controls;
 };

@@ -181,11 +181,70 @@ Item {
         objectName: "noteContent"
         anchors.top: tabs.bottom
         anchors.topMargin: 18
-        anchors.bottom: related.top
-        anchors.bottomMargin: related.visible ? 12 : 0
+        anchors.bottom: refusedRecording.top
+        anchors.bottomMargin: refusedRecording.visible ? 12 : 0
         width: parent.width
         context: view.context
         controller: view.note
+    }
+
+    // Audio the service refused for good: why, and what the user can do with it.
+    Column {
+        id: refusedRecording
+        objectName: "refusedRecording"
+        visible: controller.refusalReason !== ""
+        anchors.bottom: related.top
+        anchors.bottomMargin: visible && related.visible ? 12 : 0
+        width: parent.width
+        height: visible ? implicitHeight : 0
+        spacing: 10
+        Text {
+            objectName: "refusalReason"
+            width: parent.width
+            textFormat: Text.PlainText
+            text: controller.refusalReason
+            wrapMode: Text.Wrap
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+            color: Theme.danger
+        }
+        Row {
+            spacing: 8
+            Repeater {
+                model: [{ name: "saveRecordingButton", label: "Save recording…" },
+                        { name: "discardRecordingButton", label: "Discard" }]
+                delegate: Rectangle {
+                    id: refusalAction
+                    required property var modelData
+                    objectName: modelData.name
+                    width: refusalActionLabel.implicitWidth + 28
+                    height: 32
+                    radius: Theme.radiusPill
+                    color: refusalActionHover.hovered ? Theme.ink(0.04) : "transparent"
+                    border.width: 1
+                    border.color: Theme.ink(0.15)
+                    Accessible.role: Accessible.Button
+                    Accessible.name: refusalActionLabel.text
+                    Text {
+                        id: refusalActionLabel
+                        textFormat: Text.PlainText
+                        anchors.centerIn: parent
+                        text: refusalAction.modelData.label
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
+                        font.weight: Font.Medium
+                        color: Theme.textPrimary
+                    }
+                    HoverHandler { id: refusalActionHover }
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: refusalAction.modelData.name === "saveRecordingButton" ? controller.saveRecording()
+                                                                                          : controller.discardRecording()
+                    }
+                }
+            }
+        }
     }
 
     // Related notes.

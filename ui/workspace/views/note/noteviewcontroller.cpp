@@ -53,6 +53,7 @@ void NoteViewController::bind(const Dependencies &deps)
     connect(&navigation, &Navigation::noteTabChanged, this, update);
     connect(&deps.capture, &CaptureState::transcribingChanged, this, update);
     connect(&deps.capture, &CaptureState::waitingNoteIdsChanged, this, update);
+    connect(&deps.capture, &CaptureState::refusedNotesChanged, this, update);
     connect(&deps.modes, &ModeController::runBusyChanged, this, update);
     FolderListModel *folders = deps.workspace.folders();
     connect(folders, &QAbstractItemModel::modelReset, this, update);
@@ -80,6 +81,23 @@ void NoteViewController::retryTranscription()
 {
     if (audioWaiting())
         m_deps->capture.retryTranscription(m_noteId);
+}
+
+QString NoteViewController::refusalReason() const
+{
+    return m_deps && !m_noteId.isEmpty() ? m_deps->capture.refusedNotes().value(m_noteId).toString() : QString();
+}
+
+void NoteViewController::saveRecording()
+{
+    if (!refusalReason().isEmpty())
+        m_deps->capture.saveRecording(m_noteId);
+}
+
+void NoteViewController::discardRecording()
+{
+    if (!refusalReason().isEmpty())
+        m_deps->capture.discardRecording(m_noteId);
 }
 
 void NoteViewController::refresh()

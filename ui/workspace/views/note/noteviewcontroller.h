@@ -47,6 +47,8 @@ class NoteViewController : public QObject
     Q_PROPERTY(bool showRerun READ showRerun NOTIFY noteChanged)
     // The note's recorded audio is kept, waiting for its transcript to reach the service.
     Q_PROPERTY(bool audioWaiting READ audioWaiting NOTIFY noteChanged)
+    // Why the service refused the note's recorded audio for good; empty when it did not.
+    Q_PROPERTY(QString refusalReason READ refusalReason NOTIFY noteChanged)
 
 public:
     static constexpr int CopiedMs = 1500;
@@ -85,6 +87,7 @@ public:
     [[nodiscard]] QVariantList related() const;
     [[nodiscard]] bool showRerun() const;
     [[nodiscard]] bool audioWaiting() const;
+    [[nodiscard]] QString refusalReason() const;
 
     // Writes text to the clipboard and tells whether it holds it afterwards.
     using ClipboardWriter = std::function<bool(const QString &)>;
@@ -105,6 +108,9 @@ public:
     Q_INVOKABLE void startRecording();
     // "Retry transcription": the kept audio goes out again now rather than at the next backoff.
     Q_INVOKABLE void retryTranscription();
+    // A refused recording's "Save recording…" and "Discard".
+    Q_INVOKABLE void saveRecording();
+    Q_INVOKABLE void discardRecording();
 
 signals:
     void contextChanged();
