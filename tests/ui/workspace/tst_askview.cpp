@@ -79,6 +79,8 @@ private slots:
         m_screen->navigation().show(ViewId::Ask);
         QTRY_VERIFY(item(u"askSuggestions"_s) && item(u"askSuggestions"_s)->isVisible());
         QCOMPARE(item(u"askPlaceholder"_s)->property("text").toString(), u"Ask about your notes..."_s);
+        QCOMPARE(item(u"askHeading"_s)->property("text").toString(), u"Ask"_s);
+        QVERIFY(item(u"askHeading"_s)->y() < item(u"askSubtitle"_s)->y());
         QCOMPARE(item(u"askSubtitle"_s)->property("text").toString(), u"Ask anything about what you've recorded"_s);
         QVERIFY(!item(u"askSend"_s)->property("active").toBool());
         screenshot(u"ask-empty.png"_s);

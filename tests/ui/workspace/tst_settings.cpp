@@ -251,13 +251,20 @@ private slots:
         f.settings.startRename(u"f1"_s);
         f.settings.setRenameText(u"Typed for Work"_s);
         f.settings.confirmDelete(u"f1"_s);
+        // Moving the field to another folder commits what was typed in the first one.
         f.settings.startRename(u"f2"_s);
+        QCOMPARE(f.folderName(u"f1"_s), u"Typed for Work"_s);
         QCOMPARE(f.settings.renamingFolderId(), u"f2"_s);
         QCOMPARE(f.settings.renameText(), u"Home"_s);
-        // Work's field goes away after the move and reports that it was left.
+        // Work's field goes away after the move and reports that it was left: that hands
+        // Home's text to nobody.
         f.settings.renameFolder(u"f1"_s);
-        QCOMPARE(f.folderName(u"f1"_s), u"Work"_s);
+        QCOMPARE(f.folderName(u"f1"_s), u"Typed for Work"_s);
         QCOMPARE(f.settings.renamingFolderId(), u"f2"_s);
+        QCOMPARE(f.settings.renameText(), u"Home"_s);
+        QTRY_COMPARE(f.service.requestsTo("PATCH", u"/api/folders/f1"_s).size(), 1);
+        QCOMPARE(f.service.last("PATCH", u"/api/folders/f1"_s)->json(),
+                 (QJsonObject{{u"name"_s, u"Typed for Work"_s}}));
         f.settings.confirmDelete(u"f2"_s);
         QCOMPARE(f.settings.confirmingDeleteId(), u"f2"_s);
         f.settings.cancelDelete();

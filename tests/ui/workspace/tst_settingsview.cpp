@@ -224,6 +224,61 @@ private slots:
         QVERIFY(m_screen->service.requestsTo("PATCH", u"/api/folders/reading"_s).isEmpty());
     }
 
+    // Leaving a rename field in any way but Escape commits what was typed in it.
+    void leavingTheRenameFieldCommits_data()
+    {
+        QTest::addColumn<bool>("anotherPencil");
+        QTest::newRow("another folder's pencil") << true;
+        QTest::newRow("a click elsewhere") << false;
+    }
+    void leavingTheRenameFieldCommits()
+    {
+        QFETCH(bool, anotherPencil);
+        click(findItem(folder(u"work"_s), u"renameButton"_s, true));
+        QQuickItem *field = shown(u"renameField"_s, folder(u"work"_s));
+        QVERIFY(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(m_screen->view.get(), Qt::Key_End);
+        typeText(u" stuff"_s);
+        if (anotherPencil)
+            click(findItem(folder(u"reading"_s), u"renameButton"_s, true));
+        else
+            click(shown(u"settingsHeading"_s));
+
+        QCOMPARE(folderName(u"work"_s), u"Work stuff"_s);
+        QVERIFY(!shown(u"renameField"_s, folder(u"work"_s)));
+        QQuickItem *second = shown(u"renameField"_s, folder(u"reading"_s));
+        QCOMPARE(second != nullptr, anotherPencil);
+        if (second) {
+            QTRY_VERIFY(second->hasActiveFocus());
+            QCOMPARE(second->property("text").toString(), u"Reading"_s);
+        }
+        // One PATCH, with the new name, and nothing for the folder whose field opened: a
+        // request sent after them has arrived, so they have had their chance to.
+        const qsizetype stats = m_screen->service.requestsTo("GET", u"/api/stats"_s).size();
+        m_workspace->refreshStats();
+        QTRY_COMPARE(m_screen->service.requestsTo("GET", u"/api/stats"_s).size(), stats + 1);
+        QCOMPARE(m_screen->service.requestsTo("PATCH", u"/api/folders/work"_s).size(), 1);
+        QCOMPARE(m_screen->service.last("PATCH", u"/api/folders/work"_s)->json(),
+                 (QJsonObject{{u"name"_s, u"Work stuff"_s}}));
+        QVERIFY(m_screen->service.requestsTo("PATCH", u"/api/folders/reading"_s).isEmpty());
+    }
+
+    // The view's heading, and the recording key's name from the profile drawn as it is,
+    // never as markup.
+    void headingAndKeyName()
+    {
+        QCOMPARE(shown(u"settingsHeading"_s)->property("text").toString(), u"Settings"_s);
+        QVERIFY(shown(u"settingsHeading"_s)->y() < shown(u"settingsLine"_s)->y());
+        QObject *capture = m_screen->view->rootObject()->property("capture").value<QObject *>();
+        QVERIFY(capture);
+        QVERIFY(QMetaObject::invokeMethod(capture, "adoptProfileHotkey", Q_ARG(QString, u"<b>x</b>"_s)));
+        QQuickItem *name = shown(u"hotkeyName"_s);
+        QVERIFY(name);
+        QTRY_COMPARE(name->property("text").toString(), u"<b>x</b>"_s);
+        QCOMPARE(name->property("textFormat").toInt(), int(Qt::PlainText));
+    }
+
     void switches()
     {
         QQuickItem *extract = findItem(folder(u"work"_s), u"extractTodosSwitch"_s, true);

@@ -4,8 +4,25 @@
 #include "navigation.h"
 #include "workspace.h"
 
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QQmlEngine>
+
+namespace {
+// Whether the control with the keyboard wants Escape for itself, asked the way Qt asks a
+// control before it lets a shortcut have a key: a field that drops what was typed says yes.
+bool focusClaimsEscape()
+{
+    QObject *focus = QGuiApplication::focusObject();
+    if (!focus)
+        return false;
+    QKeyEvent ask(QEvent::ShortcutOverride, Qt::Key_Escape, Qt::NoModifier);
+    ask.ignore();
+    QCoreApplication::sendEvent(focus, &ask);
+    return ask.isAccepted();
+}
+} // namespace
 
 MainScreenController::MainScreenController(QObject *parent)
     : QObject(parent)
@@ -25,6 +42,9 @@ void MainScreenController::classBegin()
         ViewContext::Outside{services->api(), services->store(), services->clock(), services->timers()});
     m_context->workspace().setLocale(QLocale::system());
     m_context->setNarrowLayout(m_narrow);
+    // The screen's Escape rule comes after the fields: the window's key filter asks it
+    // before any control has seen the key.
+    m_context->navigation().setFocusClaimsEscape(focusClaimsEscape);
     QQmlEngine::setObjectOwnership(m_context.get(), QQmlEngine::CppOwnership);
 }
 

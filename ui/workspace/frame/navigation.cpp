@@ -203,6 +203,8 @@ bool Navigation::handleEscape()
         return true;
     if (m_modePickerEscape && m_modePickerEscape())
         return true;
+    if (m_focusClaimsEscape && m_focusClaimsEscape())
+        return false;
     if (m_noteDetailOpen) {
         goHome();
         return true;

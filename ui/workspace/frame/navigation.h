@@ -66,11 +66,14 @@ public:
     void setNoteDetailOpen(bool open);
 
     // Escape for the whole screen. The hooks are asked in order (hotkey capture first, then
-    // the mode picker); each returns true when it took the key. Otherwise an open note
-    // detail closes through goHome. Returns whether anything happened.
+    // the mode picker); each returns true when it took the key. Then, when the control with
+    // the keyboard claims Escape (a field dropping what was typed), nothing happens here and
+    // the key goes on to it. Otherwise an open note detail closes through goHome. Returns
+    // whether anything happened.
     Q_INVOKABLE bool handleEscape();
     void setHotkeyCaptureEscape(std::function<bool()> hook) { m_hotkeyCaptureEscape = std::move(hook); }
     void setModePickerEscape(std::function<bool()> hook) { m_modePickerEscape = std::move(hook); }
+    void setFocusClaimsEscape(std::function<bool()> hook) { m_focusClaimsEscape = std::move(hook); }
 
 signals:
     void viewChanged();
@@ -102,4 +105,5 @@ private:
     QString m_closedByDelete;
     std::function<bool()> m_hotkeyCaptureEscape;
     std::function<bool()> m_modePickerEscape;
+    std::function<bool()> m_focusClaimsEscape;
 };

@@ -17,21 +17,32 @@ Item {
         context: view.context
     }
 
-    Text {
-        textFormat: Text.PlainText
-        id: subtitle
-        objectName: "askSubtitle"
+    Column {
+        id: heading
         width: parent.width
-        text: "Ask anything about what you've recorded"
-        font: Theme.body
-        color: Theme.textSecondary
-        wrapMode: Text.Wrap
+        spacing: 3
+        Text {
+            textFormat: Text.PlainText
+            objectName: "askHeading"
+            text: "Ask"
+            font: Theme.heading
+            color: Theme.textPrimary
+        }
+        Text {
+            textFormat: Text.PlainText
+            objectName: "askSubtitle"
+            width: parent.width
+            text: "Ask anything about what you've recorded"
+            font: Theme.body
+            color: Theme.textSecondary
+            wrapMode: Text.Wrap
+        }
     }
 
     ConversationList {
         id: conversation
         objectName: "askMessages"
-        anchors.top: subtitle.bottom
+        anchors.top: heading.bottom
         anchors.topMargin: 20
         anchors.bottom: form.top
         anchors.bottomMargin: 16
@@ -125,6 +136,12 @@ Item {
             text: controller.question
             onTextEdited: controller.question = text
             onAccepted: controller.askNotes()
+            // Escape drops the question and leaves the field, before the screen's own rule.
+            Keys.onShortcutOverride: event => { event.accepted = event.key === Qt.Key_Escape }
+            Keys.onEscapePressed: {
+                controller.question = ""
+                form.forceActiveFocus()
+            }
             font.family: Theme.fontFamily
             font.pixelSize: 15
             color: Theme.textPrimary

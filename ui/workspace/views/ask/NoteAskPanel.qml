@@ -94,6 +94,12 @@ Rectangle {
             text: panel.controller.question
             onTextEdited: panel.controller.question = text
             onAccepted: panel.controller.askNote()
+            // Escape drops the question and leaves the field; the note stays open.
+            Keys.onShortcutOverride: event => { event.accepted = event.key === Qt.Key_Escape }
+            Keys.onEscapePressed: {
+                panel.controller.question = ""
+                form.forceActiveFocus()
+            }
             font.family: Theme.fontFamily
             font.pixelSize: 14
             color: Theme.textPrimary

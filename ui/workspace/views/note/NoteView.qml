@@ -55,6 +55,10 @@ Item {
                 width: parent.width
                 text: controller.title
                 onTextEdited: controller.rename(text)
+                // Escape leaves the title (each keystroke is already saved) and does nothing
+                // else: the note stays open.
+                Keys.onShortcutOverride: event => { event.accepted = event.key === Qt.Key_Escape }
+                Keys.onEscapePressed: header.forceActiveFocus()
                 font: Theme.heading
                 color: Theme.textPrimary
                 clip: true

@@ -112,6 +112,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: controller.emptyText
+            textFormat: Text.PlainText
             font.family: Theme.fontFamily
             font.pixelSize: 14
             color: Theme.textFaint

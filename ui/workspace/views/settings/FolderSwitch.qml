@@ -34,6 +34,7 @@ Item {
     }
     Text {
         id: labelText
+        textFormat: Text.PlainText
         anchors.left: pill.right
         anchors.leftMargin: 8
         anchors.verticalCenter: pill.verticalCenter

@@ -38,16 +38,39 @@ Flickable {
         textFormat: Text.PlainText
     }
 
+    // A press on nothing that takes it (a card's ground, a caption) leaves the field being
+    // typed in, which commits a folder's new name.
+    MouseArea {
+        objectName: "settingsGround"
+        width: view.contentWidth
+        height: view.contentHeight
+        onPressed: mouse => {
+            view.forceActiveFocus()
+            mouse.accepted = false
+        }
+    }
+
     Column {
         id: cards
         width: view.width
         spacing: 12
 
-        BodyText {
-            objectName: "settingsLine"
-            width: parent.width
-            text: "Manage your account and preferences"
+        Column {
+            spacing: 3
             bottomPadding: 4
+            width: parent.width
+            Text {
+                objectName: "settingsHeading"
+                textFormat: Text.PlainText
+                text: "Settings"
+                font: Theme.heading
+                color: Theme.textPrimary
+            }
+            BodyText {
+                objectName: "settingsLine"
+                width: parent.width
+                text: "Manage your account and preferences"
+            }
         }
 
         SettingsCard {
@@ -72,6 +95,7 @@ Flickable {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.left: avatar.right
                     anchors.leftMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
@@ -122,7 +146,9 @@ Flickable {
                         Accessible.role: Accessible.Button
                         Accessible.name: capturing ? keyText.text : "Recording key " + keyText.text
                         Text {
+                            textFormat: Text.PlainText
                             id: keyText
+                            objectName: "hotkeyName"
                             anchors.centerIn: parent
                             text: keyButton.capturing ? "Press any key..." : view.capture.hotkeyGlyph
                             font.family: Theme.fontFamily
@@ -177,6 +203,7 @@ Flickable {
                     width: parent.width
                     height: 32
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Microphone"
                         font.family: Theme.fontFamily
@@ -184,6 +211,7 @@ Flickable {
                         color: Theme.textBody
                     }
                     Controls.ComboBox {
+                        id: micChoice
                         objectName: "microphoneChoice"
                         anchors.right: parent.right
                         width: Math.min(300, parent.width * 0.6)
@@ -195,6 +223,22 @@ Flickable {
                         // Kept in step with the list as inputs come and go, also after a pick.
                         Binding on currentIndex { value: local.microphoneIndex }
                         onActivated: index => local.chooseMicrophone(index)
+                        // The system's names for its inputs are drawn as they are.
+                        delegate: Controls.ItemDelegate {
+                            id: micRow
+                            required property var modelData
+                            required property int index
+                            width: micChoice.width
+                            highlighted: micChoice.highlightedIndex === index
+                            contentItem: Text {
+                                textFormat: Text.PlainText
+                                text: micRow.modelData.name
+                                font: micChoice.font
+                                color: Theme.textPrimary
+                                elide: Text.ElideRight
+                                verticalAlignment: Text.AlignVCenter
+                            }
+                        }
                         Accessible.name: "Microphone"
                     }
                 }
@@ -202,6 +246,7 @@ Flickable {
                     width: parent.width
                     height: 20
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Start at login"
                         font.family: Theme.fontFamily
@@ -259,6 +304,7 @@ Flickable {
                             color: Theme.textPrimary
                         }
                         Text {
+                            textFormat: Text.PlainText
                             id: modeDefault
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
@@ -296,12 +342,17 @@ Flickable {
                             anchors.margins: 9
                             text: settings.correctWord
                             onTextEdited: settings.correctWord = text
+                            Keys.onShortcutOverride: event => { event.accepted = event.key === Qt.Key_Escape }
+                            Keys.onEscapePressed: {
+                                settings.correctWord = ""
+                                view.forceActiveFocus()
+                            }
                             cursorVisible: activeFocus && view.visible
                             font.family: Theme.fontFamily
                             font.pixelSize: 13
                             color: Theme.textPrimary
                             clip: true
-                            Text { visible: !parent.text; text: "Correct word"; font: parent.font; color: Theme.textFaint }
+                            Text { textFormat: Text.PlainText; visible: !parent.text; text: "Correct word"; font: parent.font; color: Theme.textFaint }
                         }
                     }
                     FieldBox {
@@ -316,13 +367,18 @@ Flickable {
                             anchors.margins: 9
                             text: settings.misheard
                             onTextEdited: settings.misheard = text
+                            Keys.onShortcutOverride: event => { event.accepted = event.key === Qt.Key_Escape }
+                            Keys.onEscapePressed: {
+                                settings.misheard = ""
+                                view.forceActiveFocus()
+                            }
                             onAccepted: settings.addDictionaryEntry()
                             cursorVisible: activeFocus && view.visible
                             font.family: Theme.fontFamily
                             font.pixelSize: 13
                             color: Theme.textPrimary
                             clip: true
-                            Text { visible: !parent.text; text: "Misheard as (comma-separated)"; font: parent.font; color: Theme.textFaint }
+                            Text { textFormat: Text.PlainText; visible: !parent.text; text: "Misheard as (comma-separated)"; font: parent.font; color: Theme.textFaint }
                         }
                     }
                     SmallButton {
@@ -381,6 +437,7 @@ Flickable {
                                     color: Theme.textSecondary
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: "×"
                                     font.pixelSize: 14
@@ -476,6 +533,8 @@ Flickable {
                                     onVisibleChanged: if (visible) forceActiveFocus()
                                     Keys.onReturnPressed: settings.renameFolder(block.folderId)
                                     Keys.onEnterPressed: settings.renameFolder(block.folderId)
+                                    // Escape only closes the field, before the screen's own rule.
+                                    Keys.onShortcutOverride: event => { event.accepted = event.key === Qt.Key_Escape }
                                     Keys.onEscapePressed: settings.cancelRename()
                                     // Leaving the field commits it, as Enter does.
                                     onActiveFocusChanged: if (!activeFocus) settings.renameFolder(block.folderId)
@@ -489,6 +548,7 @@ Flickable {
                                 spacing: 6
 
                                 Text {
+                                    textFormat: Text.PlainText
                                     visible: block.confirming
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: "Delete? Notes are kept, just unfiled."
@@ -518,6 +578,7 @@ Flickable {
                                 }
 
                                 Text {
+                                    textFormat: Text.PlainText
                                     objectName: "noteCount"
                                     visible: !block.confirming
                                     anchors.verticalCenter: parent.verticalCenter

@@ -134,6 +134,10 @@ void SettingsController::startRename(const QString &folderId)
     const std::optional<ws::Folder> folder = m_workspace->folders()->find(folderId);
     if (!folder)
         return;
+    // Moving the field to another folder leaves the one being renamed: what was typed there
+    // is committed, as leaving it any other way would.
+    if (!m_renamingFolderId.isEmpty() && m_renamingFolderId != folderId)
+        renameFolder(m_renamingFolderId);
     setRenameText(folder->name);
     setRenamingFolderId(folderId);
 }

@@ -59,7 +59,8 @@ public:
     Q_INVOKABLE void addDictionaryEntry();
     Q_INVOKABLE void deleteDictionaryEntry(const QString &id);
 
-    // The pencil: this folder's name becomes a field holding it (any other field closes).
+    // The pencil: this folder's name becomes a field holding it; a field open on another
+    // folder closes, committing what was typed in it.
     Q_INVOKABLE void startRename(const QString &folderId);
     // Escape in the field: the name stays as it was.
     Q_INVOKABLE void cancelRename();

@@ -11,9 +11,10 @@ Rectangle {
     property string icon
     property int fontSize: 14
 
-    // The user changed the text (not a binding).
+    // The user changed the text (not a binding); Escape drops it, as an empty text.
     signal edited(string text)
     signal accepted()
+    // After Escape has dropped the text; the keyboard then leaves the field.
     signal escaped()
 
     implicitHeight: 42
@@ -48,9 +49,18 @@ Rectangle {
         clip: true
         onTextEdited: field.edited(text)
         onAccepted: field.accepted()
+        // Escape cancels the edit and does nothing else: the field claims it before the
+        // screen's own Escape rule can run.
+        Keys.onShortcutOverride: event => { event.accepted = event.key === Qt.Key_Escape }
         Keys.onEscapePressed: event => {
-            field.escaped()
             event.accepted = true
+            if (input.text !== "")
+                field.edited("")
+            field.escaped()
+            // The next Escape is the screen's again. A field that Escape closed has already
+            // given the keyboard back.
+            if (input.activeFocus)
+                field.forceActiveFocus()
         }
 
         Text {
