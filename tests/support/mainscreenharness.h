@@ -23,6 +23,7 @@
 #include <QQuickView>
 #include <QRegularExpression>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 // Members are declared in the order they must outlive each other: the view goes first.
@@ -83,14 +84,30 @@ struct MainScreenHarness
     [[nodiscard]] QQuickItem *item(const QString &name) const { return findItem(view->contentItem(), name); }
 
     // A left click at the middle of the named item; false when there is no such item.
-    bool click(const QString &name)
+    bool click(const QString &name) { return click(item(name)); }
+
+    // A left click at the middle of the item, scrolled into sight first when it lies inside
+    // the named flickable view (as a user would scroll to it); false without an item.
+    bool click(QQuickItem *target, const QString &scrolledBy = QString())
     {
-        QQuickItem *target = item(name);
         if (!target)
             return false;
+        if (!scrolledBy.isEmpty())
+            reveal(findItem(view->contentItem(), scrolledBy, true), target);
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
         return true;
+    }
+
+    // Scrolls the flickable until the item is in sight (80 px below its top edge).
+    static void reveal(QQuickItem *flickable, QQuickItem *target)
+    {
+        if (!flickable || !target || !flickable->isAncestorOf(target))
+            return;
+        auto *content = flickable->property("contentItem").value<QQuickItem *>();
+        const qreal top = target->mapToItem(content, QPointF(0, 0)).y();
+        const qreal most = std::max(0.0, flickable->property("contentHeight").toReal() - flickable->height());
+        flickable->setProperty("contentY", std::clamp(top - 80, 0.0, most));
     }
 
     [[nodiscard]] MainScreenController *controller() const

@@ -12,6 +12,7 @@ const QString onboardedKey = QStringLiteral("zub-onboarded");
 const QString hotkeyKey = QStringLiteral("zub-hotkey");
 // The account the stored token belongs to; goes with the token.
 const QString accountKey = QStringLiteral("zub-account");
+const QString unnamedAccount = QStringLiteral("unnamed");
 } // namespace
 
 SessionGate::SessionGate(QObject *parent)
@@ -76,10 +77,11 @@ void SessionGate::checkSession()
             return;
         }
         if (reply.ok()) {
-            if (!reply.data->id.isEmpty()) {
-                store.setValue(accountKey, reply.data->id);
-                setAccount(reply.data->id);
-            }
+            // A service whose profile names no account cannot tell its users apart to us:
+            // one stand-in name, so that waiting recordings are still finished.
+            const QString account = reply.data->id.isEmpty() ? unnamedAccount : reply.data->id;
+            store.setValue(accountKey, account);
+            setAccount(account);
             if (!reply.data->onboardedAt.isEmpty()) {
                 store.setValue(onboardedKey, QStringLiteral("1"));
                 const QString key = reply.data->hotkey;

@@ -182,11 +182,14 @@ void CaptureController::build()
             [this, state = &state] { state->setHotkeyCapture(m_hotkeyCapture); });
     connect(this, &CaptureController::globalHotkeyRefusalChanged, &state,
             [this, state = &state] { state->setHotkeyRefusal(globalHotkeyRefusal()); });
-    state.setControls({[this] { startRecording(); }, [this] { stopRecording(); },
-                       [this] { setHotkeyCapture(true); },
-                       [pipeline = m_pipeline.get()](const QString &noteId) { pipeline->retryTranscription(noteId); },
-                       [this](const QString &noteId) { saveRecording(noteId); },
-                       [pipeline = m_pipeline.get()](const QString &noteId) { pipeline->discardRecording(noteId); }});
+    state.setControls({
+        .start = [this] { startRecording(); },
+        .stop = [this] { stopRecording(); },
+        .captureHotkey = [this] { setHotkeyCapture(true); },
+        .retryTranscription = [pipeline = m_pipeline.get()](const QString &noteId) { pipeline->retryTranscription(noteId); },
+        .saveRecording = [this](const QString &noteId) { saveRecording(noteId); },
+        .discardRecording = [pipeline = m_pipeline.get()](const QString &noteId) { pipeline->discardRecording(noteId); },
+    });
 
     // While onboarding covers the screen no gesture may start a real recording.
     const auto startUnlessSuspended = [this](bool pushToTalk) {

@@ -33,6 +33,8 @@ private slots:
     void checkSession_data();
     void checkSession();
     void unreadableSuccessCountsAsNoAnswer();
+    void accountFollowsTheProfile_data();
+    void accountFollowsTheProfile();
     void logOutKeepsEverythingButTheToken();
     void logOutWhateverTheServiceSays();
 };
@@ -112,6 +114,39 @@ void SessionGateTest::unreadableSuccessCountsAsNoAnswer()
     QVERIFY(checked.wait(5000));
     QVERIFY(gate.onboarding()); // no local flag
     QVERIFY(h.navigator.routes.isEmpty());
+}
+
+// Waiting recordings are sent only for the account they were made under, so the gate must
+// always name one once the profile has answered.
+void SessionGateTest::accountFollowsTheProfile_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("account"); // after the check, current and stored
+
+    QTest::newRow("profile names it") << 200 << QByteArray(R"({"data":{"id":"u7","onboardedAt":"2024-05-01T10:00:00Z"}})") << u"u7"_s;
+    QTest::newRow("profile without one") << 200 << QByteArray(R"({"data":{"onboardedAt":"2024-05-01T10:00:00Z"}})") << u"unnamed"_s;
+    QTest::newRow("no answer keeps the last") << 503 << QByteArray("{}") << u"before"_s;
+    QTest::newRow("401 forgets it") << 401 << QByteArray("{}") << QString();
+}
+
+void SessionGateTest::accountFollowsTheProfile()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, account);
+
+    Harness h;
+    h.fake.on("GET", u"/api/me"_s).reply(status, body, "application/json");
+    h.store.setValue(u"zub-account"_s, u"before"_s);
+    SessionGate gate;
+    gate.setServices(&h.services);
+    QCOMPARE(gate.account(), u"before"_s);
+    QSignalSpy checked(&gate, &SessionGate::checked);
+    gate.checkSession();
+    QVERIFY(checked.wait(5000));
+    QCOMPARE(gate.account(), account);
+    QCOMPARE(h.store.value(u"zub-account"_s).value_or(QString()), account);
 }
 
 void SessionGateTest::logOutKeepsEverythingButTheToken()

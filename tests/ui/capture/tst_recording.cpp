@@ -693,6 +693,42 @@ private slots:
         QCOMPARE(fake->requestsTo("POST", u"/api/transcribe"_s).size(), uploads);
     }
 
+    // The user's delete can be undone for a few seconds: the audio stays until its DELETE
+    // goes out, and an undo brings the note back with its recording still to transcribe.
+    void anUndoableDeleteKeepsTheAudioUntilItGoes_data()
+    {
+        QTest::addColumn<bool>("undo");
+        QTest::newRow("undone") << true;
+        QTest::newRow("gone for good") << false;
+    }
+
+    void anUndoableDeleteKeepsTheAudioUntilItGoes()
+    {
+        QFETCH(bool, undo);
+        fake->on("POST", u"/api/transcribe"_s).reply(503, QJsonObject{{u"error"_s, u"busy"_s}});
+        record();
+        QTRY_COMPARE(pipeline->waitingNoteIds(), QStringList{u"note1"_s});
+        workspace->deleteNoteWithUndo(u"note1"_s);
+        QVERIFY(!note(u"note1"_s));
+        QCOMPARE(spoolFiles().size(), 1);
+        QCOMPARE(pipeline->waitingNoteIds(), QStringList{u"note1"_s});
+
+        if (undo) {
+            workspace->undoDelete();
+            QVERIFY(note(u"note1"_s));
+            fake->on("POST", u"/api/transcribe"_s).reply(200, QJsonObject{{u"transcript"_s, u"call Ana"_s}});
+            QVERIFY(pipeline->retryTranscription(u"note1"_s));
+            QTRY_COMPARE(note(u"note1"_s)->raw, u"call Ana"_s);
+            QTRY_VERIFY(spoolFiles().isEmpty());
+            QVERIFY(fake->requestsTo("DELETE", u"/api/notes/note1"_s).isEmpty());
+        } else {
+            workspace->sendPendingDelete();
+            QVERIFY(waitFor("DELETE", u"/api/notes/note1"_s));
+            QTRY_VERIFY(spoolFiles().isEmpty());
+            QVERIFY(pipeline->waitingNoteIds().isEmpty());
+        }
+    }
+
     // A run that died mid-recording left its file, the last record torn; the next run
     // finishes it with nobody asking.
     void recoversWhatAnEarlierRunLeft_data()

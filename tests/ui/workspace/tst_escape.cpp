@@ -67,25 +67,11 @@ class EscapeTest : public QObject
         return findItem(under ? under : m_screen->view->contentItem(), name, true);
     }
 
-    // Scrolls the Settings view, as the user would, until the item is in sight.
-    void reveal(QQuickItem *target)
-    {
-        QQuickItem *flickable = shown(u"settingsView"_s);
-        if (!flickable || !target || !flickable->isAncestorOf(target))
-            return;
-        auto *content = flickable->property("contentItem").value<QQuickItem *>();
-        const qreal top = target->mapToItem(content, QPointF(0, 0)).y();
-        const qreal most = std::max(0.0, flickable->property("contentHeight").toReal() - flickable->height());
-        flickable->setProperty("contentY", std::clamp(top - 80, 0.0, most));
-    }
-
     void click(QQuickItem *target)
     {
         QVERIFY(target);
         QTest::qWait(20); // rows and columns place what has just appeared
-        reveal(target);
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(m_screen->view.get(), Qt::LeftButton, {}, centre.toPoint());
+        m_screen->click(target, u"settingsView"_s);
     }
 
     void typeText(const QString &text)
@@ -145,6 +131,7 @@ private slots:
             QTest::addRow("%s, no note open", qPrintable(field)) << field << false;
         }
         QTest::newRow("note title") << u"noteTitle"_s << true;
+        QTest::newRow("note's custom prompt") << u"customPrompt"_s << true;
     }
     void escapeCancelsTheFieldOnly()
     {
@@ -185,6 +172,12 @@ private slots:
             go(ViewId::Ask);
             click(shown(u"askField"_s));
             input = shown(u"askField"_s);
+            checkCancelled = [input] { QCOMPARE(input->property("text").toString(), QString()); };
+        } else if (field == u"customPrompt"_s) {
+            navigation.setNoteTab(u"mode"_s);
+            QTRY_VERIFY(shown(u"customPrompt"_s));
+            click(shown(u"customPrompt"_s));
+            input = shown(u"customPrompt"_s);
             checkCancelled = [input] { QCOMPARE(input->property("text").toString(), QString()); };
         } else {
             QTRY_VERIFY(shown(u"noteTitle"_s));

@@ -342,6 +342,19 @@ private slots:
         QVERIFY(!m_screen->tokens.token());
         QCOMPARE(m_screen->navigator.routes.value(0), u"/login"_s);
     }
+
+    // A deletion still open to undo is sent at log-out with the token it belongs to, not
+    // after the token is gone.
+    void logOutSendsAnUndoableDeletionWithItsToken()
+    {
+        m_workspace->deleteNoteWithUndo(u"note3"_s);
+        QVERIFY(m_screen->service.requestsTo("DELETE", u"/api/notes/note3"_s).isEmpty());
+        click(u"logOut"_s);
+        QTRY_COMPARE(m_screen->service.requestsTo("DELETE", u"/api/notes/note3"_s).size(), 1);
+        QCOMPARE(m_screen->service.requestsTo("DELETE", u"/api/notes/note3"_s).first().header("Authorization"),
+                 QByteArray("Bearer token"));
+        QCOMPARE(m_screen->navigator.routes.value(0), u"/login"_s);
+    }
 };
 
 QTEST_MAIN(FrameTest)

@@ -71,18 +71,6 @@ class SettingsViewTest : public QObject
     }
     QQuickItem *folder(const QString &id) { return shown(u"folder-"_s + id); }
 
-    // Scrolls the view, as the user would, until the item is in sight.
-    void reveal(QQuickItem *target)
-    {
-        auto *flickable = shown(u"settingsView"_s);
-        if (!flickable || !target || !flickable->isAncestorOf(target))
-            return;
-        auto *content = flickable->property("contentItem").value<QQuickItem *>();
-        const qreal top = target->mapToItem(content, QPointF(0, 0)).y();
-        const qreal most = std::max(0.0, flickable->property("contentHeight").toReal() - flickable->height());
-        flickable->setProperty("contentY", std::clamp(top - 80, 0.0, most));
-    }
-
     // Lets rows and columns place what has just appeared.
     void settle() { QTest::qWait(50); }
 
@@ -90,9 +78,7 @@ class SettingsViewTest : public QObject
     {
         QVERIFY(target);
         settle();
-        reveal(target);
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(m_screen->view.get(), Qt::LeftButton, {}, centre.toPoint());
+        m_screen->click(target, u"settingsView"_s);
     }
 
     void typeText(const QString &text)

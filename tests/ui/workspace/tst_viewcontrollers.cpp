@@ -286,7 +286,7 @@ private slots:
     {
         Fixture f;
         QStringList retried;
-        f.capture.setControls({{}, {}, {}, [&retried](const QString &id) { retried.append(id); }});
+        f.capture.setControls({.retryTranscription = [&retried](const QString &id) { retried.append(id); }});
         f.workspace.notes()->replaceAll(notes(2));
         f.navigation.select(u"n1"_s);
         QVERIFY(!f.noteView.audioWaiting());

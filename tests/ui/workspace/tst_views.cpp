@@ -433,7 +433,7 @@ private slots:
         QVERIFY(!shown(u"retryTranscriptionButton"_s));
         CaptureState &capture = m_screen->context->capture();
         QStringList retried;
-        capture.setControls({{}, {}, {}, [&retried](const QString &id) { retried.append(id); }});
+        capture.setControls({.retryTranscription = [&retried](const QString &id) { retried.append(id); }});
         capture.setWaitingNoteIds({u"n1"_s});
         QTRY_VERIFY(shown(u"retryTranscriptionButton"_s));
         QCOMPARE(itemsShowing(shown(u"retryTranscriptionButton"_s), u"Retry transcription"_s).size(), 1);

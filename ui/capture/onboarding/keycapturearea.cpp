@@ -10,7 +10,7 @@ KeyCaptureArea::KeyCaptureArea(QQuickItem *parent)
 {
     setFlag(ItemHasContents, false);
     m_filter = std::make_unique<WindowKeyFilter>(WindowKeyFilter::Handlers{
-        [this](const KeyEvent &event) {
+        .press = [this](const KeyEvent &event) {
             if (!m_active)
                 return false;
             if (event.code == u"Escape" && !event.autoRepeat) {
@@ -23,7 +23,6 @@ KeyCaptureArea::KeyCaptureArea(QQuickItem *parent)
             }
             return m_suppressRejected;
         },
-        {},
     });
 }
 

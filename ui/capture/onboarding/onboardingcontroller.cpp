@@ -95,8 +95,8 @@ void OnboardingController::componentComplete()
         [this](const QList<ChosenMode> &modes) { finish(modes); });
     m_flow->setNarrow(m_windowWidth <= NarrowMaxWidth);
     m_keys = std::make_unique<WindowKeyFilter>(WindowKeyFilter::Handlers{
-        [this](const KeyEvent &event) { return m_flow->keyPress(event); },
-        [this](const KeyEvent &event) { m_flow->keyRelease(event); },
+        .press = [this](const KeyEvent &event) { return m_flow->keyPress(event); },
+        .release = [this](const KeyEvent &event) { m_flow->keyRelease(event); },
     });
     m_keys->watch(window());
     emit readyChanged();

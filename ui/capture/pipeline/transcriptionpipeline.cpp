@@ -51,6 +51,8 @@ TranscriptionPipeline::TranscriptionPipeline(const Dependencies &deps, QObject *
     // A note the user deletes takes its waiting audio with it.
     connect(m_workspace.notes(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this](const QModelIndex &, int first, int last) { onNotesRemoved(first, last); });
+    // A deletion the user may still undo keeps the audio until its DELETE goes out.
+    connect(&m_workspace, &Workspace::noteDeletedForGood, this, &TranscriptionPipeline::onNoteDeletedForGood);
 }
 
 TranscriptionPipeline::~TranscriptionPipeline()
@@ -450,15 +452,21 @@ void TranscriptionPipeline::onNotesRemoved(int first, int last)
     const QList<ws::Note> &notes = m_workspace.notes()->items();
     for (int row = first; row <= last && row < notes.size(); ++row) {
         const QString id = notes.at(row).id;
-        const std::vector<JobPtr> jobs = m_jobs;
-        for (const JobPtr &job : jobs) {
-            if (job->context->noteId != id)
-                continue;
-            job->context->noteDiscarded = true;
-            // An attempt in flight finishes the job when it answers.
-            if (!job->inFlight)
-                finish(job);
-        }
+        if (id != m_workspace.pendingDeleteId())
+            onNoteDeletedForGood(id);
+    }
+}
+
+void TranscriptionPipeline::onNoteDeletedForGood(const QString &id)
+{
+    const std::vector<JobPtr> jobs = m_jobs;
+    for (const JobPtr &job : jobs) {
+        if (job->context->noteId != id)
+            continue;
+        job->context->noteDiscarded = true;
+        // An attempt in flight finishes the job when it answers.
+        if (!job->inFlight)
+            finish(job);
     }
 }
 

@@ -114,6 +114,7 @@ private:
     void finish(const JobPtr &job);
     void discardNote(const JobPtr &job);
     void onNotesRemoved(int first, int last);
+    void onNoteDeletedForGood(const QString &id);
     void enrich(const QString &noteId);
     void setTranscribing(bool on);
 

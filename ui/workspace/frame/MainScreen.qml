@@ -53,7 +53,7 @@ Item {
         anchors.fill: parent
         screen: controller
         visible: !(gate.onboarding && onboardingLayer.status === Loader.Ready)
-        onLogOut: gate.logOut()
+        onLogOut: controller.context.requestLogOut()
     }
 
     // The first-run flow over the whole screen, while the session check asks for it. It

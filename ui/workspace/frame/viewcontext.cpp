@@ -38,3 +38,10 @@ void ViewContext::setNarrowLayout(bool narrow)
     m_narrow = narrow;
     emit narrowLayoutChanged();
 }
+
+void ViewContext::requestLogOut()
+{
+    // A deletion still open to undo goes now, while the token that may send it is there.
+    m_workspace->sendPendingDelete();
+    emit logOutRequested();
+}

@@ -59,7 +59,7 @@ public:
     void setNarrowLayout(bool narrow);
 
     // A view's "Log out": the main screen's session gate signs out.
-    Q_INVOKABLE void requestLogOut() { emit logOutRequested(); }
+    Q_INVOKABLE void requestLogOut();
 
 signals:
     void narrowLayoutChanged();

@@ -180,6 +180,7 @@ void Workspace::deleteNote(const QString &noteId)
     m_notes.remove(id);
     m_unconfirmed.remove(id);
     emit noteDeleted(id);
+    emit noteDeletedForGood(id);
     if (!isTempId(id))
         m_service->deleteNote(id, this);
 }
@@ -245,6 +246,7 @@ void Workspace::sendPendingDelete()
     if (!m_notice.actionLabel().isEmpty() && m_notice.text() == DeletedNotice)
         m_notice.dismiss();
     m_unconfirmed.remove(id);
+    emit noteDeletedForGood(id);
     if (!isTempId(id))
         m_service->deleteNote(id, this);
 }
@@ -263,6 +265,7 @@ void Workspace::sendPendingDeleteBeforeQuit()
     m_pendingDelete.reset();
     m_undoTimer->stop();
     m_unconfirmed.remove(id);
+    emit noteDeletedForGood(id);
     QEventLoop loop;
     auto answered = std::make_shared<bool>(false);
     m_service->deleteNote(id, this, [waiting = QPointer<QEventLoop>(&loop), answered](const Sent &) {

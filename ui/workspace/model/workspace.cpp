@@ -60,6 +60,10 @@ void Workspace::recountFolderNotes()
 void Workspace::updateNote(const QString &id, const ws::NoteChanges &changes)
 {
     m_notes.update(id, [&changes](ws::Note &note) { changes.applyTo(note); });
+    // A note awaiting its undo time still takes what arrives for it (a transcript landing in
+    // those seconds), so that an undo brings it back whole.
+    if (m_pendingDelete && m_pendingDelete->note.id == id)
+        changes.applyTo(m_pendingDelete->note);
 }
 
 QString Workspace::statsFirstLine() const

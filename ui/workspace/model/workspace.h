@@ -130,6 +130,8 @@ public:
     // Puts the note deleted last back where it was, while its DELETE has not gone out.
     Q_INVOKABLE void undoDelete();
     [[nodiscard]] bool hasPendingDelete() const { return m_pendingDelete.has_value(); }
+    // The note whose DELETE waits for the undo time, if any.
+    [[nodiscard]] QString pendingDeleteId() const { return m_pendingDelete ? m_pendingDelete->note.id : QString(); }
     // Sends the DELETE of a note awaiting its undo time now.
     void sendPendingDelete();
 
@@ -144,6 +146,8 @@ signals:
     void activeModeIdChanged();
     // deleteNote has removed this note from the list.
     void noteDeleted(const QString &id);
+    // The note's DELETE has gone out (or it was never saved): no undo can bring it back.
+    void noteDeletedForGood(const QString &id);
     // undoDelete has put this note back in the list.
     void noteRestored(const QString &id);
     // A note shown under a temporary identifier now has the service's one.

@@ -85,6 +85,12 @@ Flickable {
                     text: scroller.controller.customPrompt
                     onTextEdited: scroller.controller.customPrompt = text
                     onAccepted: scroller.controller.submitCustomPrompt()
+                    // Escape drops what was typed and leaves the field; the note stays open.
+                    Keys.onShortcutOverride: event => { event.accepted = event.key === Qt.Key_Escape }
+                    Keys.onEscapePressed: {
+                        scroller.controller.customPrompt = ""
+                        scroller.forceActiveFocus()
+                    }
                     font.family: Theme.fontFamily
                     font.pixelSize: 13
                     color: Theme.textPrimary
