@@ -172,6 +172,19 @@ std::optional<QList<Note>> notes(const QJsonValue &value)
     return listOf<Note>(value, note);
 }
 
+std::optional<NoteSearchHit> searchHit(const QJsonValue &value)
+{
+    std::optional<Note> found = note(value);
+    if (!found)
+        return std::nullopt;
+    return NoteSearchHit{std::move(*found), text(value.toObject(), QLatin1StringView("snippet"))};
+}
+
+std::optional<QList<NoteSearchHit>> searchHits(const QJsonValue &value)
+{
+    return listOf<NoteSearchHit>(value, searchHit);
+}
+
 std::optional<Folder> folder(const QJsonValue &value)
 {
     const auto object = asObject(value);

@@ -31,9 +31,11 @@ namespace RecordParsers {
 [[nodiscard]] std::optional<Todo> todo(const QJsonValue &value);
 [[nodiscard]] std::optional<DictionaryEntry> dictionaryEntry(const QJsonValue &value);
 [[nodiscard]] std::optional<Enrichment> enrichment(const QJsonValue &value);
+[[nodiscard]] std::optional<NoteSearchHit> searchHit(const QJsonValue &value);
 
 // Arrays of records; none when `value` is not an array.
 [[nodiscard]] std::optional<QList<Note>> notes(const QJsonValue &value);
+[[nodiscard]] std::optional<QList<NoteSearchHit>> searchHits(const QJsonValue &value);
 [[nodiscard]] std::optional<QList<Folder>> folders(const QJsonValue &value);
 [[nodiscard]] std::optional<QList<Mode>> modes(const QJsonValue &value);
 [[nodiscard]] std::optional<QList<Todo>> todos(const QJsonValue &value);

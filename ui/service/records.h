@@ -108,6 +108,14 @@ struct AskMessage
     QString text;
 };
 
+// One match of GET /api/notes/search: the note as the list has it, and the plain text
+// around the match.
+struct NoteSearchHit
+{
+    Note note;
+    QString snippet;
+};
+
 // What POST /api/notes/{id}/enrich reports.
 struct Enrichment
 {

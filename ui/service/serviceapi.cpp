@@ -155,6 +155,13 @@ void ServiceApi::listNotes(const QObject *context, Done<Fetched<QList<Note>>> do
                    readData<QList<Note>>(std::move(done), RecordParsers::notes));
 }
 
+void ServiceApi::searchNotes(const QString &query, const QObject *context,
+                             Done<Fetched<QList<NoteSearchHit>>> done)
+{
+    m_api.apiFetch(QStringLiteral("/api/notes/search?q=") + encoded(query), bare("GET"), context,
+                   readData<QList<NoteSearchHit>>(std::move(done), RecordParsers::searchHits));
+}
+
 void ServiceApi::revokeToken(const QObject *context, Done<Sent> done)
 {
     m_api.apiFetch(QStringLiteral("/api/auth/logout"), bare("POST"), context, readNothing(std::move(done)));

@@ -114,6 +114,9 @@ public:
 
     // Notes.
     void listNotes(const QObject *context, Done<Fetched<QList<Note>>> done);
+    // Full-text search over the user's notes, best match first. A service without it
+    // answers 404.
+    void searchNotes(const QString &query, const QObject *context, Done<Fetched<QList<NoteSearchHit>>> done);
     void createNote(const QObject *context, Done<Fetched<Note>> done); // title "Untitled"
     void getNote(const QString &id, const QObject *context, Done<Fetched<Note>> done);
     void patchNote(const QString &id, const NotePatch &patch, const QObject *context, Done<Sent> done = {});

@@ -314,7 +314,8 @@ private slots:
         QCOMPARE(rowTexts(u"sessionsList"_s, u"rowTitle"_s).size(), 5);
         QCOMPARE(rowTexts(u"sessionsList"_s, u"rowDate"_s).value(0), u"2m ago"_s);
         QCOMPARE(rowTexts(u"sessionsList"_s, u"rowPreview"_s).value(3), u"Empty"_s);
-        QCOMPARE(rowTexts(u"sessionsList"_s, u"rowPreview"_s).value(0).size(), 80);
+        QVERIFY(rowTexts(u"sessionsList"_s, u"rowPreview"_s).value(0).size() <= 80);
+        QVERIFY(rowTexts(u"sessionsList"_s, u"rowPreview"_s).value(0).endsWith(u'…'));
         screenshot(u"sessions-data.png"_s);
 
         click(u"chip-work"_s);

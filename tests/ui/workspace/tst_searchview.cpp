@@ -7,6 +7,7 @@
 #include "workspacefixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
 #include <optional>
@@ -42,12 +43,74 @@ struct Fixture : WorkspaceFixture
     SearchController search;
     std::optional<QAbstractItemModelTester> tester;
 
-    Fixture()
+    explicit Fixture(bool withService = false)
     {
-        search.bind({*workspace.notes(), navigation});
+        if (withService)
+            search.bind({*workspace.notes(), navigation, &context.service(), &time, &time});
+        else
+            search.bind({*workspace.notes(), navigation});
         tester.emplace(search.results(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
 };
+
+const QString SearchPath = u"/api/notes/search"_s;
+
+// A search match as the service sends it: a note list entry and its snippet.
+QJsonObject hit(const QString &id, const QString &title, const QString &snippet)
+{
+    return {{u"id"_s, id},
+            {u"title"_s, title},
+            {u"createdAt"_s, u"2024-03-12T09:00:00Z"_s},
+            {u"preview"_s, QString(u"Start of "_s + id)},
+            {u"folderId"_s, QJsonValue::Null},
+            {u"snippet"_s, snippet}};
+}
+
+// "Legal review" matches "le" and "legal" by its title; "Friday call" holds the word only
+// beyond its preview.
+QList<ws::Note> searchNotes()
+{
+    return {note(u"a"_s, u"Legal review"_s, u"short"_s), note(u"b"_s, u"Friday call"_s, u"we spoke about"_s)};
+}
+
+// The service's matches by query, best first.
+FakeReply searchReply(const RecordedRequest &request)
+{
+    const QString q = request.query.queryItemValue(u"q"_s);
+    QJsonArray hits;
+    if (q == u"legal"_s) {
+        hits = {hit(u"a"_s, u"Legal review"_s, u"Legal review"_s),
+                hit(u"c"_s, u"Unloaded"_s, u"and then legal said no"_s),
+                hit(u"b"_s, u"Friday call"_s, u"the legal team on Friday"_s)};
+    } else if (q == u"le"_s) {
+        hits = {hit(u"b"_s, u"Friday call"_s, u"stale: le"_s)};
+    }
+    return FakeReply::json(200, dataOf(hits));
+}
+
+QString previewAt(const NoteRowsModel &rows, int row)
+{
+    return rows.data(rows.index(row), NoteRowsModel::PreviewRole).toString();
+}
+
+// Types the query one letter at a time, `gapMs` apart.
+void typeQuery(Fixture &f, const QString &query, int gapMs)
+{
+    for (qsizetype length = 1; length <= query.size(); ++length) {
+        f.search.setQuery(query.left(length));
+        f.time.advance(gapMs);
+    }
+}
+
+// The search requests that arrived once a later request (statistics) has arrived too.
+qsizetype searchesSettled(Fixture &f)
+{
+    const qsizetype before = f.service.requestsTo("GET", u"/api/stats"_s).size();
+    f.workspace.refreshStats();
+    if (!QTest::qWaitFor([&] { return f.service.requestsTo("GET", u"/api/stats"_s).size() > before; }))
+        return -1;
+    return f.service.requestsTo("GET", SearchPath).size();
+}
 
 } // namespace
 
@@ -137,7 +200,7 @@ private slots:
         f.workspace.notes()->replaceAll({note(u"a"_s, QString(), QString(200, u'x')), note(u"b"_s, u"T"_s, QString())});
         const NoteRowsModel &rows = *f.search.results();
         QCOMPARE(rows.data(rows.index(0), NoteRowsModel::DisplayTitleRole).toString(), u"Untitled"_s);
-        QCOMPARE(rows.data(rows.index(0), NoteRowsModel::PreviewRole).toString(), QString(80, u'x'));
+        QCOMPARE(rows.data(rows.index(0), NoteRowsModel::PreviewRole).toString(), QString(79, u'x') + u'…');
         QCOMPARE(rows.data(rows.index(1), NoteRowsModel::PreviewRole).toString(), u"Empty"_s);
     }
 
@@ -150,6 +213,109 @@ private slots:
         QVERIFY(f.navigation.view() == ViewId::Home);
         QCOMPARE(f.navigation.selectedNoteId(), u"c"_s);
         QVERIFY(f.navigation.noteViewShown());
+    }
+
+    void serviceMatchesFollowTheLocalOnes()
+    {
+        Fixture f(true);
+        f.service.on("GET", SearchPath).handle(searchReply);
+        f.service.on("GET", u"/api/notes/c"_s)
+            .reply(200, dataOf(QJsonObject{{u"id"_s, u"c"_s},
+                                           {u"title"_s, u"Unloaded"_s},
+                                           {u"raw"_s, u"A long dictation, and then legal said no"_s}}));
+        f.workspace.notes()->replaceAll(searchNotes());
+        f.search.setQuery(u"legal"_s);
+        QCOMPARE(noteIds(*f.search.results()), QStringList{u"a"_s}); // at once, before any reply
+        f.time.advance(SearchController::ServiceDelayMs);
+        // After the local match, in the service's order, "a" not twice.
+        QTRY_COMPARE(noteIds(*f.search.results()), (QStringList{u"a"_s, u"c"_s, u"b"_s}));
+        QCOMPARE(f.service.last("GET", SearchPath)->query.queryItemValue(u"q"_s), u"legal"_s);
+        QCOMPARE(previewAt(*f.search.results(), 1), u"and then legal said no"_s);
+        QCOMPARE(previewAt(*f.search.results(), 2), u"the legal team on Friday"_s);
+        QVERIFY(!f.search.showNoResults());
+
+        // A note the list did not hold joins it and opens.
+        f.search.openResult(u"c"_s);
+        QTRY_COMPARE(f.navigation.selectedNoteId(), u"c"_s);
+        QVERIFY(f.workspace.notes()->indexOf(u"c"_s) >= 0);
+        // Its full text now matches here, and it is still listed once.
+        QCOMPARE(noteIds(*f.search.results()), (QStringList{u"a"_s, u"c"_s, u"b"_s}));
+    }
+
+    void serviceWithoutSearchIsNotAskedAgain()
+    {
+        Fixture f(true); // the route is not scripted: 404
+        f.workspace.notes()->replaceAll(searchNotes());
+        f.search.setQuery(u"legal"_s);
+        f.time.advance(SearchController::ServiceDelayMs);
+        QVERIFY(f.service.waitForRequests(1));
+        QTRY_VERIFY(!f.search.serviceSearches());
+        QCOMPARE(noteIds(*f.search.results()), QStringList{u"a"_s});
+
+        typeQuery(f, u"friday"_s, 400);
+        QCOMPARE(noteIds(*f.search.results()), QStringList{u"b"_s}); // by title, locally
+        QCOMPARE(searchesSettled(f), 1);
+    }
+
+    void staleReplyIsDropped()
+    {
+        Fixture f(true);
+        // The reply for "legal" takes a while, so that the one for "le" is seen to change nothing.
+        f.service.on("GET", SearchPath)
+            .handle([](const RecordedRequest &request) {
+                FakeReply reply = searchReply(request);
+                reply.delayMs = request.query.queryItemValue(u"q"_s) == u"legal"_s ? 300 : 0;
+                return reply;
+            })
+            .hold();
+        f.workspace.notes()->replaceAll(searchNotes());
+        f.search.setQuery(u"le"_s);
+        f.time.advance(SearchController::ServiceDelayMs);
+        QTRY_COMPARE(f.service.heldCount("GET", SearchPath), 1);
+
+        // "legal" is typed while the reply for "le" is still out: it waits for that reply.
+        typeQuery(f, u"legal"_s, 30);
+        f.time.advance(SearchController::ServiceDelayMs);
+        QCOMPARE(noteIds(*f.search.results()), QStringList{u"a"_s});
+
+        QCOMPARE(f.service.release("GET", SearchPath), 1);
+        // "legal" goes out once the reply for "le" is in, and that reply showed nothing.
+        QTRY_COMPARE(f.service.requestsTo("GET", SearchPath).size(), 2);
+        QCOMPARE(f.service.last("GET", SearchPath)->query.queryItemValue(u"q"_s), u"legal"_s);
+        QCOMPARE(noteIds(*f.search.results()), QStringList{u"a"_s});
+        QTRY_COMPARE(noteIds(*f.search.results()), (QStringList{u"a"_s, u"c"_s, u"b"_s}));
+        QCOMPARE(previewAt(*f.search.results(), 2), u"the legal team on Friday"_s);
+    }
+
+    void typingQuicklySendsOneRequest_data()
+    {
+        QTest::addColumn<int>("gapMs");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("searches");
+        QTest::newRow("five letters quickly") << 60 << u"legal"_s << 1;
+        QTest::newRow("a pause after each letter") << 300 << u"legal"_s << 5;
+        QTest::newRow("blank") << 60 << u"   "_s << 0;
+    }
+    void typingQuicklySendsOneRequest()
+    {
+        QFETCH(int, gapMs);
+        QFETCH(QString, query);
+        QFETCH(int, searches);
+        Fixture f(true);
+        f.service.on("GET", SearchPath).handle(searchReply);
+        f.workspace.notes()->replaceAll(searchNotes());
+        for (qsizetype length = 1; length <= query.size(); ++length) {
+            f.search.setQuery(query.left(length));
+            f.time.advance(gapMs);
+            // Each reply is in before the next letter, so no request waits for another.
+            QTRY_COMPARE(f.service.requestsTo("GET", SearchPath).size(),
+                         gapMs >= SearchController::ServiceDelayMs && !query.trimmed().isEmpty() ? length : 0);
+        }
+        f.time.advance(SearchController::ServiceDelayMs);
+        QTRY_COMPARE(f.service.requestsTo("GET", SearchPath).size(), searches);
+        QCOMPARE(searchesSettled(f), searches);
+        if (searches > 0)
+            QCOMPARE(f.service.last("GET", SearchPath)->query.queryItemValue(u"q"_s), query);
     }
 };
 

@@ -171,6 +171,51 @@ private slots:
         QVERIFY(sent.first().body.isEmpty());
     }
 
+    void digestSaysWhenItIsStale_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("stale");
+        QTest::newRow("note added") << u"add"_s << true;
+        QTest::newRow("note deleted") << u"delete"_s << true;
+        QTest::newRow("note renamed") << u"rename"_s << false;
+    }
+    void digestSaysWhenItIsStale()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, stale);
+        Fixture f;
+        f.workspace.notes()->replaceAll({note(u"a"_s, u"Just now"_s), note(u"b"_s, u"Just now"_s)});
+        f.time.setNow(Now - (4 * 60 + 18) * 60'000); // 10:42
+        f.service.on("POST", u"/api/digest"_s).reply(200, QJsonObject{{u"digest"_s, u"2 notes"_s}});
+        QCOMPARE(f.home.digestWrittenText(), QString()); // no digest yet
+        f.home.reviewDay();
+        QTRY_COMPARE(f.home.digestText(), u"2 notes"_s);
+        QCOMPARE(f.home.digestWrittenText(), u"Written at 10:42"_s);
+        QVERIFY(!f.home.digestStale());
+        f.time.setNow(Now);
+
+        if (change == u"add"_s) {
+            f.workspace.notes()->prepend(note(u"c"_s, u"Just now"_s));
+        } else if (change == u"delete"_s) {
+            f.workspace.notes()->remove(u"b"_s);
+        } else {
+            ws::NoteChanges title;
+            title.title = u"Renamed"_s;
+            f.workspace.updateNote(u"a"_s, title);
+        }
+        QCOMPARE(f.home.digestStale(), stale);
+        QCOMPARE(f.home.digestWrittenText(), stale ? u"Written at 10:42 — notes were added or deleted since"_s
+                                                   : u"Written at 10:42"_s);
+        QCOMPARE(f.home.digestButtonText(), u"Refresh"_s);
+        // Nothing is requested by itself; "Refresh" writes it anew.
+        QCOMPARE(f.service.requestsTo("POST", u"/api/digest"_s).size(), 1);
+        f.home.reviewDay();
+        QTRY_COMPARE(f.service.requestsTo("POST", u"/api/digest"_s).size(), 2);
+        QTRY_VERIFY(!f.home.digestBusy());
+        QVERIFY(!f.home.digestStale());
+        QCOMPARE(f.home.digestWrittenText(), u"Written at 15:00"_s);
+    }
+
     void failedDigestKeepsTheOldOne_data()
     {
         QTest::addColumn<int>("status");

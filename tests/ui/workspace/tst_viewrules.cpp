@@ -1,5 +1,6 @@
 // The pure rules behind the note and home views: which content the note view shows, the
 // speaker view, the greeting and the home view's counts and texts.
+#include "recentnotesmodel.h"
 #include "viewrules.h"
 
 #include <QTest>
@@ -169,7 +170,8 @@ private slots:
         QCOMPARE(ws::openTodosText(1), u"1 open todo"_s);
         QCOMPARE(ws::openTodosText(2), u"2 open todos"_s);
         QCOMPARE(ws::cardPreview(QString()), u"No transcript"_s);
-        QCOMPARE(ws::cardPreview(QString(100, u'a')), QString(90, u'a'));
+        QCOMPARE(ws::cardPreview(QString(100, u'a')), QString(89, u'a') + u'…'); // one long word
+        QCOMPARE(ws::cardPreview(QString(85, u'a') + u" less time"_s), QString(85, u'a') + u'…');
     }
 
     void todayLabels_data()
@@ -188,6 +190,27 @@ private slots:
         QFETCH(QString, label);
         QFETCH(bool, today);
         QCOMPARE(ws::isTodayLabel(label), today);
+    }
+
+    void previewEndsAtAWord_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("preview");
+        QTest::newRow("fits") << u"less time"_s << 9 << u"less time"_s;
+        QTest::newRow("mid-word: back to the word's start") << u"we need less time"_s << 15 << u"we need less…"_s;
+        QTest::newRow("cut at a space") << u"we need less time"_s << 13 << u"we need less…"_s;
+        QTest::newRow("spaces before the cut dropped") << u"we   need"_s << 7 << u"we…"_s;
+        QTest::newRow("one long word") << u"abcdefghij"_s << 5 << u"abcd…"_s;
+        QTest::newRow("never half a character") << u"ab\U0001F600cdef"_s << 4 << u"ab…"_s;
+    }
+    void previewEndsAtAWord()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, length);
+        QFETCH(QString, preview);
+        QCOMPARE(textPreview(text, length), preview);
+        QVERIFY(textPreview(text, length).size() <= length);
     }
 };
 

@@ -135,6 +135,7 @@ Item {
                         anchors.right: count.left
                         anchors.rightMargin: 8
                         anchors.verticalCenter: parent.verticalCenter
+                        objectName: "sidebarFolderName"
                         text: folderLine.name
                         elide: Text.ElideRight
                         font.family: Theme.fontFamily

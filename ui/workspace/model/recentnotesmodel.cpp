@@ -8,10 +8,22 @@ QString textPreview(const QString &text, int length)
 {
     if (text.size() <= length)
         return text;
-    qsizetype cut = length;
+    qsizetype cut = length - 1; // room for the ellipsis
     if (cut > 0 && text.at(cut - 1).isHighSurrogate())
         --cut;
-    return text.left(cut);
+    // A word cut in two reads as another word ("less ti"): the cut goes back to the start of
+    // that word, unless the text is one long word.
+    if (!text.at(cut).isSpace()) {
+        qsizetype start = cut;
+        while (start > 0 && !text.at(start - 1).isSpace())
+            --start;
+        if (start > 0)
+            cut = start;
+    }
+    QString head = text.left(cut);
+    while (!head.isEmpty() && head.back().isSpace())
+        head.chop(1);
+    return head + u'…';
 }
 
 RecentNotesModel::RecentNotesModel(const NoteListModel &notes, QObject *parent)

@@ -43,5 +43,6 @@ private:
     QList<Entry> m_entries;
 };
 
-// The first `length` characters of `text`, never cutting a character in two.
+// `text` when it fits in `length` characters; otherwise its start up to the last whole word
+// that fits, then "…" (a single long word is cut, never a character in two).
 [[nodiscard]] QString textPreview(const QString &text, int length);

@@ -1,5 +1,7 @@
 #include "viewrules.h"
 
+#include "recentnotesmodel.h"
+
 #include <QSet>
 #include <algorithm>
 
@@ -138,7 +140,7 @@ bool isTodayLabel(const QString &label)
 
 QString cardPreview(const QString &raw)
 {
-    return raw.isEmpty() ? u"No transcript"_s : raw.left(90);
+    return raw.isEmpty() ? u"No transcript"_s : textPreview(raw, 90);
 }
 
 QString openTodosText(int count)

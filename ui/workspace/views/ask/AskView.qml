@@ -124,6 +124,14 @@ Item {
         border.width: 1
         border.color: Theme.ink(0.06)
 
+        LimitCaption {
+            anchors.bottom: parent.top
+            anchors.bottomMargin: 4
+            x: 20
+            limit: TextLimits.question
+            length: field.length
+        }
+
         TextInput {
             id: field
             objectName: "askField"
@@ -135,6 +143,7 @@ Item {
             clip: true
             text: controller.question
             onTextEdited: controller.question = text
+            maximumLength: TextLimits.question
             onAccepted: controller.askNotes()
             // Escape drops the question and leaves the field, before the screen's own rule.
             Keys.onShortcutOverride: event => { event.accepted = event.key === Qt.Key_Escape }

@@ -82,6 +82,14 @@ Rectangle {
         border.width: 1
         border.color: Theme.ink(0.08)
 
+        LimitCaption {
+            anchors.bottom: parent.top
+            anchors.bottomMargin: 4
+            x: 14
+            limit: TextLimits.question
+            length: field.length
+        }
+
         TextInput {
             id: field
             objectName: "noteAskField"
@@ -93,6 +101,7 @@ Rectangle {
             clip: true
             text: panel.controller.question
             onTextEdited: panel.controller.question = text
+            maximumLength: TextLimits.question
             onAccepted: panel.controller.askNote()
             // Escape drops the question and leaves the field; the note stays open.
             Keys.onShortcutOverride: event => { event.accepted = event.key === Qt.Key_Escape }

@@ -314,6 +314,16 @@ Item {
                             }
                         }
                     }
+                    Text {
+                        objectName: "digestWritten"
+                        visible: controller.digestText !== ""
+                        width: parent.width
+                        text: controller.digestWrittenText
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: Theme.caption
+                        color: controller.digestStale ? Theme.accent : Theme.textFaint
+                    }
                     MarkdownView {
                         id: digest
                         objectName: "digest"

@@ -173,12 +173,17 @@ Item {
                             anchors.margins: 9
                             text: picker.modes.nameField
                             onTextEdited: picker.modes.nameField = text
+                            maximumLength: TextLimits.modeName
                             font.family: Theme.fontFamily
                             font.pixelSize: 13
                             color: Theme.textPrimary
                             clip: true
                             Text { textFormat: Text.PlainText; visible: !parent.text; text: "Mode name"; font: parent.font; color: Theme.textFaint }
                         }
+                    }
+                    LimitCaption {
+                        limit: TextLimits.modeName
+                        length: nameInput.length
                     }
                     FieldBox {
                         width: editor.width

@@ -19,12 +19,18 @@ Rectangle {
     Row {
         anchors.left: parent.left
         anchors.leftMargin: 10
+        anchors.right: parent.right
+        anchors.rightMargin: 36 // the pencil's room
         anchors.verticalCenter: parent.verticalCenter
         spacing: 9
-        Text { textFormat: Text.PlainText; text: row.icon; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+        Text { id: rowIcon; textFormat: Text.PlainText; text: row.icon; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
         Column {
             anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - rowIcon.width - parent.spacing
             Text {
+                objectName: "modeRowName"
+                width: parent.width
+                elide: Text.ElideRight
                 textFormat: Text.PlainText
                 text: row.name
                 font.family: Theme.fontFamily
@@ -35,6 +41,8 @@ Rectangle {
             Text {
                 textFormat: Text.PlainText
                 visible: row.detail !== ""
+                width: parent.width
+                elide: Text.ElideRight
                 text: row.detail
                 font.family: Theme.fontFamily
                 font.pixelSize: 11

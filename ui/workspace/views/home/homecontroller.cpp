@@ -9,6 +9,8 @@
 #include "viewrules.h"
 #include "workspace.h"
 
+#include <QDateTime>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -49,6 +51,8 @@ void HomeController::bind(const Dependencies &deps)
         connect(model, &QAbstractItemModel::rowsInserted, this, changed);
         connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
     }
+    for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(deps.workspace.notes(), signal, this, &HomeController::notesAddedOrDeleted);
     connect(&deps.capture, &CaptureState::recordingChanged, this, changed);
     connect(&deps.capture, &CaptureState::hotkeyGlyphChanged, this, &HomeController::hotkeyGlyphChanged);
     connect(&deps.workspace, &Workspace::statsChanged, this, changed);
@@ -163,6 +167,23 @@ QString HomeController::digestButtonText() const
     return m_digest.isEmpty() ? u"Review my day"_s : u"Refresh"_s;
 }
 
+QString HomeController::digestWrittenText() const
+{
+    if (m_digest.isEmpty())
+        return {};
+    const QString written = u"Written at "_s
+        + QDateTime::fromMSecsSinceEpoch(m_digestWrittenMs).toLocalTime().toString(u"HH:mm"_s);
+    return m_digestStale ? written + u" — notes were added or deleted since"_s : written;
+}
+
+void HomeController::notesAddedOrDeleted()
+{
+    if (m_digest.isEmpty() || m_digestStale)
+        return;
+    m_digestStale = true;
+    emit digestChanged();
+}
+
 void HomeController::setDigestBusy(bool busy)
 {
     if (m_digestBusy == busy)
@@ -179,6 +200,8 @@ void HomeController::reviewDay()
     m_deps->service.digest(this, [this](const Digest &reply) {
         if (reply.ok()) {
             m_digest = reply.digest;
+            m_digestWrittenMs = m_deps->clock.nowMs();
+            m_digestStale = false;
         } else {
             m_deps->workspace.showNotice(reply.answered && !reply.error.isEmpty() ? reply.error
                                                                              : u"Couldn't generate your digest"_s);

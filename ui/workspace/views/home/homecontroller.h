@@ -42,6 +42,11 @@ class HomeController : public QObject
     Q_PROPERTY(QString digestText READ digestText NOTIFY digestChanged)
     Q_PROPERTY(bool digestBusy READ digestBusy NOTIFY digestChanged)
     Q_PROPERTY(QString digestButtonText READ digestButtonText NOTIFY digestChanged)
+    // "Written at 10:42", and whether notes were added or deleted since: the digest is not
+    // requested again by itself (each request is a processing request), it says it is out
+    // of date and the button refreshes it.
+    Q_PROPERTY(QString digestWrittenText READ digestWrittenText NOTIFY digestChanged)
+    Q_PROPERTY(bool digestStale READ digestStale NOTIFY digestChanged)
 
 public:
     static constexpr int RecentCards = 4;
@@ -79,6 +84,8 @@ public:
     [[nodiscard]] QString digestText() const { return m_digest; }
     [[nodiscard]] bool digestBusy() const { return m_digestBusy; }
     [[nodiscard]] QString digestButtonText() const;
+    [[nodiscard]] QString digestWrittenText() const;
+    [[nodiscard]] bool digestStale() const { return m_digestStale; }
 
     // Recomputes the greeting from the clock (each time the view is drawn anew) and waits
     // for its next change, so that a view left open turns to "Good afternoon" at noon.
@@ -96,6 +103,7 @@ signals:
 
 private:
     void setDigestBusy(bool busy);
+    void notesAddedOrDeleted();
 
     ViewContext *m_context = nullptr;
     std::optional<Dependencies> m_deps;
@@ -103,4 +111,6 @@ private:
     std::unique_ptr<Timer> m_greetingTimer;
     QString m_digest;
     bool m_digestBusy = false;
+    bool m_digestStale = false;
+    qint64 m_digestWrittenMs = 0;
 };

@@ -7,8 +7,10 @@ Rectangle {
     id: modeButton
     required property string name
     required property string icon
+    // The widest the pill grows; a longer name ends with "…".
+    property real maxWidth: 220
     signal clicked()
-    implicitWidth: modeRow.implicitWidth + 24
+    implicitWidth: Math.min(modeRow.implicitWidth, maxWidth - 24) + 24
     implicitHeight: 34
     radius: Theme.radiusPill
     color: modeHover.hovered ? Theme.surface : Theme.glass(0.6)
@@ -18,8 +20,10 @@ Rectangle {
         id: modeRow
         anchors.centerIn: parent
         spacing: 6
-        Text { textFormat: Text.PlainText; text: modeButton.icon; font.pixelSize: 13 }
+        Text { id: modeIcon; textFormat: Text.PlainText; text: modeButton.icon; font.pixelSize: 13 }
         Text {
+            width: Math.min(implicitWidth, modeButton.maxWidth - 24 - modeIcon.width - modeRow.spacing)
+            elide: Text.ElideRight
             textFormat: Text.PlainText
             text: modeButton.name
             font.family: Theme.fontFamily

@@ -8,7 +8,9 @@ Rectangle {
     property string label
     property color fill
     property color textColor
-    implicitWidth: chipText.implicitWidth + 16
+    // The widest the chip grows; a longer label ends with "…".
+    property real maxWidth: 240
+    implicitWidth: Math.min(chipText.implicitWidth + 16, maxWidth)
     implicitHeight: 22
     radius: 11
     color: fill
@@ -16,6 +18,8 @@ Rectangle {
         textFormat: Text.PlainText
         id: chipText
         anchors.centerIn: parent
+        width: Math.min(implicitWidth, chip.width - 16)
+        elide: Text.ElideRight
         text: chip.label
         font.family: Theme.fontFamily
         font.pixelSize: 11

@@ -55,6 +55,7 @@ Item {
                 width: parent.width
                 text: controller.title
                 onTextEdited: controller.rename(text)
+                maximumLength: TextLimits.noteTitle
                 // Escape leaves the title (each keystroke is already saved) and does nothing
                 // else: the note stays open.
                 Keys.onShortcutOverride: event => { event.accepted = event.key === Qt.Key_Escape }
@@ -70,6 +71,10 @@ Item {
                     font: parent.font
                     color: Theme.textFaint
                 }
+            }
+            LimitCaption {
+                limit: TextLimits.noteTitle
+                length: titleField.length
             }
             Row {
                 spacing: 8

@@ -1,9 +1,14 @@
 #include "searchcontroller.h"
 
+#include "clock.h"
+#include "datelabel.h"
 #include "listmodels.h"
 #include "navigation.h"
+#include "timer.h"
 #include "viewcontext.h"
 #include "workspace.h"
+
+#include <QSet>
 
 SearchController::SearchController(QObject *parent)
     : QObject(parent)
@@ -17,7 +22,8 @@ void SearchController::setContext(ViewContext *context)
     if (m_context || !context)
         return;
     m_context = context;
-    bind({*context->workspace().notes(), context->navigation()});
+    bind({*context->workspace().notes(), context->navigation(), &context->service(), &context->timers(),
+          &context->clock()});
     emit contextChanged();
 }
 
@@ -26,7 +32,9 @@ void SearchController::bind(const Dependencies &deps)
     if (m_deps)
         return;
     m_deps.emplace(deps);
-    m_results = std::make_unique<NoteRowsModel>(deps.notes);
+    m_results = std::make_unique<SearchResultsModel>(deps.notes);
+    if (deps.service && deps.timers)
+        m_pause = deps.timers->createTimer();
     const auto rebuild = [this] {
         m_keys = search::noteKeys(m_deps->notes.items());
         recompute();
@@ -60,6 +68,75 @@ void SearchController::setQuery(const QString &query)
     m_query = query;
     emit queryChanged();
     recompute();
+    askServiceWhenIdle();
+}
+
+void SearchController::askServiceWhenIdle()
+{
+    if (!m_pause || !m_serviceSearches)
+        return;
+    if (search::isBlank(m_query)) {
+        m_pause->stop();
+        return;
+    }
+    // Restarted by every keystroke: it runs only while the user types.
+    m_pause->start(ServiceDelayMs, false, [this] {
+        if (m_inFlight)
+            m_askAgain = true;
+        else
+            askService(m_query);
+    });
+}
+
+void SearchController::askService(const QString &query)
+{
+    m_inFlight = true;
+    m_askAgain = false;
+    m_deps->service->searchNotes(query, this, [this, query](const Fetched<QList<NoteSearchHit>> &reply) {
+        serviceAnswered(query, reply);
+    });
+}
+
+void SearchController::serviceAnswered(const QString &query, const Fetched<QList<NoteSearchHit>> &reply)
+{
+    m_inFlight = false;
+    if (reply.status == 404) {
+        m_serviceSearches = false;
+        m_askAgain = false;
+        if (m_pause)
+            m_pause->stop();
+        return;
+    }
+    // A reply to an older query is dropped: the latest query's own is on its way.
+    if (reply.ok() && query == m_query) {
+        RelativeDateLabeler labels(m_deps->clock ? m_deps->clock->now() : QDateTime::currentDateTime());
+        m_hits.clear();
+        for (const NoteSearchHit &hit : std::as_const(*reply.data))
+            m_hits.append({hit.note.id, hit.note.title, hit.snippet, labels.label(hit.note.createdAt)});
+        m_hitsQuery = query;
+        showServiceRows();
+    }
+    if (m_askAgain && !m_pause->isActive() && !search::isBlank(m_query) && m_query != query)
+        askService(m_query);
+    m_askAgain = false;
+}
+
+void SearchController::showServiceRows()
+{
+    QList<SearchResultsModel::ServiceRow> rows;
+    if (m_hitsQuery == m_query && !m_hits.isEmpty()) {
+        const QList<ws::Note> &notes = m_deps->notes.items();
+        QSet<QString> shown;
+        for (const int row : m_results->sourceRows())
+            shown.insert(notes.at(row).id);
+        for (const SearchResultsModel::ServiceRow &hit : std::as_const(m_hits)) {
+            if (!shown.contains(hit.id)) {
+                shown.insert(hit.id);
+                rows.append(hit);
+            }
+        }
+    }
+    m_results->setServiceRows(rows);
 }
 
 void SearchController::recompute()
@@ -67,7 +144,8 @@ void SearchController::recompute()
     if (!m_deps)
         return;
     m_results->setSourceRows(search::matchingRows(m_keys, m_query));
-    const bool none = !m_query.isEmpty() && m_results->count() == 0;
+    showServiceRows();
+    const bool none = !m_query.isEmpty() && m_results->totalCount() == 0;
     if (none == m_showNoResults)
         return;
     m_showNoResults = none;

@@ -33,6 +33,11 @@ std::vector<int> matchingRows(const std::vector<NoteKey> &keys, const QString &q
     return rows;
 }
 
+bool isBlank(const QString &query)
+{
+    return query.trimmed().isEmpty();
+}
+
 QString noResultsText(const QString &query)
 {
     return u"No results for “"_s + query + u"”"_s;

@@ -26,6 +26,9 @@ struct NoteKey
 // text as a plain substring.
 [[nodiscard]] std::vector<int> matchingRows(const std::vector<NoteKey> &keys, const QString &query);
 
+// Nothing but white space: the service is not asked.
+[[nodiscard]] bool isBlank(const QString &query);
+
 // "No results for “query”" (the query as typed).
 [[nodiscard]] QString noResultsText(const QString &query);
 

@@ -7,9 +7,11 @@ Rectangle {
     property string label
     property bool marked: false
     property bool dashed: false
+    // The widest the chip grows; a longer label ends with "…".
+    property real maxWidth: 240
     signal activated()
 
-    implicitWidth: caption.implicitWidth + 26
+    implicitWidth: Math.min(caption.implicitWidth + 26, maxWidth)
     implicitHeight: 30
     radius: Theme.radiusPill
     color: marked ? Theme.accentTint : hover.hovered ? Theme.glass(0.9) : Theme.glass(0.55)
@@ -38,9 +40,12 @@ Rectangle {
 
     Text {
         id: caption
+        objectName: "chipLabel"
         anchors.centerIn: parent
+        width: Math.min(implicitWidth, chip.width - 26)
         text: chip.label
         textFormat: Text.PlainText
+        elide: Text.ElideRight
         font.family: Theme.fontFamily
         font.pixelSize: 13
         font.weight: chip.marked ? Font.DemiBold : Font.Normal

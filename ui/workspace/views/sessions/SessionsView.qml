@@ -34,6 +34,7 @@ Item {
             Column {
                 spacing: 3
                 Text {
+                    objectName: "sessionsHeading"
                     textFormat: Text.PlainText
                     text: "Sessions"
                     font: Theme.heading
@@ -66,6 +67,7 @@ Item {
                         required property string name
                         objectName: "chip-" + folderId
                         label: name
+                        maxWidth: Math.min(240, list.width)
                         marked: controller.folderFilter === folderId
                         onActivated: controller.showFolder(folderId)
                     }
@@ -86,6 +88,7 @@ Item {
                     radius: Theme.radiusPill
                     fontSize: 13
                     placeholder: "Folder name"
+                    maximumLength: TextLimits.folderName
                     text: controller.newFolderName
                     onEdited: text => controller.newFolderName = text
                     onAccepted: controller.createFolder()

@@ -336,12 +336,20 @@ Flickable {
                         id: wordBox
                         width: 130
                         height: 34
+                        LimitCaption {
+                            anchors.top: parent.bottom
+                            anchors.topMargin: 3
+                            limit: TextLimits.dictionaryWord
+                            length: correctWordInput.length
+                        }
                         TextInput {
+                            id: correctWordInput
                             objectName: "correctWordField"
                             anchors.fill: parent
                             anchors.margins: 9
                             text: settings.correctWord
                             onTextEdited: settings.correctWord = text
+                            maximumLength: TextLimits.dictionaryWord
                             Keys.onShortcutOverride: event => { event.accepted = event.key === Qt.Key_Escape }
                             Keys.onEscapePressed: {
                                 settings.correctWord = ""
@@ -518,6 +526,7 @@ Flickable {
                                 anchors.rightMargin: 12
                                 height: 30
                                 TextInput {
+                                    id: renameInput
                                     objectName: "renameField"
                                     anchors.fill: parent
                                     anchors.leftMargin: 9
@@ -525,6 +534,7 @@ Flickable {
                                     verticalAlignment: TextInput.AlignVCenter
                                     text: block.renaming ? settings.renameText : ""
                                     onTextEdited: settings.renameText = text
+                                    maximumLength: TextLimits.folderName
                                     cursorVisible: activeFocus && view.visible
                                     font.family: Theme.fontFamily
                                     font.pixelSize: 14
@@ -538,6 +548,12 @@ Flickable {
                                     Keys.onEscapePressed: settings.cancelRename()
                                     // Leaving the field commits it, as Enter does.
                                     onActiveFocusChanged: if (!activeFocus) settings.renameFolder(block.folderId)
+                                }
+                                LimitCaption {
+                                    anchors.top: parent.bottom
+                                    anchors.topMargin: 3
+                                    limit: TextLimits.folderName
+                                    length: renameInput.length
                                 }
                             }
 

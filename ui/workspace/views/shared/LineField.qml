@@ -1,5 +1,6 @@
 import QtQuick
 import Zub.Common
+import Zub.Workspace
 
 // A one-line text field on a white ground whose outline turns faintly accent-coloured while
 // it has the focus, with a grey placeholder and an optional icon at its left.
@@ -10,6 +11,8 @@ Rectangle {
     property string placeholder
     property string icon
     property int fontSize: 14
+    // The longest text the field takes; once reached, a caption under it says so.
+    property int maximumLength: -1
 
     // The user changed the text (not a binding); Escape drops it, as an empty text.
     signal edited(string text)
@@ -47,6 +50,7 @@ Rectangle {
         color: Theme.textPrimary
         selectByMouse: true
         clip: true
+        maximumLength: field.maximumLength >= 0 ? field.maximumLength : 32767
         onTextEdited: field.edited(text)
         onAccepted: field.accepted()
         // Escape cancels the edit and does nothing else: the field claims it before the
@@ -70,6 +74,16 @@ Rectangle {
             font: input.font
             color: Theme.textFaint
         }
+    }
+
+    LimitCaption {
+        visible: field.maximumLength >= 0 && length >= limit
+        anchors.top: parent.bottom
+        anchors.topMargin: 3
+        anchors.left: parent.left
+        anchors.leftMargin: 10
+        limit: field.maximumLength
+        length: input.length
     }
 
     TapHandler {

@@ -60,6 +60,7 @@ public:
     }
 
 protected:
+    [[nodiscard]] const RecordListModel<T> &source() const { return m_source; }
     // Null while the source has just shrunk and the owner has not yet handed over new rows.
     [[nodiscard]] const T *record(const QModelIndex &index) const
     {
