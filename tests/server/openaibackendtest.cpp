@@ -203,6 +203,31 @@ TEST_F(OpenAiBackends, ModeAskDigestAndTodosUseTheChatBackend)
     EXPECT_EQ(enriched.body["data"]["todos"][0]["text"], "Call the bank");
 }
 
+TEST_F(OpenAiBackends, AnswersAreReshapedSoEveryCitationStandsInAParagraph)
+{
+    const auto id = api->post("/api/notes", {{"title", "Bank"}}).body["data"]["id"].get<std::string>();
+    api->patch("/api/notes/" + id, {{"raw", "call the bank about the loan"}});
+    fake.answerChat("## Loan [note:" + id + "]\n- *call the bank [note:" + id + "]*\n- [the loan [note:" + id
+                    + "]](http://x.org)\n- made up [note:zzz999]");
+    const auto ask = api->post("/api/ask", {{"question", "what about the bank loan"}, {"history", json::array()}});
+    ASSERT_EQ(ask.status, 200) << ask.raw;
+    const std::string c = "[note:" + id + "]";
+    EXPECT_EQ(ask.body["answer"], "## Loan\n\n" + c + "\n\n- *call the bank* " + c + "\n\n- [the loan](http://x.org) " + c
+                                      + "\n\n- made up");
+    const auto system = json::parse(fake.last().body)["messages"][0]["content"].get<std::string>();
+    EXPECT_NE(system.find("never inside bold or italic text, a link, a code span or a heading"), std::string::npos);
+    EXPECT_NE(system.find("a list with a blank line between items"), std::string::npos);
+
+    // The digest is drawn without citations: markers and task boxes the model wrote go.
+    fake.answerChat("### Work\n\n- **Bank** [note:" + id + "] — the loan\n\n### Open todos\n\n- [ ] Call the bank");
+    EXPECT_EQ(api->postEmpty("/api/digest").body["digest"],
+              "### Work\n\n- **Bank** — the loan\n\n### Open todos\n\n- Call the bank");
+    const auto request = json::parse(fake.last().body);
+    EXPECT_NE(request["messages"][0]["content"].get<std::string>().find("grouped by folder"), std::string::npos);
+    EXPECT_EQ(request["messages"][1]["content"].get<std::string>().find(id), std::string::npos)
+        << "the digest's model is not given note ids to cite";
+}
+
 TEST_F(OpenAiBackends, ChatFailuresBecomeErrors)
 {
     for (const auto &[status, body] : std::vector<std::pair<int, std::string>>{

@@ -1,8 +1,12 @@
 #include "sharedserver.h"
+#include "testnotes.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <regex>
+#include <set>
 #include <thread>
 
 using namespace zubdtest;
@@ -116,9 +120,146 @@ TEST(Digest, ListsTodaysNotesAndOpenTodos)
     ASSERT_EQ(r.status, 200) << r.raw;
     const auto digest = r.body["digest"].get<std::string>();
     EXPECT_NE(digest.find("Standup"), std::string::npos) << digest;
-    EXPECT_NE(digest.find("[note:" + id + "]"), std::string::npos) << digest;
+    EXPECT_EQ(digest.find("[note:" + id + "]"), std::string::npos) << "the digest is drawn without citations";
     EXPECT_NE(digest.find("Review the release notes"), std::string::npos) << digest;
 }
+
+TEST(Digest, GroupsByFolderKeepsUserTextPlainAndCountsWhatIsThere)
+{
+    const auto api = signUpAndIn(sharedServer().port());
+    const auto work = api.post("/api/folders", {{"name", "Work _stuff_"}}).body["data"]["id"].get<std::string>();
+    const auto link = makeNote(api, "[link](http://x.org)", "The legal team needs the contract by Friday.");
+    const auto heading = makeNote(api, "# H1", "Plant the tomatoes in May.");
+    const auto strong = makeNote(api, "**b**", "We decided to go with the blue logo. It tested well.");
+    const auto image = makeNote(api, "<img src=x onerror=alert(1)>", "Buy oat milk [note:" + link + "] and lemons.");
+    ASSERT_EQ(api.patch("/api/notes/" + link, {{"folderId", work}}).status, 200);
+    ASSERT_EQ(api.patch("/api/notes/" + strong, {{"folderId", work}}).status, 200);
+    api.post("/api/todos", {{"text", "[ ] Pay the **rent**"}});
+    api.post("/api/todos", {{"text", "Call Sam"}});
+
+    const auto digest = api.postEmpty("/api/digest").body["digest"].get<std::string>();
+    EXPECT_EQ(digest.find("[note:"), std::string::npos) << digest;
+    EXPECT_EQ(digest.find("[ ]"), std::string::npos) << "no task-list syntax: " << digest;
+    // Every title is there as escaped text, none as Markdown.
+    for (const auto *escaped : {"\\[link\\]\\(http://x.org\\)", "\\# H1", "\\*\\*b\\*\\*", "\\<img src\\=x"})
+        EXPECT_NE(digest.find(escaped), std::string::npos) << escaped << " in " << digest;
+    for (const auto *raw : {"](http", "\n# H1", " **b**", "\n<img", " <img", "**rent**"})
+        EXPECT_EQ(digest.find(raw), std::string::npos) << raw << " in " << digest;
+    EXPECT_NE(digest.find("\\[ \\] Pay the \\*\\*rent\\*\\*"), std::string::npos) << digest;
+
+    // The folder's notes under its heading, then the unfiled ones, then todos, then counts.
+    const auto folderAt = digest.find("### Work \\_stuff\\_");
+    const auto unfiledAt = digest.find("### No folder");
+    const auto todosAt = digest.find("### Open todos");
+    ASSERT_NE(folderAt, std::string::npos) << digest;
+    ASSERT_NE(unfiledAt, std::string::npos) << digest;
+    ASSERT_NE(todosAt, std::string::npos) << digest;
+    EXPECT_LT(folderAt, digest.find("legal team")) << digest;
+    EXPECT_LT(digest.find("legal team"), unfiledAt);
+    EXPECT_LT(folderAt, digest.find("blue logo"));
+    EXPECT_LT(digest.find("blue logo"), unfiledAt);
+    EXPECT_LT(unfiledAt, digest.find("tomatoes"));
+    EXPECT_LT(unfiledAt, digest.find("oat milk"));
+    EXPECT_LT(digest.find("oat milk"), todosAt);
+    EXPECT_LT(todosAt, digest.find("Call Sam"));
+    const auto countsAt = digest.find("4 notes today · 2 open todos.");
+    ASSERT_NE(countsAt, std::string::npos) << digest;
+    EXPECT_GT(countsAt, digest.find("Call Sam")) << digest;
+
+    ASSERT_EQ(api.del("/api/notes/" + heading).status, 200);
+    ASSERT_EQ(api.del("/api/notes/" + image).status, 200);
+    const auto after = api.postEmpty("/api/digest").body["digest"].get<std::string>();
+    EXPECT_NE(after.find("2 notes today · 2 open todos."), std::string::npos) << after;
+    EXPECT_EQ(after.find("### No folder"), std::string::npos) << "no heading for a group left empty: " << after;
+    EXPECT_EQ(after.find("H1"), std::string::npos) << after;
+}
+
+// The labelled questions over the test notes, asked of the real service: each answer cites
+// the notes that answer it and no other.
+class LabelledAsk : public ::testing::TestWithParam<LabelledQuestion> {
+protected:
+    static void SetUpTestSuite()
+    {
+        api = std::make_unique<Api>(signUpAndIn(sharedServer().port()));
+        for (const auto &n : kTestNotes)
+            titles[makeNote(*api, std::string(n.title), std::string(n.text))] = std::string(n.title);
+    }
+    static void TearDownTestSuite() { api.reset(); }
+    static inline std::unique_ptr<Api> api;
+    static inline std::map<std::string, std::string> titles; // by note id
+};
+
+TEST_P(LabelledAsk, CitesTheNotesThatAnswerAndNoOther)
+{
+    const auto r = api->post("/api/ask", {{"question", std::string(GetParam().question)}, {"history", json::array()}});
+    ASSERT_EQ(r.status, 200) << r.raw;
+    const auto answer = r.body["answer"].get<std::string>();
+    std::set<std::string> cited;
+    static const std::regex marker(R"(\[note:([a-z0-9]+)\])");
+    for (auto it = std::sregex_iterator(answer.begin(), answer.end(), marker); it != std::sregex_iterator(); ++it) {
+        ASSERT_EQ(titles.count((*it)[1]), 1U) << "cites a note of this user: " << answer;
+        cited.insert(titles[(*it)[1]]);
+    }
+    const std::set<std::string> expected(GetParam().answeredBy.begin(), GetParam().answeredBy.end());
+    EXPECT_EQ(cited, expected) << answer;
+}
+
+INSTANTIATE_TEST_SUITE_P(Questions, LabelledAsk, ::testing::ValuesIn(labelledQuestions()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Ask, DecideFindsWhatWasDecidedInTheAnswerText)
+{
+    const auto api = signUpAndIn(sharedServer().port());
+    const auto decided = makeNote(api, "Logo", "After a long talk we decided on the blue logo.");
+    makeNote(api, "Garage", "The car service is booked for Thursday.");
+    const auto r = api.post("/api/ask", {{"question", "What did we decide?"}, {"history", json::array()}});
+    ASSERT_EQ(r.status, 200) << r.raw;
+    const auto answer = r.body["answer"].get<std::string>();
+    // One finding is a paragraph of its own, so its citation can be pressed.
+    EXPECT_EQ(answer, "Here is what your notes say:\n\nAfter a long talk we decided on the blue logo. [note:" + decided
+                          + "]");
+
+    // Several are a list with a blank line between items, so each item is a paragraph.
+    const auto settled = makeNote(api, "Venue", "We decided the venue is the old mill.");
+    const auto both = api.post("/api/ask", {{"question", "What did we decide?"}, {"history", json::array()}});
+    ASSERT_EQ(both.status, 200) << both.raw;
+    const auto list = both.body["answer"].get<std::string>();
+    EXPECT_NE(list.find("\n\n- After a long talk we decided on the blue logo. [note:" + decided + "]"), std::string::npos)
+        << list;
+    EXPECT_NE(list.find("\n\n- We decided the venue is the old mill. [note:" + settled + "]"), std::string::npos) << list;
+}
+
+struct QuestionLength {
+    const char *name;
+    std::size_t chars;
+    const char *character; // UTF-8, counted once however many bytes it takes
+    int status;
+};
+
+class AskQuestionLength : public ::testing::TestWithParam<QuestionLength> {};
+
+TEST_P(AskQuestionLength, LongerThanTwoThousandCharactersIsRefused)
+{
+    const auto api = signUpAndIn(sharedServer().port());
+    std::string question;
+    for (std::size_t i = 0; i < GetParam().chars; ++i)
+        question += GetParam().character;
+    const auto r = api.post("/api/ask", {{"question", question}, {"history", json::array()}});
+    EXPECT_EQ(r.status, GetParam().status) << r.raw;
+    if (GetParam().status == 400) {
+        ASSERT_TRUE(r.body.is_object()) << r.raw;
+        EXPECT_EQ(r.body["error"], "A question can be at most 2000 characters");
+        EXPECT_FALSE(r.body.contains("answer"));
+    } else {
+        EXPECT_TRUE(r.body["answer"].is_string()) << r.raw;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AskQuestionLength,
+                         ::testing::Values(QuestionLength{"AtTheLimit", 2000, "\xC3\xA9", 200},
+                                           QuestionLength{"OneOver", 2001, "e", 400},
+                                           QuestionLength{"FarOver", 100000, "e", 400}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Enrich, ExtractsTodosAndLinksRelatedNotesWithinFolderSwitches)
 {

@@ -2,10 +2,14 @@
 
 #include "handlers/wire.h"
 #include "http/jsonfields.h"
+#include "http/limits.h"
+#include "processing/bm25.h"
 #include "processing/dictionarycorrector.h"
+#include "processing/markdownshape.h"
 #include "processing/text.h"
 
 #include <ctime>
+#include <map>
 
 namespace zubd {
 
@@ -91,6 +95,8 @@ Reply ProcessingHandler::ask(Call &call)
     const auto noteId = f.nullableText("noteId").value_or(std::nullopt);
     if (!f.ok())
         return Reply::error(400, f.error());
+    if (const auto refusal = overLimit(*question, kQuestionLimit))
+        return Reply::error(400, *refusal);
     std::vector<ChatTurn> turns;
     for (const auto &m : history.value_or(json::array())) {
         if (!m.is_object() || !m.contains("role") || !m["role"].is_string() || !m.contains("text")
@@ -117,21 +123,38 @@ Reply ProcessingHandler::ask(Call &call)
                 query += " " + it->text;
                 break;
             }
-        context = m_s.notes.askable(call.userId, query, kNotesPerAnswer);
+        // The index finds every note sharing a word with the question; only those close to
+        // the best match support an answer, the rest shared a word in passing.
+        context = supportingNotes(query, m_s.notes.askable(call.userId, query, kCandidateNotes), kNotesPerAnswer);
     }
     const auto answer = m_s.processor.answer(*question, turns, context);
     if (!answer)
         return Reply::error(502, answer.error);
-    return Reply::members(json{{"answer", *answer.value}});
+    std::vector<std::string> citable;
+    for (const auto &n : context)
+        citable.push_back(n.id);
+    return Reply::members(json{{"answer", citationsInParagraphs(*answer.value, citable)}});
 }
 
 Reply ProcessingHandler::digest(Call &call)
 {
-    const auto today = m_s.notes.createdSince(call.userId, startOfLocalDay(m_s.clock.nowMicros()));
+    std::vector<DayNote> today;
+    std::map<std::string, std::string> folderNames;
+    for (const auto &folder : m_s.folders.list(call.userId))
+        folderNames[folder.id] = folder.name;
+    for (auto &n : m_s.notes.createdSince(call.userId, startOfLocalDay(m_s.clock.nowMicros()))) {
+        const auto note = m_s.notes.get(call.userId, n.id);
+        DayNote day{std::move(n), std::nullopt};
+        if (note && note->folderId && folderNames.count(*note->folderId))
+            day.folder = folderNames[*note->folderId];
+        today.push_back(std::move(day));
+    }
     const auto result = m_s.processor.digest(today, m_s.todos.open(call.userId));
     if (!result)
         return Reply::error(502, result.error);
-    return Reply::members(json{{"digest", *result.value}});
+    // The digest is drawn without citation buttons: markers a model still wrote would show
+    // as codes.
+    return Reply::members(json{{"digest", withoutCitations(*result.value)}});
 }
 
 } // namespace zubd

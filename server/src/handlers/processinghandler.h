@@ -10,6 +10,8 @@ namespace zubd {
 class ProcessingHandler {
 public:
     static constexpr std::size_t kNotesPerAnswer = 5;
+    // Notes the index offers for an answer, ranked again among themselves before the cut.
+    static constexpr std::size_t kCandidateNotes = 20;
 
     explicit ProcessingHandler(Services &services) : m_s(services) {}
     void registerRoutes(Router &router);

@@ -13,7 +13,7 @@ Bm25::Bm25(const std::vector<std::string> &documents, double k1, double b) : m_k
 {
     double total = 0;
     for (const auto &d : documents) {
-        m_docs.push_back(contentWords(d));
+        m_docs.push_back(stems(d));
         total += static_cast<double>(m_docs.back().size());
     }
     m_averageLength = m_docs.empty() ? 0 : total / static_cast<double>(m_docs.size());
@@ -45,7 +45,7 @@ double Bm25::score(std::size_t document, const std::vector<std::string> &queryTe
 
 std::vector<Bm25::Hit> Bm25::search(const std::string &query, std::size_t limit) const
 {
-    const auto terms = contentWords(query);
+    const auto terms = stems(query);
     std::vector<Hit> hits;
     for (std::size_t i = 0; i < m_docs.size(); ++i) {
         const double s = score(i, terms);
@@ -56,6 +56,21 @@ std::vector<Bm25::Hit> Bm25::search(const std::string &query, std::size_t limit)
     if (hits.size() > limit)
         hits.resize(limit);
     return hits;
+}
+
+std::vector<NoteText> supportingNotes(const std::string &query, const std::vector<NoteText> &candidates,
+                                     std::size_t limit, double ratio)
+{
+    std::vector<std::string> documents;
+    for (const auto &n : candidates)
+        documents.push_back(n.title + ". " + n.text);
+    const Bm25 index(documents);
+    const auto hits = index.search(query, limit);
+    std::vector<NoteText> out;
+    for (const auto &hit : hits)
+        if (hit.score >= ratio * hits.front().score)
+            out.push_back(candidates[hit.index]);
+    return out;
 }
 
 double textSimilarity(const std::vector<std::string> &a, const std::vector<std::string> &b)

@@ -91,24 +91,33 @@ Outcome<std::string> ChatProcessor::answer(const std::string &question, const st
     for (const auto &t : history)
         turns.push_back({{"role", t.role}, {"text", t.text}});
     return complete(std::string("You answer questions about the user's own voice notes, using only the notes given. "
-                                "Cite every note you use with the marker [note:ID], where ID is the note's id. If "
-                                "the notes do not answer the question, say so. Answer in Markdown.")
+                                "Cite every note you use with the marker [note:ID], where ID is the note's id, "
+                                "placed at the end of the sentence it supports. Write citations only in plain "
+                                "paragraph text: never inside bold or italic text, a link, a code span or a "
+                                "heading. Write findings as short paragraphs, or as a list with a blank line "
+                                "between items. Cite only notes that support the answer. If the notes do not "
+                                "answer the question, say so. Answer in Markdown.")
                         + std::string(kDataRule),
                     "Notes: " + notesAsData(notes) + "\nEarlier conversation: "
                         + turns.dump(-1, ' ', false, json::error_handler_t::replace)
                         + "\nQuestion: " + quoted(question));
 }
 
-Outcome<std::string> ChatProcessor::digest(const std::vector<NoteText> &todaysNotes, const std::vector<Todo> &openTodos)
+Outcome<std::string> ChatProcessor::digest(const std::vector<DayNote> &todaysNotes, const std::vector<Todo> &openTodos)
 {
+    json notes = json::array();
+    for (const auto &n : todaysNotes)
+        notes.push_back({{"title", n.title}, {"folder", n.folder ? json(*n.folder) : json()}, {"text", n.text}});
     json todos = json::array();
     for (const auto &t : openTodos)
         todos.push_back(t.text);
     return complete(std::string("You write a short review of the user's day from the voice notes they recorded today "
-                                "and their open todos: main themes, decisions, and what is still open. Cite notes "
-                                "as [note:ID]. Answer in Markdown.")
+                                "and their open todos, in Markdown: the day's notes grouped by folder under a "
+                                "small heading per folder, each note as its title and one line on what it says; "
+                                "then the open todos as a plain bulleted list; then one line with the number of "
+                                "notes and open todos. Use no note ids or citation markers and no checkboxes.")
                         + std::string(kDataRule),
-                    "Today's notes: " + notesAsData(todaysNotes)
+                    "Today's notes: " + notes.dump(-1, ' ', false, json::error_handler_t::replace)
                         + "\nOpen todos: " + todos.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 

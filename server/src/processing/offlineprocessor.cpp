@@ -1,6 +1,7 @@
 #include "processing/offlineprocessor.h"
 
 #include "processing/bm25.h"
+#include "processing/markdownshape.h"
 #include "processing/text.h"
 
 #include <algorithm>
@@ -147,6 +148,16 @@ std::string bullets(const std::vector<std::string> &items)
         out += "- " + item + "\n";
     if (!out.empty())
         out.pop_back();
+    return out;
+}
+
+// A list whose items are paragraphs (a blank line between them), so that a citation ending
+// an item stands directly in paragraph text.
+std::string looseBullets(const std::vector<std::string> &items)
+{
+    std::string out;
+    for (const auto &item : items)
+        out += (out.empty() ? "- " : "\n\n- ") + item;
     return out;
 }
 
@@ -298,12 +309,13 @@ Outcome<std::string> OfflineProcessor::applyMode(const std::string &transcript, 
 Outcome<std::string> OfflineProcessor::answer(const std::string &question, const std::vector<ChatTurn> &history,
                                               const std::vector<NoteText> &notes)
 {
-    auto terms = contentWords(question);
+    // Stems on both sides: "What did we decide?" is answered by "we decided".
+    auto terms = stems(question);
     // A short follow-up ("and when?") borrows the subject of the previous question.
     if (terms.size() < 2) {
         for (auto it = history.rbegin(); it != history.rend(); ++it) {
             if (it->role == "user") {
-                for (auto &w : contentWords(it->text))
+                for (auto &w : stems(it->text))
                     terms.push_back(w);
                 break;
             }
@@ -314,7 +326,7 @@ Outcome<std::string> OfflineProcessor::answer(const std::string &question, const
         const auto all = sentences(note.text);
         std::vector<std::pair<double, std::size_t>> scored;
         for (std::size_t i = 0; i < all.size(); ++i) {
-            const auto ws = contentWords(all[i]);
+            const auto ws = stems(all[i]);
             double hits = 0;
             for (const auto &t : terms)
                 hits += std::count(ws.begin(), ws.end(), t) > 0 ? 1 : 0;
@@ -330,36 +342,44 @@ Outcome<std::string> OfflineProcessor::answer(const std::string &question, const
             line += (line.empty() ? "" : " ") + all[i];
         if (line.empty() && notes.size() == 1 && !all.empty())
             line = all.front();
+        // The note's own words are quoted as text: nothing in them becomes Markdown.
         if (!line.empty())
-            lines.push_back(shorten(line, 400) + " [note:" + note.id + "]");
+            lines.push_back(markdownText(shorten(line, 400)) + " [note:" + note.id + "]");
         if (lines.size() >= 4)
             break;
     }
     if (lines.empty())
         return Outcome<std::string>::ok("I couldn't find anything about that in your notes.");
-    return Outcome<std::string>::ok("Here is what your notes say:\n\n" + bullets(lines));
+    // One finding is a paragraph: a list of one item is tight however it is spaced.
+    return Outcome<std::string>::ok("Here is what your notes say:\n\n"
+                                    + (lines.size() == 1 ? lines.front() : looseBullets(lines)));
 }
 
-Outcome<std::string> OfflineProcessor::digest(const std::vector<NoteText> &todaysNotes,
+Outcome<std::string> OfflineProcessor::digest(const std::vector<DayNote> &todaysNotes,
                                               const std::vector<Todo> &openTodos)
 {
-    std::string out = "## Your day\n\n";
-    if (todaysNotes.empty()) {
-        out += "You haven't recorded any notes today.";
-    } else {
-        out += todaysNotes.size() == 1 ? "You recorded 1 note today."
-                                       : "You recorded " + std::to_string(todaysNotes.size()) + " notes today.";
-        out += "\n\n### Notes\n\n";
+    std::string out = "## Your day";
+    if (todaysNotes.empty())
+        out += "\n\nYou haven't recorded any notes today.";
+    // Folders in the order the day first used them; notes outside any folder come last.
+    std::vector<std::optional<std::string>> folders;
+    for (const auto &n : todaysNotes)
+        if (n.folder && std::find(folders.begin(), folders.end(), n.folder) == folders.end())
+            folders.push_back(n.folder);
+    if (std::any_of(todaysNotes.begin(), todaysNotes.end(), [](const DayNote &n) { return !n.folder; }))
+        folders.push_back(std::nullopt);
+    for (const auto &folder : folders) {
+        out += "\n\n### " + (folder ? markdownText(*folder) : std::string("No folder")) + "\n\n";
         std::vector<std::string> items;
         for (const auto &n : todaysNotes) {
+            if (n.folder != folder)
+                continue;
             const auto all = sentences(n.text);
             std::string gist;
-            if (!all.empty()) {
-                const auto order = rankSentences(all);
-                gist = shorten(all[order.front()], 240);
-            }
+            if (!all.empty())
+                gist = shorten(all[rankSentences(all).front()], 240);
             const std::string title = trim(n.title).empty() ? "Untitled" : trim(n.title);
-            items.push_back("**" + title + "**" + (gist.empty() ? "" : " — " + gist) + " [note:" + n.id + "]");
+            items.push_back("**" + markdownText(title) + "**" + (gist.empty() ? "" : " — " + markdownText(gist)));
         }
         out += bullets(items);
     }
@@ -367,9 +387,13 @@ Outcome<std::string> OfflineProcessor::digest(const std::vector<NoteText> &today
         out += "\n\n### Open todos\n\n";
         std::vector<std::string> items;
         for (const auto &t : openTodos)
-            items.push_back("[ ] " + t.text);
+            items.push_back(markdownText(t.text));
         out += bullets(items);
     }
+    const auto count = [](std::size_t n, const std::string &one) {
+        return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
+    };
+    out += "\n\n" + count(todaysNotes.size(), "note") + " today · " + count(openTodos.size(), "open todo") + ".";
     return Outcome<std::string>::ok(out);
 }
 

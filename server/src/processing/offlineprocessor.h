@@ -13,7 +13,7 @@ public:
     Outcome<std::string> applyMode(const std::string &transcript, const std::string &modePrompt) override;
     Outcome<std::string> answer(const std::string &question, const std::vector<ChatTurn> &history,
                                 const std::vector<NoteText> &notes) override;
-    Outcome<std::string> digest(const std::vector<NoteText> &todaysNotes, const std::vector<Todo> &openTodos) override;
+    Outcome<std::string> digest(const std::vector<DayNote> &todaysNotes, const std::vector<Todo> &openTodos) override;
     Outcome<std::vector<std::string>> extractTodos(const std::string &text) override;
 
     enum class Intent { Actions, Decisions, Questions, Ideas, Summary };

@@ -28,6 +28,50 @@ constexpr std::string_view kStopWords[] = {
     "think",   "know",   "yeah",  "okay",   "ok",    "well",   "s",      "t",      "re",    "ve"};
 
 
+bool isVowelAt(std::string_view w, std::size_t i)
+{
+    switch (w[i]) {
+    case 'a': case 'e': case 'i': case 'o': case 'u': return true;
+    case 'y': return i > 0 && !isVowelAt(w, i - 1);
+    default: return false;
+    }
+}
+
+bool hasVowel(std::string_view w)
+{
+    for (std::size_t i = 0; i < w.size(); ++i)
+        if (isVowelAt(w, i))
+            return true;
+    return false;
+}
+
+// Vowel-consonant sequences in a stem ("tr" 0, "plan" 1, "decid" 2).
+int measure(std::string_view w)
+{
+    int m = 0;
+    bool vowel = false;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        const bool v = isVowelAt(w, i);
+        if (!v && vowel)
+            ++m;
+        vowel = v;
+    }
+    return m;
+}
+
+// Ends consonant-vowel-consonant, the last not w, x or y: "hop", "car", not "snow".
+bool endsShort(std::string_view w)
+{
+    const auto n = w.size();
+    return n >= 3 && !isVowelAt(w, n - 3) && isVowelAt(w, n - 2) && !isVowelAt(w, n - 1) && w[n - 1] != 'w'
+           && w[n - 1] != 'x' && w[n - 1] != 'y';
+}
+
+bool endsWith(std::string_view w, std::string_view suffix)
+{
+    return w.size() >= suffix.size() && w.substr(w.size() - suffix.size()) == suffix;
+}
+
 } // namespace
 
 std::string lowerAscii(std::string_view text)
@@ -98,6 +142,61 @@ std::vector<std::string> contentWords(std::string_view text)
 {
     auto all = words(text);
     all.erase(std::remove_if(all.begin(), all.end(), [](const std::string &w) { return isStopWord(w); }), all.end());
+    return all;
+}
+
+std::string stem(std::string_view lowerWord)
+{
+    std::string w(lowerWord);
+    if (endsWith(w, "'s"))
+        w.resize(w.size() - 2);
+    if (w.size() < 3 || !std::all_of(w.begin(), w.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+        return w;
+    if (endsWith(w, "sses"))
+        w.resize(w.size() - 2);
+    else if (endsWith(w, "ies"))
+        w.resize(w.size() - 2);
+    else if (w.back() == 's' && !endsWith(w, "ss") && !endsWith(w, "us") && !endsWith(w, "is") && w.size() > 3)
+        w.pop_back();
+
+    bool cut = false;
+    if (endsWith(w, "eed")) {
+        if (measure(std::string_view(w).substr(0, w.size() - 3)) > 0)
+            w.pop_back();
+    } else if (endsWith(w, "ed") && hasVowel(std::string_view(w).substr(0, w.size() - 2))) {
+        w.resize(w.size() - 2);
+        cut = true;
+    } else if (endsWith(w, "ing") && hasVowel(std::string_view(w).substr(0, w.size() - 3))) {
+        w.resize(w.size() - 3);
+        cut = true;
+    }
+    if (cut) {
+        // "planned" meets "plan", "hoped" meets "hope" and "called" keeps its double l.
+        const auto n = w.size();
+        if (endsWith(w, "at") || endsWith(w, "bl") || endsWith(w, "iz"))
+            w.push_back('e');
+        else if (n >= 2 && w[n - 1] == w[n - 2] && !isVowelAt(w, n - 1) && w[n - 1] != 'l' && w[n - 1] != 's'
+                 && w[n - 1] != 'z')
+            w.pop_back();
+        else if (measure(w) == 1 && endsShort(w))
+            w.push_back('e');
+    }
+    if (w.size() > 2 && w.back() == 'y' && hasVowel(std::string_view(w).substr(0, w.size() - 1)))
+        w.back() = 'i';
+    // "decide" and "decid(ed)" both end without the e; "care" keeps it, apart from "car".
+    if (w.back() == 'e') {
+        const auto rest = std::string_view(w).substr(0, w.size() - 1);
+        if (measure(rest) > 1 || (measure(rest) == 1 && !endsShort(rest)))
+            w.pop_back();
+    }
+    return w;
+}
+
+std::vector<std::string> stems(std::string_view text)
+{
+    auto all = contentWords(text);
+    for (auto &w : all)
+        w = stem(w);
     return all;
 }
 

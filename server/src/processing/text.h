@@ -18,6 +18,14 @@ std::vector<std::string> words(std::string_view text);
 std::vector<std::string> contentWords(std::string_view text);
 bool isStopWord(std::string_view lowerWord);
 
+// A lower-case English word reduced to a common stem, so that word forms meet: "decide",
+// "decided" and "deciding" all give "decid". Light suffix stripping (plurals, -ed, -ing, a
+// final e), in the spirit of the index's own stemmers; words with other than ASCII letters
+// are kept as they are.
+std::string stem(std::string_view lowerWord);
+// `contentWords`, each stemmed.
+std::vector<std::string> stems(std::string_view text);
+
 // Sentences split at ., ! and ? followed by space, and at line breaks; trimmed, non-empty.
 std::vector<std::string> sentences(std::string_view text);
 

@@ -31,6 +31,11 @@ struct ChatTurn {
     std::string text;
 };
 
+// A note of the day with the name of its folder (none outside any folder).
+struct DayNote : NoteText {
+    std::optional<std::string> folder;
+};
+
 // Everything done to texts after transcription. Dictionary corrections are applied by the
 // callers before a text reaches here, so every processor sees the user's spellings.
 class TextProcessor {
@@ -40,10 +45,11 @@ public:
     virtual Outcome<std::string> clean(const std::string &transcript) = 0;
     virtual Outcome<std::string> applyMode(const std::string &transcript, const std::string &modePrompt) = 0;
     // `notes` are the notes retrieved for the question, most relevant first; answers cite
-    // them as [note:<id>].
+    // them as [note:<id>], each citation standing directly in a paragraph's text.
     virtual Outcome<std::string> answer(const std::string &question, const std::vector<ChatTurn> &history,
                                         const std::vector<NoteText> &notes) = 0;
-    virtual Outcome<std::string> digest(const std::vector<NoteText> &todaysNotes, const std::vector<Todo> &openTodos) = 0;
+    // A review of the day: the notes by folder, open todos, counts; no citations.
+    virtual Outcome<std::string> digest(const std::vector<DayNote> &todaysNotes, const std::vector<Todo> &openTodos) = 0;
     virtual Outcome<std::vector<std::string>> extractTodos(const std::string &text) = 0;
 };
 
