@@ -25,14 +25,16 @@ Reply DictionaryHandler::create(Call &call)
     JsonFields f(call.json);
     const auto target = f.nonEmptyText("target", JsonFields::Need::Required);
     const auto replacements = f.textList("replacements");
-    if (!f.ok())
-        return Reply::error(400, f.error());
+    f.within(target, kDictionaryWordLimit);
     std::vector<std::string> cleaned;
     for (const auto &r : replacements.value_or(std::vector<std::string>{})) {
         auto t = trim(r);
         if (!t.empty())
             cleaned.push_back(std::move(t));
     }
+    f.within(std::optional(cleaned), kDictionaryWordLimit);
+    if (!f.ok())
+        return Reply::error(400, f.error());
     return Reply::data(toJson(m_s.dictionary.add(call.userId, *target, cleaned)));
 }
 

@@ -37,6 +37,7 @@ Reply FoldersHandler::create(Call &call)
 {
     JsonFields f(call.json);
     const auto name = f.nonEmptyText("name", JsonFields::Need::Required);
+    f.within(name, kFolderNameLimit);
     if (!f.ok())
         return Reply::error(400, f.error());
     return Reply::data(toJson(m_s.folders.create(call.userId, *name)), 201);
@@ -47,6 +48,7 @@ Reply FoldersHandler::patch(Call &call)
     JsonFields f(call.json);
     FolderPatch p;
     p.name = f.nonEmptyText("name");
+    f.within(p.name, kFolderNameLimit);
     p.extractTodos = folderSwitch(call.json, "extractTodos", f);
     p.includeInAsk = folderSwitch(call.json, "includeInAsk", f);
     p.autoLink = folderSwitch(call.json, "autoLink", f);

@@ -24,6 +24,7 @@ Reply ModesHandler::create(Call &call)
 {
     JsonFields f(call.json);
     const auto name = f.text("name", JsonFields::Need::Required);
+    f.within(name, kModeNameLimit);
     const auto prompt = f.text("prompt", JsonFields::Need::Required);
     if (!f.ok())
         return Reply::error(400, f.error());
@@ -34,6 +35,7 @@ Reply ModesHandler::patch(Call &call)
 {
     JsonFields f(call.json);
     const auto name = f.text("name");
+    f.within(name, kModeNameLimit);
     const auto prompt = f.text("prompt");
     if (!f.ok())
         return Reply::error(400, f.error());

@@ -2,6 +2,7 @@
 
 #include "handlers/wire.h"
 #include "http/jsonfields.h"
+#include "http/limits.h"
 #include "processing/text.h"
 
 #include <cmath>
@@ -40,6 +41,8 @@ void NotesHandler::registerRoutes(Router &router)
     using A = Router::Access;
     using B = Router::Body;
     router.add("GET", "/api/notes", A::User, B::None, [this](Call &c) { return list(c); });
+    // Ahead of the note routes, whose identifier pattern would take "search" for an id.
+    router.add("GET", "/api/notes/search", A::User, B::None, [this](Call &c) { return search(c); });
     router.add("POST", "/api/notes", A::User, B::Json, [this](Call &c) { return create(c); });
     router.add("GET", R"(/api/notes/([^/]+))", A::User, B::None, [this](Call &c) { return get(c); });
     router.add("PATCH", R"(/api/notes/([^/]+))", A::User, B::Json, [this](Call &c) { return patch(c); });
@@ -51,10 +54,20 @@ Reply NotesHandler::list(Call &call)
     return Reply::serialised(noteListJson(m_s.notes.list(call.userId)));
 }
 
+Reply NotesHandler::search(Call &call)
+{
+    const auto it = call.query.find("q");
+    const std::string q = it == call.query.end() ? std::string() : it->second;
+    if (auto refusal = overLimit(q, kSearchLimit))
+        return Reply::error(400, *refusal);
+    return Reply::data(toJsonList(m_s.notes.search(call.userId, q)));
+}
+
 Reply NotesHandler::create(Call &call)
 {
     JsonFields f(call.json);
     const auto title = f.text("title");
+    f.within(title, kNoteTitleLimit);
     if (!f.ok())
         return Reply::error(400, f.error());
     return Reply::data(toJson(m_s.notes.create(call.userId, title.value_or("Untitled"))), 201);
@@ -73,6 +86,7 @@ Reply NotesHandler::patch(Call &call)
     JsonFields f(call.json);
     NotePatch p;
     p.title = f.text("title");
+    f.within(p.title, kNoteTitleLimit);
     p.raw = f.text("raw");
     p.clean = f.text("clean");
     p.modeOutput = f.nullableText("modeOutput");

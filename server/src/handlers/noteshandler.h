@@ -11,6 +11,7 @@ public:
     void registerRoutes(Router &router);
 
     Reply list(Call &call);
+    Reply search(Call &call);
     Reply create(Call &call);
     Reply get(Call &call);
     Reply patch(Call &call);

@@ -91,6 +91,13 @@ json toJson(const NoteSummary &n)
                 {"folderId", nullable(n.folderId)}};
 }
 
+json toJson(const NoteHit &n)
+{
+    json out = toJson(static_cast<const NoteSummary &>(n));
+    out["snippet"] = n.snippet;
+    return out;
+}
+
 json toJson(const Note &n)
 {
     json out = toJson(static_cast<const NoteSummary &>(n));

@@ -12,6 +12,8 @@ namespace zubd {
 nlohmann::json toJson(const User &u);
 nlohmann::json toJson(const NoteSummary &n);
 nlohmann::json toJson(const Note &n);
+// The list entry with the `snippet` around the match.
+nlohmann::json toJson(const NoteHit &n);
 nlohmann::json toJson(const Folder &f);
 nlohmann::json toJson(const Mode &m);
 nlohmann::json toJson(const Todo &t);

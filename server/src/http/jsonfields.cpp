@@ -70,6 +70,22 @@ std::optional<std::optional<std::string>> JsonFields::nullableText(const char *n
     return std::optional<std::string>{it->get<std::string>()};
 }
 
+void JsonFields::within(const std::optional<std::string> &value, const TextLimit &limit)
+{
+    if (!ok() || !value)
+        return;
+    if (auto refusal = overLimit(*value, limit))
+        fail(*refusal);
+}
+
+void JsonFields::within(const std::optional<std::vector<std::string>> &values, const TextLimit &limit)
+{
+    if (!values)
+        return;
+    for (const auto &value : *values)
+        within(std::optional<std::string>(value), limit);
+}
+
 std::optional<bool> JsonFields::boolean(const char *name, Need need)
 {
     const auto *v = member(name, need);

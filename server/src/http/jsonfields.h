@@ -1,5 +1,7 @@
 #pragma once
 
+#include "http/limits.h"
+
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -26,6 +28,10 @@ public:
     std::optional<std::vector<std::string>> textList(const char *name, Need need = Need::Optional);
     // Any JSON array (its elements are checked by the caller).
     std::optional<nlohmann::json> array(const char *name, Need need = Need::Optional);
+
+    // Records the refusal when a text read here is longer than `limit` allows.
+    void within(const std::optional<std::string> &value, const TextLimit &limit);
+    void within(const std::optional<std::vector<std::string>> &values, const TextLimit &limit);
 
     [[nodiscard]] bool ok() const { return m_error.empty(); }
     [[nodiscard]] const std::string &error() const { return m_error; }

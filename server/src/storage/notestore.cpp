@@ -9,11 +9,77 @@ namespace zubd {
 
 namespace {
 
-// Previews are cut in SQL so that lists never carry whole transcripts out of the engine.
-constexpr std::string_view kSummaryColumns = "id, title, created_at, substr(raw, 1, 160), folder_id";
+// Previews are cut in SQL so that lists never carry whole transcripts out of the engine; the
+// one character more tells whether the text goes on.
+constexpr std::string_view kSummaryColumns = "id, title, created_at, substr(raw, 1, 161), folder_id";
 constexpr std::string_view kNoteColumns =
-    "id, title, created_at, substr(raw, 1, 160), folder_id, raw, clean, mode_output, active_mode, duration_sec, "
+    "id, title, created_at, substr(raw, 1, 161), folder_id, raw, clean, mode_output, active_mode, duration_sec, "
     "segments, related_ids";
+
+// Marks the index puts around each match in a note's text; dropped before the text leaves.
+constexpr char kMatchStart = '\x01';
+constexpr char kMatchEnd = '\x02';
+
+bool continuation(char ch)
+{
+    return (static_cast<unsigned char>(ch) & 0xC0U) == 0x80U;
+}
+
+bool space(char ch)
+{
+    return ch == ' ' || ch == '\n' || ch == '\t' || ch == '\r';
+}
+
+// Byte offset `n` characters after (or before) `at`.
+std::size_t forward(std::string_view text, std::size_t at, std::size_t n)
+{
+    for (; n > 0 && at < text.size(); --n) {
+        ++at;
+        while (at < text.size() && continuation(text[at]))
+            ++at;
+    }
+    return at;
+}
+
+std::size_t backward(std::string_view text, std::size_t at, std::size_t n)
+{
+    for (; n > 0 && at > 0; --n) {
+        --at;
+        while (at > 0 && continuation(text[at]))
+            --at;
+    }
+    return at;
+}
+
+// Where a stretch from `start` of at most `budget` characters ends: the text's end when it
+// fits, else the last word boundary that leaves room for "…" (a word longer than the whole
+// stretch, or one that reaches back to `keep`, is cut inside).
+std::size_t stretchEnd(std::string_view text, std::size_t start, std::size_t budget, std::size_t keep, bool &cut)
+{
+    auto end = forward(text, start, budget);
+    cut = end < text.size();
+    if (!cut)
+        return end;
+    end = forward(text, start, budget - 1);
+    if (space(text[end]))
+        return end;
+    std::size_t boundary = end;
+    while (boundary > start && !space(text[boundary - 1]))
+        --boundary;
+    return boundary > keep && boundary > start ? boundary : end;
+}
+
+// Runs of white space become one space; the ends lose spaces, and a cut end its dangling
+// punctuation.
+std::string tidied(std::string_view piece, bool cutAtEnd)
+{
+    auto out = squeezeSpaces(piece);
+    if (cutAtEnd)
+        while (!out.empty() && (out.back() == ' ' || out.back() == ',' || out.back() == ';' || out.back() == ':'
+                                || out.back() == '-' || out.back() == '('))
+            out.pop_back();
+    return out;
+}
 
 NoteSummary summaryFrom(const SqlRow &row)
 {
@@ -21,10 +87,11 @@ NoteSummary summaryFrom(const SqlRow &row)
     s.id = row.text(0);
     s.title = row.text(1);
     s.createdAt = row.integer(2);
-    s.preview = row.text(3);
+    s.preview = NoteStore::previewOf(row.text(3));
     s.folderId = row.optionalText(4);
     return s;
 }
+
 
 Note noteFrom(const SqlRow &row)
 {
@@ -54,7 +121,75 @@ std::vector<NoteText> textsFrom(const SqlRows &rows)
     return out;
 }
 
+// Search terms are reduced to letters and digits, so the engines' query syntax never sees
+// anything the user typed as an operator.
+std::vector<std::string> searchTerms(const std::string &query)
+{
+    std::vector<std::string> terms;
+    for (const auto &word : contentWords(query)) {
+        std::string term;
+        for (char ch : word)
+            if ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9'))
+                term += ch;
+        if (!term.empty() && std::find(terms.begin(), terms.end(), term) == terms.end() && terms.size() < 32)
+            terms.push_back(std::move(term));
+    }
+    return terms;
+}
+
+// The same, split where the index splits words ("don't" is "don" and "t"), so that every
+// term can be required. A word with letters beyond ASCII is left out rather than required in
+// a mangled form the index does not hold (the index folds "é" to "e"; these terms cannot).
+std::vector<std::string> indexTerms(const std::string &query)
+{
+    std::vector<std::string> terms;
+    for (const auto &word : contentWords(query)) {
+        if (std::any_of(word.begin(), word.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80U; }))
+            continue;
+        std::string term;
+        for (std::size_t i = 0; i <= word.size(); ++i) {
+            const char ch = i < word.size() ? word[i] : ' ';
+            if ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) {
+                term += ch;
+                continue;
+            }
+            if (!term.empty() && std::find(terms.begin(), terms.end(), term) == terms.end() && terms.size() < 32)
+                terms.push_back(term);
+            term.clear();
+        }
+    }
+    return terms;
+}
+
 } // namespace
+
+std::string NoteStore::previewOf(std::string_view start)
+{
+    bool cut = false;
+    const auto end = stretchEnd(start, 0, kPreviewChars, 0, cut);
+    if (!cut)
+        return std::string(start);
+    return tidied(start.substr(0, end), true) + "…";
+}
+
+std::string NoteStore::snippetOf(std::string_view text, std::size_t match)
+{
+    // Some words before the match, so that it is read in its sentence.
+    constexpr std::size_t kLead = 60;
+    match = std::min(match, text.size());
+    auto start = backward(text, match, kLead);
+    if (start > 0 && !space(text[start - 1])) {
+        while (start < match && !space(text[start]))
+            start = forward(text, start, 1);
+    }
+    while (start < match && space(text[start]))
+        ++start;
+    const bool cutAtStart = start > 0;
+    bool cutAtEnd = false;
+    const auto end = stretchEnd(text, start, kSnippetChars - (cutAtStart ? 1 : 0), match, cutAtEnd);
+    auto piece = tidied(text.substr(start, end - start), cutAtEnd);
+    return (cutAtStart ? "…" : "") + piece + (cutAtEnd ? "…" : "");
+}
 
 std::vector<NoteSummary> NoteStore::list(const std::string &userId)
 {
@@ -168,17 +303,7 @@ void NoteStore::setRelated(const std::string &userId, const std::string &id, con
 
 std::vector<NoteText> NoteStore::askable(const std::string &userId, const std::string &query, std::size_t limit)
 {
-    // Search terms are reduced to letters and digits, so the engines' query syntax never
-    // sees anything the user typed as an operator.
-    std::vector<std::string> terms;
-    for (const auto &word : contentWords(query)) {
-        std::string term;
-        for (char ch : word)
-            if ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9'))
-                term += ch;
-        if (!term.empty() && std::find(terms.begin(), terms.end(), term) == terms.end() && terms.size() < 32)
-            terms.push_back(std::move(term));
-    }
+    const auto terms = searchTerms(query);
     if (terms.empty() || limit == 0)
         return {};
     const auto text = "CASE WHEN n.clean <> '' THEN n.clean ELSE n.raw END";
@@ -211,6 +336,60 @@ std::vector<NoteText> NoteStore::askable(const std::string &userId, const std::s
                                        "LIMIT $3",
                                  {userId, tsquery, static_cast<std::int64_t>(limit)}));
     });
+}
+
+std::vector<NoteHit> NoteStore::search(const std::string &userId, const std::string &query)
+{
+    const auto terms = indexTerms(query);
+    if (terms.empty())
+        return {};
+    const auto limit = static_cast<std::int64_t>(kSearchResults);
+    const auto rows = m_db.readValue([&](Connection &c) {
+        if (m_db.engine() == Engine::Sqlite) {
+            // The user's identifier is one of ours (letters and digits); the terms are too.
+            std::string match = "user_id:\"" + userId + "\" AND {title body}:(";
+            for (std::size_t i = 0; i < terms.size(); ++i)
+                match += (i ? " AND \"" : "\"") + terms[i] + (i + 1 == terms.size() ? "\"*" : "\"");
+            match += ")";
+            // Ranked and limited inside the index, so the text is marked for the few notes
+            // returned only.
+            return c.query("SELECT n.id, n.title, n.created_at, substr(n.raw, 1, 161), n.folder_id, s.marked "
+                           "FROM (SELECT note_id, rank, highlight(notes_search, 3, char(1), char(2)) AS marked "
+                           "FROM notes_search WHERE notes_search MATCH $1 AND rank MATCH 'bm25(0.0, 0.0, 2.0, 1.0)' "
+                           "ORDER BY rank LIMIT $3) s JOIN notes n ON n.id = s.note_id WHERE n.user_id = $2 "
+                           "ORDER BY s.rank, n.created_at DESC",
+                           {match, userId, limit});
+        }
+        std::string tsquery;
+        for (std::size_t i = 0; i < terms.size(); ++i)
+            tsquery += (i ? " & " : "") + terms[i] + (i + 1 == terms.size() ? ":*" : "");
+        return c.query("SELECT n.id, n.title, n.created_at, substr(n.raw, 1, 161), n.folder_id, "
+                       "ts_headline('english', CASE WHEN n.clean <> '' THEN n.clean ELSE n.raw END, q.query, "
+                       "'HighlightAll=true, StartSel=' || chr(1) || ', StopSel=' || chr(2)) "
+                       "FROM (SELECT id, ts_rank(search, to_tsquery('english', $2)) AS score FROM notes "
+                       "WHERE user_id = $1 AND search @@ to_tsquery('english', $2) "
+                       "ORDER BY score DESC, created_at DESC LIMIT $3) s "
+                       "JOIN notes n ON n.id = s.id CROSS JOIN (SELECT to_tsquery('english', $2) AS query) q "
+                       "WHERE n.user_id = $1 ORDER BY s.score DESC, n.created_at DESC",
+                       {userId, tsquery, limit});
+    });
+    std::vector<NoteHit> out;
+    out.reserve(rows.size());
+    for (const auto &row : rows) {
+        NoteHit hit;
+        static_cast<NoteSummary &>(hit) = summaryFrom(row);
+        const auto marked = row.text(5);
+        const auto first = marked.find(kMatchStart);
+        std::string text;
+        text.reserve(marked.size());
+        for (const char ch : marked)
+            if (ch != kMatchStart && ch != kMatchEnd)
+                text.push_back(ch);
+        // No mark in the text: the title matched, and the text's start stands for the note.
+        hit.snippet = snippetOf(text, first == std::string::npos ? 0 : first);
+        out.push_back(std::move(hit));
+    }
+    return out;
 }
 
 std::vector<NoteText> NoteStore::linkable(const std::string &userId)

@@ -5,13 +5,17 @@
 #include "storage/records.h"
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace zubd {
 
 class NoteStore {
 public:
-    static constexpr int kPreviewChars = 160;
+    // Both counted in characters, an ellipsis included.
+    static constexpr std::size_t kPreviewChars = 160;
+    static constexpr std::size_t kSnippetChars = 200;
+    static constexpr std::size_t kSearchResults = 50;
 
     NoteStore(Database &db, StampSource &stamps) : m_db(db), m_stamps(stamps) {}
 
@@ -27,6 +31,17 @@ public:
     void markEnrichPending(const std::string &userId, const std::string &id);
     bool takeEnrichPending(const std::string &userId, const std::string &id);
     void setRelated(const std::string &userId, const std::string &id, const std::string &relatedIdsJson);
+
+    // The user's notes holding every word of `query` (the last one also as the start of a
+    // longer word), best first, at most kSearchResults.
+    std::vector<NoteHit> search(const std::string &userId, const std::string &query);
+
+    // The list preview for a text of which `start` holds at least its first kPreviewChars + 1
+    // characters: the whole text when it fits, else cut after a word and ended with "…".
+    static std::string previewOf(std::string_view start);
+    // A plain-text stretch of `text` starting shortly before byte `match`, at most
+    // kSnippetChars long, cut at word boundaries with "…" where the text goes on.
+    static std::string snippetOf(std::string_view text, std::size_t match);
 
     // Notes whose folder lets them be used for answers (notes outside any folder count).
     // The notes that may answer a question, best matches for `query` first, at most `limit`,

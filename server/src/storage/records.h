@@ -33,6 +33,11 @@ struct Note : NoteSummary {
     std::optional<std::string> relatedIdsJson;
 };
 
+// A note found by a search: its list entry and the stretch of its text around the first match.
+struct NoteHit : NoteSummary {
+    std::string snippet;
+};
+
 // Members absent from a PATCH stay as they are; `folderId` distinguishes "absent" from
 // "set to null".
 struct NotePatch {
