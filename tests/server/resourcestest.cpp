@@ -75,8 +75,59 @@ TEST(Notes, PreviewIsTheStartOfTheTranscript)
     const auto preview = api.get("/api/notes").body["data"][0]["preview"].get<std::string>();
     EXPECT_GT(preview.size(), 40U);
     EXPECT_LT(preview.size(), 400U);
-    EXPECT_EQ(raw.rfind(preview, 0), 0U);
+    // Cut after a whole word, with an ellipsis for the rest.
+    ASSERT_TRUE(preview.ends_with("…")) << preview;
+    const auto start = preview.substr(0, preview.size() - std::string("…").size());
+    EXPECT_EQ(raw.rfind(start, 0), 0U) << preview;
+    EXPECT_EQ(raw[start.size()], ' ') << preview;
+
+    // A transcript that fits is the preview as it is.
+    ASSERT_EQ(api.patch("/api/notes/" + id, {{"raw", "short and sweet"}}).status, 200);
+    EXPECT_EQ(api.get("/api/notes").body["data"][0]["preview"], "short and sweet");
 }
+
+struct PreviewCase {
+    std::string raw;
+    std::string preview;
+};
+
+void PrintTo(const PreviewCase &c, std::ostream *os)
+{
+    *os << c.raw;
+}
+
+class Previews : public ::testing::TestWithParam<PreviewCase> {};
+
+TEST_P(Previews, EndAtAWordBoundaryWithAnEllipsis)
+{
+    const auto api = signUpAndIn(sharedServer().port());
+    const auto id = api.post("/api/notes", {{"title", "P"}}).body["data"]["id"].get<std::string>();
+    ASSERT_EQ(api.patch("/api/notes/" + id, {{"raw", GetParam().raw}}).status, 200);
+    EXPECT_EQ(api.get("/api/notes").body["data"][0]["preview"], GetParam().preview);
+    EXPECT_EQ(api.get("/api/notes/" + id).body["data"]["preview"], GetParam().preview);
+}
+
+std::string times(const std::string &unit, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += unit;
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Previews,
+    ::testing::Values(
+        // 160 characters exactly: whole.
+        PreviewCase{times("abcd ", 31) + "abcde", times("abcd ", 31) + "abcde"},
+        // One more: the last word goes.
+        PreviewCase{times("abcd ", 31) + "abcdef", times("abcd ", 31).substr(0, 154) + "…"},
+        // Not cut mid-word ("less ti…"), and a comma before the cut is dropped.
+        PreviewCase{times("more or less, ", 11) + "timely words follow", times("more or less, ", 11).substr(0, 152) + "…"},
+        // Two-byte characters count once.
+        PreviewCase{times("éééé ", 40), times("éééé ", 31) + "éééé…"},
+        // One word longer than the preview is cut inside it.
+        PreviewCase{std::string(300, 'x'), std::string(159, 'x') + "…"}));
 
 TEST(Folders, SwitchesRenameAndDeleteUnfilesNotes)
 {

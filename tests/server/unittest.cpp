@@ -6,6 +6,7 @@
 #include "processing/dictionarycorrector.h"
 #include "processing/offlineprocessor.h"
 #include "processing/throwbacks.h"
+#include "storage/notestore.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,56 @@ TEST(Options, FlagsWinOverEnvironmentAndSecretsComeOnlyFromEnvOrFiles)
     EXPECT_FALSE(parseOptions({"--processor", "openai"}, lookup)) << "the chat backend needs its address";
     EXPECT_FALSE(parseOptions({"--listen", "nohostport"}, lookup));
     EXPECT_FALSE(parseOptions({"--upload-limit", "lots"}, lookup));
+}
+
+struct SnippetCase {
+    std::string name;
+    std::string text;
+    std::string match; // the first matched word
+    std::string snippet;
+};
+
+std::string words(int from, int to)
+{
+    std::string out;
+    for (int i = from; i < to; ++i)
+        out += (out.empty() ? "w" : " w") + std::to_string(i);
+    return out;
+}
+
+void PrintTo(const SnippetCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Snippets : public ::testing::TestWithParam<SnippetCase> {};
+
+TEST_P(Snippets, SurroundTheMatchAndAreCutAtWords)
+{
+    const auto &c = GetParam();
+    const auto snippet = NoteStore::snippetOf(c.text, c.text.find(c.match));
+    EXPECT_EQ(snippet, c.snippet);
+    std::size_t chars = 0;
+    for (const char ch : snippet)
+        chars += (static_cast<unsigned char>(ch) & 0xC0U) != 0x80U ? 1 : 0;
+    EXPECT_LE(chars, NoteStore::kSnippetChars);
+}
+
+// "w10" to "w99" take four characters with their space, "w100" and on five: 60 characters back
+// from "w100" is the start of "w85", from "w199" that of "w187".
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Snippets,
+    ::testing::Values(SnippetCase{"Short", "the legal review is friday", "friday", "the legal review is friday"},
+                      SnippetCase{"AtTheStart", words(10, 100), "w10", words(10, 60) + "…"},
+                      SnippetCase{"InTheMiddle", words(10, 200), "w100", "…" + words(85, 127) + "…"},
+                      SnippetCase{"AtTheEnd", words(10, 200), "w199", "…" + words(187, 200)},
+                      SnippetCase{"SpacesSqueezed", "one\n\ntwo   three", "two", "one two three"},
+                      SnippetCase{"OneLongWord", std::string(300, 'x'), "x", std::string(199, 'x') + "…"}),
+    [](const ::testing::TestParamInfo<SnippetCase> &info) { return info.param.name; });
+
+TEST(Snippets, NoMatchInTheTextShowsItsStart)
+{
+    EXPECT_EQ(NoteStore::snippetOf("the start of it all", std::string::npos), "the start of it all");
 }
 
 } // namespace
