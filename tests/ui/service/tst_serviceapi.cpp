@@ -40,6 +40,8 @@ private slots:
     void folderSwitches();
     void resourceReplies_data();
     void resourceReplies();
+    void searchReplies_data();
+    void searchReplies();
     void processingReplies_data();
     void processingReplies();
     void transcribeUpload();
@@ -63,6 +65,7 @@ void ServiceApiTest::endpoints_data()
     row("onboarded", [](ServiceApi &a, const QObject *c, D d) { a.markOnboarded(c, finished<Sent>(d)); }, "PATCH", "/api/me", R"({"onboarded":true})");
     row("stats", [](ServiceApi &a, const QObject *c, D d) { a.getStats(c, finished<Fetched<Stats>>(d)); }, "GET", "/api/stats", {});
     row("notes", [](ServiceApi &a, const QObject *c, D d) { a.listNotes(c, finished<Fetched<QList<Note>>>(d)); }, "GET", "/api/notes", {});
+    row("search notes", [](ServiceApi &a, const QObject *c, D d) { a.searchNotes(u"légal & co/2"_s, c, finished<Fetched<QList<NoteSearchHit>>>(d)); }, "GET", "/api/notes/search", {}, u"q=l%C3%A9gal%20%26%20co%2F2"_s);
     row("create note", [](ServiceApi &a, const QObject *c, D d) { a.createNote(c, finished<Fetched<Note>>(d)); }, "POST", "/api/notes", R"({"title":"Untitled"})");
     row("note", [](ServiceApi &a, const QObject *c, D d) { a.getNote(u"n1"_s, c, finished<Fetched<Note>>(d)); }, "GET", "/api/notes/n1", {});
     row("note id encoded", [](ServiceApi &a, const QObject *c, D d) { a.getNote(u"../a b?x"_s, c, finished<Fetched<Note>>(d)); }, "GET", "/api/notes/..%2Fa%20b%3Fx", {});
@@ -215,6 +218,49 @@ void ServiceApiTest::resourceReplies()
         QCOMPARE(first.title, u"A"_s);
         QVERIFY(!first.folderId);
         QVERIFY(first.preview.isEmpty());
+    }
+}
+
+void ServiceApiTest::searchReplies_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<QStringList>("snippets");
+
+    QTest::newRow("matches in rank order") << 200 << QByteArray(R"({"data":[{"id":"b2","title":"B","createdAt":"2024-01-01T00:00:00Z","preview":"p","folderId":"f1","snippet":"the legal team"},{"id":"a1","snippet":"legal"}]})") << true << QStringList{u"b2"_s, u"a1"_s} << QStringList{u"the legal team"_s, u"legal"_s};
+    QTest::newRow("snippet missing or not text") << 200 << QByteArray(R"({"data":[{"id":"a1"},{"id":"c3","snippet":4}]})") << true << QStringList{u"a1"_s, u"c3"_s} << QStringList{QString(), QString()};
+    QTest::newRow("entries without an id dropped") << 200 << QByteArray(R"({"data":[{"snippet":"x"},{"id":"a1","snippet":"y"}]})") << true << QStringList{u"a1"_s} << QStringList{u"y"_s};
+    QTest::newRow("nothing found") << 200 << QByteArray(R"({"data":[]})") << true << QStringList{} << QStringList{};
+    QTest::newRow("no such route") << 404 << QByteArray(R"({"error":"Not found"})") << false << QStringList{} << QStringList{};
+}
+
+void ServiceApiTest::searchReplies()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, ok);
+    QFETCH(QStringList, ids);
+    QFETCH(QStringList, snippets);
+
+    Harness h;
+    h.fake.on("GET", u"/api/notes/search"_s).reply(status, body);
+    const auto reply = awaitResult<Fetched<QList<NoteSearchHit>>>([&](auto done) { h.api.searchNotes(u"legal"_s, nullptr, done); });
+    QVERIFY(reply);
+    QCOMPARE(reply->status, status);
+    QCOMPARE(reply->ok(), ok);
+    QStringList gotIds;
+    QStringList gotSnippets;
+    for (const NoteSearchHit &hit : reply->data.value_or(QList<NoteSearchHit>())) {
+        gotIds.append(hit.note.id);
+        gotSnippets.append(hit.snippet);
+    }
+    QCOMPARE(gotIds, ids);
+    QCOMPARE(gotSnippets, snippets);
+    if (!ids.isEmpty() && ids.first() == u"b2"_s) {
+        QCOMPARE(reply->data->first().note.title, u"B"_s);
+        QCOMPARE(reply->data->first().note.folderId, std::optional<QString>(u"f1"_s));
     }
 }
 

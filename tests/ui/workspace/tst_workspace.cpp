@@ -228,7 +228,7 @@ private slots:
         for (const auto &entry : recent)
             shown.append(entry.id);
         QCOMPARE(shown, (QStringList{u"n1"_s, u"n3"_s, u"n4"_s, u"n6"_s, u"n7"_s}));
-        QCOMPARE(recent.at(0).preview, QString(40, u'b'));
+        QCOMPARE(recent.at(0).preview, QString(39, u'b') + u'…'); // one long word, cut with an ellipsis
         QCOMPARE(recent.at(1).displayTitle, u"Untitled"_s);
         QCOMPARE(recent.at(2).preview, u"Empty"_s);
 
