@@ -44,7 +44,7 @@ void script(FakeService &service)
         .reply(200, dataOf(QJsonObject{{u"onboardedAt"_s, u"2024-01-01T00:00:00Z"_s}, {u"hotkey"_s, u"F5"_s}}));
 }
 
-enum class Field { NewFolder, NoteTitle, ModeName, DictionaryWord, Question };
+enum class Field { NewFolder, FolderRename, NoteTitle, ModeName, DictionaryWord, Question };
 
 } // namespace
 
@@ -86,6 +86,13 @@ class TextLimitsTest : public QObject
             if (QQuickItem *sessions = shown(u"sessionsView"_s))
                 QMetaObject::invokeMethod(sessions->property("controller").value<QObject *>(), "openNewFolder");
             name = u"newFolderField"_s;
+            break;
+        case Field::FolderRename:
+            navigation.show(ViewId::Settings);
+            if (QQuickItem *settings = shown(u"settingsView"_s))
+                QMetaObject::invokeMethod(settings->property("controller").value<QObject *>(), "startRename",
+                                          Q_ARG(QString, u"long"_s));
+            name = u"renameField"_s;
             break;
         case Field::NoteTitle:
             navigation.openNote(u"n1"_s);
@@ -136,6 +143,7 @@ private slots:
             Field field;
             int limit;
         } fields[] = {{"folder name", Field::NewFolder, textlimits::FolderName},
+                      {"folder rename", Field::FolderRename, textlimits::FolderName},
                       {"note title", Field::NoteTitle, textlimits::NoteTitle},
                       {"mode name", Field::ModeName, textlimits::ModeName},
                       {"dictionary word", Field::DictionaryWord, textlimits::DictionaryWord},
@@ -156,8 +164,9 @@ private slots:
         QVERIFY(input);
         input->forceActiveFocus();
         QVERIFY(input->hasActiveFocus());
+        // The folder's own name, longer than the limit, fills the rename field at once.
+        QCOMPARE(captionsShown(limit), field == Field::FolderRename ? 1 : 0);
         QMetaObject::invokeMethod(input, "selectAll");
-        QCOMPARE(captionsShown(limit), 0);
         // All at once, over what the field held, as a paste or an input method commits it.
         QInputMethodEvent commit;
         commit.setCommitString(QString(typed, u'a'));
