@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 using namespace zubdtest;
 using nlohmann::json;
 
@@ -112,6 +114,31 @@ TEST_F(WrongTypes, AndMissingMembersAreRefused)
     }
 }
 
+// The first `chars` characters of `text`, without spaces at their end (names are trimmed).
+std::string upTo(const std::string &text, std::size_t chars)
+{
+    std::size_t end = 0;
+    for (std::size_t n = 0; end < text.size(); ++end)
+        if ((static_cast<unsigned char>(text[end]) & 0xC0U) != 0x80U && n++ == chars)
+            break;
+    auto out = text.substr(0, end);
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+// Percent-encoded for a query.
+std::string searchable(const std::string &text)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        out += std::isalnum(c) ? std::string(1, ch) : std::string{'%', hex[c >> 4], hex[c & 0xF]};
+    }
+    return out;
+}
+
 TEST(HostileText, IsStoredAndReturnedExactly)
 {
     const auto api = signUpAndIn(sharedServer().port());
@@ -121,29 +148,38 @@ TEST(HostileText, IsStoredAndReturnedExactly)
     longText += "end";
     const std::vector<std::string> values{"'; DROP TABLE notes; --", "Robert'); DELETE FROM users; --",
                                           "\" OR 1=1 --", "$1 ?1 :name @x", "line\nbreak\ttab\x01\x1f \\\"", longText};
+    std::vector<std::string> titles;
     for (const auto &v : values) {
-        const auto note = api.post("/api/notes", {{"title", v}});
+        // Names and titles have a length; each gets as much of the text as it takes.
+        const auto title = upTo(v, 200);
+        titles.push_back(title);
+        const auto note = api.post("/api/notes", {{"title", title}});
         ASSERT_EQ(note.status, 201);
         const auto id = note.body["data"]["id"].get<std::string>();
         ASSERT_EQ(api.patch("/api/notes/" + id, {{"raw", v}, {"clean", v}, {"modeOutput", v}, {"activeMode", v}}).status,
                   200);
         const auto back = api.get("/api/notes/" + id).body["data"];
-        EXPECT_TRUE(back["title"] == v) << v.substr(0, 40);
+        EXPECT_TRUE(back["title"] == title) << v.substr(0, 40);
         EXPECT_TRUE(back["raw"] == v) << v.substr(0, 40);
         EXPECT_TRUE(back["clean"] == v) << v.substr(0, 40);
         EXPECT_TRUE(back["modeOutput"] == v) << v.substr(0, 40);
 
-        const auto folder = api.post("/api/folders", {{"name", v}}).body["data"];
-        EXPECT_TRUE(folder["name"] == v) << v.substr(0, 40);
-        const auto mode = api.post("/api/modes", {{"name", v}, {"prompt", v}}).body["data"];
+        const auto folder = api.post("/api/folders", {{"name", upTo(v, 80)}}).body["data"];
+        EXPECT_TRUE(folder["name"] == upTo(v, 80)) << v.substr(0, 40);
+        const auto mode = api.post("/api/modes", {{"name", upTo(v, 60)}, {"prompt", v}}).body["data"];
+        EXPECT_TRUE(mode["name"] == upTo(v, 60)) << v.substr(0, 40);
         EXPECT_TRUE(mode["prompt"] == v) << v.substr(0, 40);
         const auto todo = api.post("/api/todos", {{"text", v}}).body["data"];
         EXPECT_TRUE(todo["text"] == v) << v.substr(0, 40);
-        const auto entry = api.post("/api/dictionary", {{"target", v}, {"replacements", {v}}}).body["data"];
-        EXPECT_TRUE(entry["target"] == v) << v.substr(0, 40);
+        const auto word = upTo(v, 100);
+        const auto entry = api.post("/api/dictionary", {{"target", word}, {"replacements", {word}}}).body["data"];
+        EXPECT_TRUE(entry["target"] == word) << v.substr(0, 40);
         EXPECT_EQ(api.patch("/api/me", {{"hotkey", v}}).status, v.size() > 64 ? 400 : 200);
         EXPECT_EQ(api.post("/api/process", {{"transcript", v}, {"mode", "mode"}, {"modePrompt", v}}).status / 100, 2);
-        EXPECT_EQ(api.post("/api/ask", {{"question", v}, {"history", {{{"role", "user"}, {"text", v}}}}}).status, 200);
+        EXPECT_EQ(
+            api.post("/api/ask", {{"question", upTo(v, 2000)}, {"history", {{{"role", "user"}, {"text", v}}}}}).status,
+            200);
+        EXPECT_EQ(api.get("/api/notes/search?q=" + searchable(upTo(v, 500))).status, 200) << v.substr(0, 40);
     }
     // U+0000 cannot be kept by every engine, so it is refused rather than cut short.
     EXPECT_EQ(api.post("/api/notes", {{"title", std::string("nul\0byte", 8)}}).status, 400);
@@ -154,7 +190,7 @@ TEST(HostileText, IsStoredAndReturnedExactly)
     ASSERT_TRUE(list.body.is_object()) << "the list must stay valid JSON whatever the titles hold";
     EXPECT_EQ(list.body["data"].size(), values.size());
     for (const auto &n : list.body["data"])
-        EXPECT_TRUE(std::find(values.begin(), values.end(), n["title"].get<std::string>()) != values.end());
+        EXPECT_TRUE(std::find(titles.begin(), titles.end(), n["title"].get<std::string>()) != titles.end());
     EXPECT_EQ(api.get("/api/todos").body["data"].size(), values.size());
     EXPECT_EQ(api.get("/api/me").status, 200);
 }
