@@ -139,17 +139,23 @@ protected:
 
 TEST_F(LocalServiceStarting, NothingAnsweringStartsTheServiceBesideTheProgramAndWaitsForIt)
 {
-    const quint16 port = freePort();
-    const QUrl url(QStringLiteral("http://127.0.0.1:%1").arg(port));
-    LocalServiceStarter starter(url, command(url));
-    starter.start();
-    ASSERT_TRUE(waitForSettled(starter));
+    // The free port is released before the starter looks at it, and tests running beside this
+    // one listen on ports of the same range: when another process took it meanwhile, the
+    // starter rightly used what answered there, and the scenario is run on another port.
+    quint16 port = 0;
+    QFile arguments(m_dir.filePath(QStringLiteral("zubd.args")));
+    for (int attempt = 0; attempt < 3 && !arguments.exists(); ++attempt) {
+        port = freePort();
+        const QUrl url(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        LocalServiceStarter starter(url, command(url));
+        starter.start();
+        ASSERT_TRUE(waitForSettled(starter));
+    }
 
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
     EXPECT_TRUE(socket.waitForConnected(2000)) << "nothing answers once the start-up has settled";
-    QFile arguments(m_dir.filePath(QStringLiteral("zubd.args")));
-    ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(arguments.open(QIODevice::ReadOnly)) << "the service beside the program was never started";
     EXPECT_EQ(arguments.readAll(), QStringLiteral("--listen 127.0.0.1:%1 --database %2")
                                        .arg(port)
                                        .arg(m_dir.filePath(QStringLiteral("data/zubd.sqlite3")))
