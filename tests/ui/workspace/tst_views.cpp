@@ -462,12 +462,33 @@ private slots:
         QVERIFY(!shown(u"noticeAction"_s));
     }
 
+    // By pointer, and by keyboard alone: both buttons take the keyboard focus and answer
+    // Space.
+    void undoFromTheNoticeBringsTheNoteBack_data()
+    {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("pointer") << false;
+        QTest::newRow("keyboard") << true;
+    }
+
     void undoFromTheNoticeBringsTheNoteBack()
     {
+        QFETCH(bool, byKeyboard);
+        const auto press = [&](const QString &name) {
+            if (!byKeyboard) {
+                click(name);
+                return;
+            }
+            QQuickItem *button = shown(name);
+            QVERIFY(button);
+            QVERIFY(button->activeFocusOnTab());
+            button->forceActiveFocus(Qt::TabFocusReason);
+            QTest::keyClick(m_screen->view.get(), Qt::Key_Space);
+        };
         openFirstNote();
-        click(u"deleteButton"_s);
+        press(u"deleteButton"_s);
         QCOMPARE(m_workspace->notes()->count(), 4);
-        click(u"noticeAction"_s);
+        press(u"noticeAction"_s);
         QCOMPARE(m_workspace->notes()->count(), 5);
         QCOMPARE(m_workspace->notes()->indexOf(u"n1"_s), 0);
         QTRY_VERIFY(shown(u"noteView"_s));

@@ -17,7 +17,16 @@ Rectangle {
     height: 34
     radius: 10
     color: hovered ? hoverColor : "transparent"
+    // Only the keyboard gives it focus (the mouse area takes none), so the ring shows for
+    // keyboard users alone.
+    border.width: activeFocus ? 2 : 0
+    border.color: Theme.accent
+    activeFocusOnTab: true
+    Keys.onReturnPressed: round.clicked()
+    Keys.onEnterPressed: round.clicked()
+    Keys.onSpacePressed: round.clicked()
     Accessible.role: Accessible.Button
+    Accessible.onPressAction: round.clicked()
     Text {
         textFormat: Text.PlainText
         visible: round.icon.toString() === ""

@@ -59,8 +59,15 @@ Item {
                 height: 26
                 radius: Theme.radiusPill
                 color: actionArea.containsMouse ? Qt.rgba(1, 1, 1, 0.22) : Qt.rgba(1, 1, 1, 0.12)
+                border.width: activeFocus ? 2 : 0
+                border.color: Theme.textOnDark
+                activeFocusOnTab: visible
+                Keys.onReturnPressed: pill.notice.triggerAction()
+                Keys.onEnterPressed: pill.notice.triggerAction()
+                Keys.onSpacePressed: pill.notice.triggerAction()
                 Accessible.role: Accessible.Button
                 Accessible.name: pill.notice.actionLabel
+                Accessible.onPressAction: pill.notice.triggerAction()
                 Text {
                     id: actionLabel
                     textFormat: Text.PlainText

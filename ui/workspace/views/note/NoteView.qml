@@ -197,6 +197,42 @@ Item {
         controller: view.note
     }
 
+    // An outlined text button of the refused recording, for the mouse and the keyboard.
+    component RefusalAction: Rectangle {
+        id: refusalAction
+        property string label
+        signal activated()
+        width: refusalActionLabel.implicitWidth + 28
+        height: 32
+        radius: Theme.radiusPill
+        color: refusalActionHover.hovered ? Theme.ink(0.04) : "transparent"
+        border.width: activeFocus ? 2 : 1
+        border.color: activeFocus ? Theme.accent : Theme.ink(0.15)
+        activeFocusOnTab: true
+        Keys.onReturnPressed: activated()
+        Keys.onEnterPressed: activated()
+        Keys.onSpacePressed: activated()
+        Accessible.role: Accessible.Button
+        Accessible.name: label
+        Accessible.onPressAction: activated()
+        Text {
+            id: refusalActionLabel
+            textFormat: Text.PlainText
+            anchors.centerIn: parent
+            text: refusalAction.label
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+            font.weight: Font.Medium
+            color: Theme.textPrimary
+        }
+        HoverHandler { id: refusalActionHover }
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: refusalAction.activated()
+        }
+    }
+
     // Audio the service refused for good: why, and what the user can do with it.
     Column {
         id: refusedRecording
@@ -219,39 +255,15 @@ Item {
         }
         Row {
             spacing: 8
-            Repeater {
-                model: [{ name: "saveRecordingButton", label: "Save recording…" },
-                        { name: "discardRecordingButton", label: "Discard" }]
-                delegate: Rectangle {
-                    id: refusalAction
-                    required property var modelData
-                    objectName: modelData.name
-                    width: refusalActionLabel.implicitWidth + 28
-                    height: 32
-                    radius: Theme.radiusPill
-                    color: refusalActionHover.hovered ? Theme.ink(0.04) : "transparent"
-                    border.width: 1
-                    border.color: Theme.ink(0.15)
-                    Accessible.role: Accessible.Button
-                    Accessible.name: refusalActionLabel.text
-                    Text {
-                        id: refusalActionLabel
-                        textFormat: Text.PlainText
-                        anchors.centerIn: parent
-                        text: refusalAction.modelData.label
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 13
-                        font.weight: Font.Medium
-                        color: Theme.textPrimary
-                    }
-                    HoverHandler { id: refusalActionHover }
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: refusalAction.modelData.name === "saveRecordingButton" ? controller.saveRecording()
-                                                                                          : controller.discardRecording()
-                    }
-                }
+            RefusalAction {
+                objectName: "saveRecordingButton"
+                label: "Save recording…"
+                onActivated: controller.saveRecording()
+            }
+            RefusalAction {
+                objectName: "discardRecordingButton"
+                label: "Discard"
+                onActivated: controller.discardRecording()
             }
         }
     }
