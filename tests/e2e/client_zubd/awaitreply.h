@@ -23,3 +23,9 @@ std::optional<R> awaitReply(Start start, int timeoutMs = 60'000)
         loop.exec();
     return result;
 }
+
+// Waits for one asynchronous call: the last argument makes it, with `context` and `done` in
+// scope. For Qt Test functions (it verifies that an answer came).
+#define AWAIT(name, Result, ...)                                                                                 \
+    const std::optional<Result> name = awaitReply<Result>([&](const QObject *context, auto done) { __VA_ARGS__; }); \
+    QVERIFY2(name.has_value(), "no answer from the client call")

@@ -8,6 +8,7 @@
 #include "awaitreply.h"
 #include "citations.h"
 #include "fakestores.h"
+#include "installedclient.h"
 #include "markdownrenderer.h"
 #include "networkapiclient.h"
 #include "serviceapi.h"
@@ -26,10 +27,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-
-#define AWAIT(name, Result, ...)                                                                                 \
-    const std::optional<Result> name = awaitReply<Result>([&](const QObject *context, auto done) { __VA_ARGS__; }); \
-    QVERIFY2(name.has_value(), "no answer from the client call")
 
 namespace {
 
@@ -115,19 +112,6 @@ private:
     QTcpServer m_server;
 };
 
-// One account on one zubd, holding the test notes.
-struct Account
-{
-    explicit Account(const QUrl &base)
-        : api(base, tokens, QString())
-        , service(api)
-    {
-    }
-    MemoryTokenStore tokens;
-    NetworkApiClient api;
-    ServiceApi service;
-};
-
 const Citations::ButtonStyle buttonStyle{u"#E8503A"_s, u"rgba(232,80,58,0.08)"_s, 13};
 
 // The Ask view's drawing of an answer: citations standing directly in paragraph text become
@@ -167,14 +151,15 @@ private slots:
 
 private:
     bool startZubd(ZubdRunner &zubd, const QStringList &arguments, const QStringList &environment);
-    void signUpWithTheTestNotes(Account &account, const QString &email);
+    void signUpWithTheTestNotes(Client &account, const QString &email);
 
     QTemporaryDir m_dir;
     FakeChat m_chat;
     ZubdRunner m_offlineZubd;
     ZubdRunner m_chatZubd;
-    std::unique_ptr<Account> m_offline;
-    std::unique_ptr<Account> m_viaChat;
+    // One account on each zubd, holding the test notes.
+    std::unique_ptr<Client> m_offline;
+    std::unique_ptr<Client> m_viaChat;
 };
 
 bool AnswerButtonsTest::startZubd(ZubdRunner &zubd, const QStringList &arguments, const QStringList &environment)
@@ -188,7 +173,7 @@ bool AnswerButtonsTest::startZubd(ZubdRunner &zubd, const QStringList &arguments
     return started;
 }
 
-void AnswerButtonsTest::signUpWithTheTestNotes(Account &account, const QString &email)
+void AnswerButtonsTest::signUpWithTheTestNotes(Client &account, const QString &email)
 {
     const QString password = u"correct horse battery"_s;
     AWAIT(created, SignupOutcome, account.service.signup(u"Ada"_s, email, password, context, done));
@@ -216,8 +201,8 @@ void AnswerButtonsTest::initTestCase()
                       {u"--database"_s, m_dir.filePath(u"chat.sqlite3"_s), u"--processor"_s, u"openai"_s,
                        u"--chat-url"_s, m_chat.base(), u"--chat-model"_s, u"chat-model"_s},
                       {u"ZUBD_CHAT_API_KEY=chat-key"_s}));
-    m_offline = std::make_unique<Account>(m_offlineZubd.baseUrl());
-    m_viaChat = std::make_unique<Account>(m_chatZubd.baseUrl());
+    m_offline = std::make_unique<Client>(m_offlineZubd.baseUrl());
+    m_viaChat = std::make_unique<Client>(m_chatZubd.baseUrl());
     signUpWithTheTestNotes(*m_offline, u"ada@example.org"_s);
     signUpWithTheTestNotes(*m_viaChat, u"ada@example.org"_s);
 }
@@ -259,7 +244,7 @@ void AnswerButtonsTest::everyCitationIsAButtonToANote()
     QFETCH(QString, question);
     QFETCH(bool, answerable);
 
-    Account &account = viaChat ? *m_viaChat : *m_offline;
+    Client &account = viaChat ? *m_viaChat : *m_offline;
     m_chat.shape = shape;
     AWAIT(answer, Answer, account.service.ask(question, {}, std::nullopt, context, done));
     QVERIFY2(answer->ok(), qPrintable(answer->error));
@@ -286,7 +271,7 @@ void AnswerButtonsTest::digestShowsUserTextAsText_data()
 void AnswerButtonsTest::digestShowsUserTextAsText()
 {
     QFETCH(bool, viaChat);
-    Account &account = viaChat ? *m_viaChat : *m_offline;
+    Client &account = viaChat ? *m_viaChat : *m_offline;
     const QStringList hostile{u"[link](http://x.org)"_s, u"# H1"_s, u"**b**"_s, u"<img src=x>"_s};
     for (const QString &title : hostile) {
         AWAIT(note, Fetched<Note>, account.service.createNote(context, done));

@@ -5,6 +5,7 @@
 #include "appservices.h"
 #include "awaitreply.h"
 #include "fakestores.h"
+#include "installedclient.h"
 #include "faketime.h"
 #include "networkapiclient.h"
 #include "serviceapi.h"
@@ -20,25 +21,7 @@
 
 using namespace Qt::StringLiterals;
 
-// Waits for one asynchronous call: the last argument makes it, with `context` and `done` in scope.
-#define AWAIT(name, Result, ...)                                                                                 \
-    const std::optional<Result> name = awaitReply<Result>([&](const QObject *context, auto done) { __VA_ARGS__; }); \
-    QVERIFY2(name.has_value(), "no answer from the client call")
-
 namespace {
-
-// One installation of the app: its own token store, request client and typed calls.
-struct Client
-{
-    explicit Client(const QUrl &base)
-        : api(base, tokens, QString())
-        , service(api)
-    {
-    }
-    MemoryTokenStore tokens;
-    NetworkApiClient api;
-    ServiceApi service;
-};
 
 const QString password = u"correct horse battery"_s;
 const QString firstEmail = u"ada@example.org"_s;

@@ -4,6 +4,7 @@
 
 #include "awaitreply.h"
 #include "fakestores.h"
+#include "installedclient.h"
 #include "networkapiclient.h"
 #include "serviceapi.h"
 #include "tokenlogin.h"
@@ -15,23 +16,7 @@
 
 using namespace Qt::StringLiterals;
 
-#define AWAIT(name, Result, ...)                                                                                 \
-    const std::optional<Result> name = awaitReply<Result>([&](const QObject *context, auto done) { __VA_ARGS__; }); \
-    QVERIFY2(name.has_value(), "no answer from the client call")
-
 namespace {
-
-struct Client
-{
-    explicit Client(const QUrl &base)
-        : api(base, tokens, QString())
-        , service(api)
-    {
-    }
-    MemoryTokenStore tokens;
-    NetworkApiClient api;
-    ServiceApi service;
-};
 
 const QString password = u"correct horse battery"_s;
 
