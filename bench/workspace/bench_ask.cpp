@@ -71,12 +71,6 @@ void pump(int ms)
     loop.exec();
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // The real main screen on the Ask view, against FakeService, with real timers and motion.
 bool conversation(const QString &longAnswer)
 {
