@@ -24,6 +24,8 @@ Item {
         Text {
             textFormat: Text.PlainText
             objectName: "askHeading"
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
             text: "Ask"
             font: Theme.heading
             color: Theme.textPrimary

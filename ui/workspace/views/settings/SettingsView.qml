@@ -61,6 +61,8 @@ Flickable {
             width: parent.width
             Text {
                 objectName: "settingsHeading"
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
                 textFormat: Text.PlainText
                 text: "Settings"
                 font: Theme.heading

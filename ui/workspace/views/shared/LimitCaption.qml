@@ -14,4 +14,6 @@ Text {
     textFormat: Text.PlainText
     font: Theme.caption
     color: Theme.textSecondary
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
 }
