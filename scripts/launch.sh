@@ -56,7 +56,7 @@ start_virtual_display() {
   for attempt in 1 2 3; do
     : >"$scratch/display"
     exec 4>"$scratch/display"
-    Xvfb -displayfd 4 -screen 0 1920x1080x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+    Xvfb -displayfd 4 -screen 0 1920x1080x24 -nolisten tcp -noreset >"$scratch/xvfb.log" 2>&1 &
     pid=$!
     exec 4>&-
     for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.05; done

@@ -13,10 +13,8 @@
 set -euo pipefail
 if [ -z "${ZUB_SETTINGS_E2E_INSIDE:-}" ]; then
   export ZUB_SETTINGS_E2E_INSIDE=1
-  if [ "$(id -u)" -eq 0 ]; then exec unshare --net -- "$0" "$@"; fi
-  exec unshare --map-root-user --net -- "$0" "$@"
+  exec "$(dirname "$0")/../spool/isolated.sh" "$0" "$@"
 fi
-ip link set lo up
 
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=/dev/null
