@@ -55,8 +55,9 @@ int main(int argc, char **argv)
 
     const auto &o = *options.value;
     const bool served = server->run([&](int port) {
-        std::cout << "zubd listening on http://" << (o.host.find(':') != std::string::npos ? "[" + o.host + "]" : o.host)
-                  << ':' << port << " (database: " << (o.isPostgres() ? "PostgreSQL" : o.database)
+        std::cout << "zubd listening on http://"
+                  << (o.host.find(':') != std::string::npos ? "[" + o.host + "]" : o.host) << ':' << port
+                  << " (database: " << (o.isPostgres() ? "PostgreSQL" : o.database)
                   << ", transcriber: " << o.transcriber << ", processor: " << o.processor << ")" << std::endl;
     });
     if (!served)

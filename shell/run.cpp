@@ -76,8 +76,7 @@ int runWithProbe(ShellProbe *probe, const LaunchOptions &options)
     QApplication::setWindowIcon(appIcon);
 
     SingleInstance instance(SingleInstance::defaultSocketPath());
-    const InstanceRequest request = options.toggleRecording ? InstanceRequest::ToggleRecording
-                                                            : InstanceRequest::Show;
+    const InstanceRequest request = options.toggleRecording ? InstanceRequest::ToggleRecording : InstanceRequest::Show;
     if (instance.forwardToRunningInstance(request))
         return 0;
     ShellActions actions(config.productName, config.version, config.defaultWindowIcon);
@@ -99,8 +98,8 @@ int runWithProbe(ShellProbe *probe, const LaunchOptions &options)
     shortcuts.addCommandsTo(channel);
 
     // The local service starts now, so that it is listening by the time the first screen asks.
-    LocalServiceStarter service(serviceBaseUrl(),
-                                localServiceCommand(QCoreApplication::applicationDirPath(), userDataDir(), serviceBaseUrl()));
+    LocalServiceStarter service(
+        serviceBaseUrl(), localServiceCommand(QCoreApplication::applicationDirPath(), userDataDir(), serviceBaseUrl()));
     service.start();
 
     applySceneGraphChoice();
@@ -131,8 +130,12 @@ int runWithProbe(ShellProbe *probe, const LaunchOptions &options)
     ChannelShellBridge bridge(channel, CallerContext{windowConfig.label, config.packagedOrigin});
     ScreenRouter router(engine, *host, foundation.assets);
     starttrace::screens(router);
-    QObject::connect(&router, &ScreenRouter::aboutToDiscardScreen, &router, [&bridge] { bridge.discardScreenState(); });
-    QObject::connect(&router, &ScreenRouter::screenDiscarded, &router, [&bridge] { bridge.discardScreenState(); });
+    QObject::connect(&router, &ScreenRouter::aboutToDiscardScreen, &router, [&bridge] {
+        bridge.discardScreenState();
+    });
+    QObject::connect(&router, &ScreenRouter::screenDiscarded, &router, [&bridge] {
+        bridge.discardScreenState();
+    });
     SettingsStore store(SettingsStore::defaultFilePath());
     SystemClock clock;
     QtTimerFactory timers;

@@ -45,7 +45,9 @@ int main(int argc, char **argv)
     QtAudioSourceFactory microphones;
     TranscriptionPipeline pipeline({workspace, timers});
     RecordingController recorder({workspace, navigation, microphones, clock, timers},
-                                 [&pipeline](std::shared_ptr<RecordingContext> c) { pipeline.transcribeRecording(c); });
+                                 [&pipeline](std::shared_ptr<RecordingContext> c) {
+                                     pipeline.transcribeRecording(c);
+                                 });
 
     QElapsedTimer sinceHoldExpiry;
     std::vector<double> latencies;
@@ -62,8 +64,18 @@ int main(int argc, char **argv)
                                     pushToTalk = false;
                                     recorder.stopRecording();
                                 },
-                                [&] { recorder.startRecording(); }, [&] { recorder.stopRecording(); },
-                                [&] { return recorder.recording(); }, [&] { return pushToTalk; }});
+                                [&] {
+                                    recorder.startRecording();
+                                },
+                                [&] {
+                                    recorder.stopRecording();
+                                },
+                                [&] {
+                                    return recorder.recording();
+                                },
+                                [&] {
+                                    return pushToTalk;
+                                }});
     QObject::connect(&recorder, &RecordingController::firstFrameCaptured, &app, [&] {
         latencies.push_back(double(sinceHoldExpiry.nsecsElapsed()) / 1e6);
     });
@@ -91,8 +103,8 @@ int main(int argc, char **argv)
     std::sort(latencies.begin(), latencies.end());
     std::printf("hold expiry -> first microphone frame (service answers after 500 ms), %zu trials:\n",
                 latencies.size());
-    std::printf("  min %.1f ms   median %.1f ms   max %.1f ms\n", latencies.front(),
-                latencies[latencies.size() / 2], latencies.back());
+    std::printf("  min %.1f ms   median %.1f ms   max %.1f ms\n", latencies.front(), latencies[latencies.size() / 2],
+                latencies.back());
     std::sort(startCost.begin(), startCost.end());
     std::printf("  of which startRecording() itself: median %.1f ms\n", startCost[startCost.size() / 2]);
     return 0;

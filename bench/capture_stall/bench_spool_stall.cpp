@@ -31,8 +31,7 @@ class SlowFlush final : public spool::Sink
 public:
     explicit SlowFlush(std::unique_ptr<spool::Sink> file)
         : m_file(std::move(file))
-    {
-    }
+    { }
     std::optional<QString> write(QByteArrayView bytes) override { return m_file->write(bytes); }
     std::optional<QString> flush() override
     {
@@ -55,8 +54,9 @@ struct Gaps
 Gaps record(int seconds, bool waitOnInterfaceThread)
 {
     QTemporaryDir dir;
-    AudioSpool spool(dir.path() + u"/spool"_s,
-                     [](std::unique_ptr<spool::Sink> file) { return std::make_unique<SlowFlush>(std::move(file)); });
+    AudioSpool spool(dir.path() + u"/spool"_s, [](std::unique_ptr<spool::Sink> file) {
+        return std::make_unique<SlowFlush>(std::move(file));
+    });
     auto created = spool.create(u"n1"_s, u"audio/webm;codecs=opus"_s, u"u1"_s);
     if (auto *error = std::get_if<QString>(&created)) {
         std::fprintf(stderr, "cannot create the spool file: %s\n", qPrintable(*error));

@@ -49,8 +49,7 @@ QString answerText()
     while (text.size() < 5000) {
         text += u"The pricing discussion settled on **three tiers** and a yearly discount; you wanted to revisit "
                 u"the onboarding flow after the beta [note:n%1]. The follow-up with the design team is still "
-                u"open and *nobody owns it yet* [note:n%2].\n\n"_s
-                    .arg(cited % 40)
+                u"open and *nobody owns it yet* [note:n%2].\n\n"_s.arg(cited % 40)
                     .arg((cited + 1) % 40);
         cited += 2;
         if (cited % 6 == 0)
@@ -77,7 +76,8 @@ bool conversation(const QString &longAnswer)
     FakeService service;
     QJsonArray notes;
     for (int i = 0; i < 40; ++i)
-        notes.append(QJsonObject{{u"id"_s, u"n%1"_s.arg(i)}, {u"title"_s, u"Meeting about the roadmap, part %1"_s.arg(i)},
+        notes.append(QJsonObject{{u"id"_s, u"n%1"_s.arg(i)},
+                                 {u"title"_s, u"Meeting about the roadmap, part %1"_s.arg(i)},
                                  {u"createdAt"_s, u"2024-03-13T12:00:00Z"_s}});
     service.on("GET", u"/api/notes"_s).reply(200, dataOf(notes));
     for (const QString path : {u"/api/folders"_s, u"/api/modes"_s, u"/api/todos"_s, u"/api/dictionary"_s})
@@ -159,8 +159,7 @@ bool conversation(const QString &longAnswer)
     std::printf("  5 KB answer with %d citations, arrival to frame drawn: %.1f ms\n", CitationCount, answerDrawnMs);
     std::printf("  memory above the empty view: resident %+.1f MiB, heap %+.1f MiB\n", fullRss - emptyRss,
                 fullHeap - emptyHeap);
-    std::printf("  idle 3 s after scrolling: %d frames, %.0f ms CPU\n", idleFrames,
-                idleCpuMs);
+    std::printf("  idle 3 s after scrolling: %d frames, %.0f ms CPU\n", idleFrames, idleCpuMs);
     return true;
 }
 

@@ -43,8 +43,8 @@ constexpr int TodoCount = 1'000;
 
 void script(FakeService &service)
 {
-    const QStringList words{u"pricing"_s, u"onboarding"_s, u"retro"_s, u"hiring"_s, u"budget"_s, u"roadmap"_s,
-                            u"dentist"_s, u"travel"_s, u"meeting"_s, u"launch"_s};
+    const QStringList words{u"pricing"_s, u"onboarding"_s, u"retro"_s,  u"hiring"_s,  u"budget"_s,
+                            u"roadmap"_s, u"dentist"_s,    u"travel"_s, u"meeting"_s, u"launch"_s};
     QJsonArray notes;
     for (int i = 0; i < NoteCount; ++i) {
         const QString word = words.at(i % words.size());
@@ -52,10 +52,12 @@ void script(FakeService &service)
             {u"id"_s, QString(u"note"_s + QString::number(i, 36))},
             {u"title"_s, QString(u"Thought about "_s + word + u' ' + QString::number(i))},
             {u"createdAt"_s, QDateTime::currentDateTimeUtc().addSecs(-qint64(i) * 3000).toString(Qt::ISODateWithMs)},
-            {u"preview"_s, QString(u"Remember to follow up on the "_s + word
-                                   + u" discussion and the onboarding flow with the team, item "_s + QString::number(i)
-                                   + u", before the end of the week so that nothing slips through"_s)},
-            {u"folderId"_s, i % 2 ? QJsonValue(QString(u"folder"_s + QString::number(i % FolderCount))) : QJsonValue()}});
+            {u"preview"_s,
+             QString(u"Remember to follow up on the "_s + word
+                     + u" discussion and the onboarding flow with the team, item "_s + QString::number(i)
+                     + u", before the end of the week so that nothing slips through"_s)},
+            {u"folderId"_s,
+             i % 2 ? QJsonValue(QString(u"folder"_s + QString::number(i % FolderCount))) : QJsonValue()}});
     }
     QJsonArray folders;
     for (int i = 0; i < FolderCount; ++i)
@@ -63,17 +65,19 @@ void script(FakeService &service)
                                    {u"name"_s, QString(u"Folder "_s + QString::number(i))}});
     QJsonArray todos;
     for (int i = 0; i < TodoCount; ++i)
-        todos.append(QJsonObject{{u"id"_s, QString(u"todo"_s + QString::number(i))},
-                                 {u"text"_s, QString(u"Follow up on item "_s + QString::number(i))},
-                                 {u"done"_s, i % 3 == 0},
-                                 {u"note"_s, QJsonObject{{u"id"_s, u"note1"_s}, {u"title"_s, u"Thought about onboarding 1"_s}}},
-                                 {u"folder"_s, QJsonObject{{u"name"_s, u"Folder 1"_s}}}});
+        todos.append(
+            QJsonObject{{u"id"_s, QString(u"todo"_s + QString::number(i))},
+                        {u"text"_s, QString(u"Follow up on item "_s + QString::number(i))},
+                        {u"done"_s, i % 3 == 0},
+                        {u"note"_s, QJsonObject{{u"id"_s, u"note1"_s}, {u"title"_s, u"Thought about onboarding 1"_s}}},
+                        {u"folder"_s, QJsonObject{{u"name"_s, u"Folder 1"_s}}}});
     service.on("GET", u"/api/notes"_s).reply(200, dataOf(notes));
     service.on("GET", u"/api/folders"_s).reply(200, dataOf(folders));
     service.on("GET", u"/api/modes"_s).reply(200, dataOf(QJsonArray{}));
     service.on("GET", u"/api/todos"_s).reply(200, dataOf(todos));
     service.on("GET", u"/api/dictionary"_s).reply(200, dataOf(QJsonArray{}));
-    service.on("GET", u"/api/stats"_s).reply(200, dataOf(QJsonObject{{u"totalNotes"_s, NoteCount}, {u"totalSeconds"_s, 90000}}));
+    service.on("GET", u"/api/stats"_s)
+        .reply(200, dataOf(QJsonObject{{u"totalNotes"_s, NoteCount}, {u"totalSeconds"_s, 90000}}));
     service.on("GET", u"/api/me"_s).reply(200, dataOf(QJsonObject{{u"onboardedAt"_s, u"2024-01-01T00:00:00Z"_s}}));
 }
 
@@ -126,11 +130,17 @@ int main(int argc, char **argv)
     Navigation &navigation = context->navigation();
 
     // First frame of each view after switching to it (every layer already exists).
-    const double sessionsFirst = msToNextFrame(view, [&] { navigation.show(ViewId::Sessions); });
+    const double sessionsFirst = msToNextFrame(view, [&] {
+        navigation.show(ViewId::Sessions);
+    });
     runFor(600);
-    const double todosFirst = msToNextFrame(view, [&] { navigation.show(ViewId::Todos); });
+    const double todosFirst = msToNextFrame(view, [&] {
+        navigation.show(ViewId::Todos);
+    });
     runFor(600);
-    const double searchFirst = msToNextFrame(view, [&] { navigation.show(ViewId::Search); });
+    const double searchFirst = msToNextFrame(view, [&] {
+        navigation.show(ViewId::Search);
+    });
     runFor(600);
 
     // Each view built from nothing with the whole workspace and drawn, in a window of its own
@@ -205,14 +215,16 @@ int main(int argc, char **argv)
     }
 
     // At rest after visiting every view.
-    for (ViewId id : {ViewId::Home, ViewId::Ask, ViewId::Todos, ViewId::Search, ViewId::Sessions, ViewId::Settings,
-                      ViewId::Home}) {
+    for (ViewId id :
+         {ViewId::Home, ViewId::Ask, ViewId::Todos, ViewId::Search, ViewId::Sessions, ViewId::Settings, ViewId::Home}) {
         navigation.show(id);
         runFor(700);
     }
     runFor(1000);
     int frames = 0;
-    QObject::connect(&view, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+    QObject::connect(&view, &QQuickWindow::frameSwapped, [&frames] {
+        ++frames;
+    });
     const double cpuBefore = processCpuMs();
     QElapsedTimer rest;
     rest.start();

@@ -47,11 +47,12 @@ QString noteId(int i)
 
 QJsonObject entry(int i)
 {
-    return {{u"id"_s, noteId(i)},
-            {u"title"_s, QString(u"Thought "_s + QString::number(i))},
-            {u"createdAt"_s, QDateTime::currentDateTimeUtc().addSecs(-qint64(i) * 3000).toString(Qt::ISODateWithMs)},
-            {u"preview"_s, QString(u"Remember to follow up on the discussion with the team, item "_s + QString::number(i))},
-            {u"folderId"_s, QJsonValue()}};
+    return {
+        {u"id"_s, noteId(i)},
+        {u"title"_s, QString(u"Thought "_s + QString::number(i))},
+        {u"createdAt"_s, QDateTime::currentDateTimeUtc().addSecs(-qint64(i) * 3000).toString(Qt::ISODateWithMs)},
+        {u"preview"_s, QString(u"Remember to follow up on the discussion with the team, item "_s + QString::number(i))},
+        {u"folderId"_s, QJsonValue()}};
 }
 
 void script(FakeService &service)
@@ -64,7 +65,8 @@ void script(FakeService &service)
     service.on("GET", u"/api/modes"_s).reply(200, dataOf(QJsonArray{}));
     service.on("GET", u"/api/todos"_s).reply(200, dataOf(QJsonArray{}));
     service.on("GET", u"/api/dictionary"_s).reply(200, dataOf(QJsonArray{}));
-    service.on("GET", u"/api/stats"_s).reply(200, dataOf(QJsonObject{{u"totalNotes"_s, NoteCount}, {u"totalSeconds"_s, 90000}}));
+    service.on("GET", u"/api/stats"_s)
+        .reply(200, dataOf(QJsonObject{{u"totalNotes"_s, NoteCount}, {u"totalSeconds"_s, 90000}}));
     service.on("GET", u"/api/me"_s).reply(200, dataOf(QJsonObject{{u"onboardedAt"_s, u"2024-01-01T00:00:00Z"_s}}));
     // Words found only deep in the transcripts: every match comes from the service.
     service.on("GET", u"/api/notes/search"_s).handle([](const RecordedRequest &request) {
@@ -147,8 +149,9 @@ int main(int argc, char **argv)
         runFor(400);
     }
 
-    std::printf("search: last keystroke to merged results drawn: median %.1f ms, max %.1f ms (%d queries, %d notes, %d service matches)\n",
-                median(toDrawn), *std::max_element(toDrawn.begin(), toDrawn.end()), Queries, NoteCount, HitCount);
+    std::printf(
+        "search: last keystroke to merged results drawn: median %.1f ms, max %.1f ms (%d queries, %d notes, %d service matches)\n",
+        median(toDrawn), *std::max_element(toDrawn.begin(), toDrawn.end()), Queries, NoteCount, HitCount);
     std::printf("search: of which beyond the %d ms typing pause:   median %.1f ms, max %.1f ms\n",
                 SearchController::ServiceDelayMs, median(beyondPause),
                 *std::max_element(beyondPause.begin(), beyondPause.end()));

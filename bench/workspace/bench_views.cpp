@@ -13,7 +13,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-template <typename F>
+template<typename F>
 double microsecondsPerCall(int rounds, F &&call)
 {
     QElapsedTimer timer;
@@ -52,9 +52,15 @@ int main(int argc, char **argv)
     fixture.navigation.select(u"note0"_s);
 
     qsizetype sink = 0;
-    const double cards = microsecondsPerCall(2000, [&](int) { sink += home.cards().size(); });
-    const double today = microsecondsPerCall(200, [&](int) { sink += home.todayCount(); });
-    const double sessions = microsecondsPerCall(2000, [&](int) { sink += home.sessionsText().size(); });
+    const double cards = microsecondsPerCall(2000, [&](int) {
+        sink += home.cards().size();
+    });
+    const double today = microsecondsPerCall(200, [&](int) {
+        sink += home.todayCount();
+    });
+    const double sessions = microsecondsPerCall(2000, [&](int) {
+        sink += home.sessionsText().size();
+    });
     const double rename = microsecondsPerCall(200, [&](int i) {
         ws::NoteChanges changes;
         changes.title = u"Title %1"_s.arg(i);

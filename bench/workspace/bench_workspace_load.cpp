@@ -66,7 +66,6 @@ private:
     int m_listReplies = 0;
 };
 
-
 void script(FakeService &service)
 {
     QJsonArray notes;
@@ -74,10 +73,13 @@ void script(FakeService &service)
         QJsonObject note;
         note.insert(u"id"_s, QString(u"note"_s + QString::number(i, 36)));
         note.insert(u"title"_s, QString(u"Thought number "_s + QString::number(i)));
-        note.insert(u"createdAt"_s, QDateTime::currentDateTimeUtc().addSecs(-qint64(i) * 3000).toString(Qt::ISODateWithMs));
-        note.insert(u"preview"_s, QString(u"Remember to follow up on the pricing discussion and the onboarding flow, item "_s
-                                          + QString::number(i)));
-        note.insert(u"folderId"_s, i % 2 ? QJsonValue(QString(u"folder"_s + QString::number(i % FolderCount))) : QJsonValue());
+        note.insert(u"createdAt"_s,
+                    QDateTime::currentDateTimeUtc().addSecs(-qint64(i) * 3000).toString(Qt::ISODateWithMs));
+        note.insert(u"preview"_s,
+                    QString(u"Remember to follow up on the pricing discussion and the onboarding flow, item "_s
+                            + QString::number(i)));
+        note.insert(u"folderId"_s,
+                    i % 2 ? QJsonValue(QString(u"folder"_s + QString::number(i % FolderCount))) : QJsonValue());
         notes.append(note);
     }
     QJsonArray folders;
@@ -95,8 +97,9 @@ void script(FakeService &service)
     service.on("GET", u"/api/modes"_s).delay(ReplyDelayMs).reply(200, dataOf(QJsonArray{}));
     service.on("GET", u"/api/todos"_s).delay(ReplyDelayMs).reply(200, dataOf(todos));
     service.on("GET", u"/api/dictionary"_s).delay(ReplyDelayMs).reply(200, dataOf(QJsonArray{}));
-    service.on("GET", u"/api/stats"_s).delay(ReplyDelayMs / 2).reply(200, dataOf(QJsonObject{{u"totalNotes"_s, NoteCount},
-                                                                                           {u"totalSeconds"_s, 90000}}));
+    service.on("GET", u"/api/stats"_s)
+        .delay(ReplyDelayMs / 2)
+        .reply(200, dataOf(QJsonObject{{u"totalNotes"_s, NoteCount}, {u"totalSeconds"_s, 90000}}));
     service.on("GET", u"/api/me"_s).reply(200, dataOf(QJsonObject{{u"onboardedAt"_s, u"2024-01-01T00:00:00Z"_s}}));
 }
 

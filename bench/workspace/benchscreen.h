@@ -50,8 +50,9 @@ struct BenchScreen
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(1100, 760);
         view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Zub/Workspace/MainScreen.qml")));
-        QObject *controller =
-            view.status() == QQuickView::Ready ? view.rootObject()->property("controller").value<QObject *>() : nullptr;
+        QObject *controller = view.status() == QQuickView::Ready
+            ? view.rootObject()->property("controller").value<QObject *>()
+            : nullptr;
         context = controller ? controller->property("context").value<ViewContext *>() : nullptr;
         if (!context)
             std::fprintf(stderr, "main screen failed to load\n");

@@ -13,9 +13,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QSet<QString> OwnTags{u"p"_s, u"h1"_s, u"h2"_s, u"h3"_s, u"h4"_s, u"h5"_s, u"h6"_s, u"ul"_s, u"ol"_s,
-                            u"li"_s, u"table"_s, u"tr"_s, u"td"_s, u"pre"_s, u"code"_s, u"span"_s, u"i"_s,
-                            u"a"_s, u"br"_s, u"hr"_s};
+const QSet<QString> OwnTags{u"p"_s,    u"h1"_s,   u"h2"_s, u"h3"_s,    u"h4"_s, u"h5"_s, u"h6"_s,
+                            u"ul"_s,   u"ol"_s,   u"li"_s, u"table"_s, u"tr"_s, u"td"_s, u"pre"_s,
+                            u"code"_s, u"span"_s, u"i"_s,  u"a"_s,     u"br"_s, u"hr"_s};
 
 [[noreturn]] void fail(const char *what, const QString &html)
 {

@@ -19,7 +19,8 @@ FirstScreenGate::FirstScreenGate(KeychainTokenStore &tokens, LocalServiceStarter
     if (!m_tokens.isReady()) {
         m_patience->start(kKeyringPatienceMs, false, [this] {
             if (!m_tokens.isReady())
-                qInfo("Waiting for the system keyring to hand over the sign-in token (it may be asking to be unlocked)");
+                qInfo(
+                    "Waiting for the system keyring to hand over the sign-in token (it may be asking to be unlocked)");
         });
     }
     openWhenReady();

@@ -9,7 +9,8 @@ std::variant<LaunchOptions, LaunchOptionsError> parseLaunchOptions(const std::ve
         else if (arg == "--toggle-recording")
             options.toggleRecording = true;
         else
-            return LaunchOptionsError{"zub: unknown option \"" + arg + "\"\nusage: zub [--hidden] [--toggle-recording]"};
+            return LaunchOptionsError{"zub: unknown option \"" + arg
+                                      + "\"\nusage: zub [--hidden] [--toggle-recording]"};
     }
     return options;
 }

@@ -13,14 +13,13 @@ ShellActions::ShellActions(QString productName, QString version, QImage icon, QO
     , m_productName(std::move(productName))
     , m_version(std::move(version))
     , m_icon(std::move(icon))
-{
-}
+{ }
 
 void ShellActions::about()
 {
-    auto *box = new QMessageBox(QMessageBox::NoIcon, u"About "_s + m_productName,
-                                u"<h3>"_s + m_productName + u"</h3><p>Version "_s + m_version + u"</p>"_s,
-                                QMessageBox::Ok);
+    auto *box
+        = new QMessageBox(QMessageBox::NoIcon, u"About "_s + m_productName,
+                          u"<h3>"_s + m_productName + u"</h3><p>Version "_s + m_version + u"</p>"_s, QMessageBox::Ok);
     box->setIconPixmap(QPixmap::fromImage(m_icon).scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

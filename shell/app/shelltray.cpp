@@ -10,8 +10,7 @@ using namespace Qt::StringLiterals;
 
 ShellTray::ShellTray(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 ShellTray::~ShellTray()
 {
@@ -29,7 +28,9 @@ std::optional<QString> ShellTray::setupTray(const QIcon &icon, MenuHandler onMen
         QAction *action = m_menu->addAction(text);
         action->setObjectName(id);
         action->setData(id);
-        connect(action, &QAction::triggered, this, [onMenuEvent, id] { onMenuEvent(id); });
+        connect(action, &QAction::triggered, this, [onMenuEvent, id] {
+            onMenuEvent(id);
+        });
         return action;
     };
     if (!addItem(u"show"_s, u"Open zub"_s) || !addItem(u"quit"_s, u"Quit"_s))

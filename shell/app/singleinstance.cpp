@@ -18,8 +18,7 @@ constexpr int kConnectTimeoutMs = 1000;
 SingleInstance::SingleInstance(QString socketPath, QObject *parent)
     : QObject(parent)
     , m_socketPath(std::move(socketPath))
-{
-}
+{ }
 
 QString SingleInstance::defaultSocketPath()
 {

@@ -77,8 +77,9 @@ void screens(ScreenRouter &router)
 {
     if (!enabled())
         return;
-    QObject::connect(&router, &ScreenRouter::screenChanged, &router,
-                     [&router] { line("screen " + router.route().toUtf8()); });
+    QObject::connect(&router, &ScreenRouter::screenChanged, &router, [&router] {
+        line("screen " + router.route().toUtf8());
+    });
 }
 
 } // namespace starttrace

@@ -6,8 +6,7 @@ ChannelShellBridge::ChannelShellBridge(ShellChannel &channel, CallerContext call
     : m_channel(channel)
     , m_caller(std::move(caller))
     , m_state(std::make_shared<State>())
-{
-}
+{ }
 
 ChannelShellBridge::~ChannelShellBridge()
 {

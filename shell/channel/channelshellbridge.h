@@ -21,8 +21,7 @@ public:
     ChannelShellBridge(ShellChannel &channel, CallerContext caller);
     ~ChannelShellBridge() override;
 
-    void invoke(const QString &command, const QJsonValue &args,
-                std::function<void(const ShellResult &)> done) override;
+    void invoke(const QString &command, const QJsonValue &args, std::function<void(const ShellResult &)> done) override;
     void listen(const QString &event, std::function<void(const QJsonValue &payload)> handler,
                 std::function<void(const ShellResult &)> done) override;
     void unlisten(const QString &event, int subscriptionId) override;

@@ -22,11 +22,14 @@ void ShellChannel::complete(Completion done, ShellResult result)
     if (!done)
         return;
     QMetaObject::invokeMethod(
-        this, [done = std::move(done), result = std::move(result)] { done(result); }, Qt::QueuedConnection);
+        this,
+        [done = std::move(done), result = std::move(result)] {
+            done(result);
+        },
+        Qt::QueuedConnection);
 }
 
-void ShellChannel::invoke(const CallerContext &caller, const QString &command, const QJsonValue &args,
-                          Completion done)
+void ShellChannel::invoke(const CallerContext &caller, const QString &command, const QJsonValue &args, Completion done)
 {
     const PermissionCheck check = checkPermission(caller, command, m_allowedLabel, m_packagedOrigin);
     if (check.verdict != Verdict::Allowed) {

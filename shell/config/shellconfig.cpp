@@ -20,8 +20,8 @@ ShellConfig builtInShellConfig()
     window.innerSize = QSize(1100, 760);
     window.minimumInnerSize = QSize(720, 520);
 
-    config.bundleIcons = {u"icons/32x32.png"_s, u"icons/128x128.png"_s, u"icons/128x128@2x.png"_s,
-                          u"icons/icon.icns"_s, u"icons/icon.ico"_s};
+    config.bundleIcons = {u"icons/32x32.png"_s, u"icons/128x128.png"_s, u"icons/128x128@2x.png"_s, u"icons/icon.icns"_s,
+                          u"icons/icon.ico"_s};
 
     const QImage icon(u":/zub/icons/32x32.png"_s);
     if (icon.isNull())

@@ -9,7 +9,9 @@ namespace {
 std::string lowered(std::string_view text)
 {
     std::string out(text);
-    std::ranges::transform(out, out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::ranges::transform(out, out.begin(), [](unsigned char c) {
+        return static_cast<char>(std::tolower(c));
+    });
     return out;
 }
 
@@ -32,8 +34,9 @@ bool isSoftwareRasteriser(std::string_view renderer)
     // The classic swrast driver reports itself as "Software Rasterizer".
     static constexpr std::array rasterisers{std::string_view("llvmpipe"), std::string_view("softpipe"),
                                             std::string_view("swrast"), std::string_view("software rasterizer")};
-    return std::ranges::any_of(rasterisers,
-                               [&name](std::string_view rasteriser) { return name.find(rasteriser) != std::string::npos; });
+    return std::ranges::any_of(rasterisers, [&name](std::string_view rasteriser) {
+        return name.find(rasteriser) != std::string::npos;
+    });
 }
 
 std::optional<SceneGraph> chooseSceneGraph(const EnvironmentLookup &environment, bool gpuDevicePresent,

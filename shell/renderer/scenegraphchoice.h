@@ -28,5 +28,5 @@ using OpenGlProbe = std::function<OpenGlFacts()>;
 // The scene graph to ask Qt for, or nothing when the user's own choice stands. A machine
 // without a GPU device can only rasterise OpenGL on the CPU, so it is not probed; otherwise
 // `probe` is asked (once) what OpenGL is there.
-[[nodiscard]] std::optional<SceneGraph> chooseSceneGraph(const EnvironmentLookup &environment,
-                                                         bool gpuDevicePresent, const OpenGlProbe &probe);
+[[nodiscard]] std::optional<SceneGraph> chooseSceneGraph(const EnvironmentLookup &environment, bool gpuDevicePresent,
+                                                         const OpenGlProbe &probe);

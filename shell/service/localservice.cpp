@@ -57,7 +57,8 @@ LocalServiceStarter::LocalServiceStarter(QUrl serviceUrl, LocalServiceCommand co
     m_deadline.setSingleShot(true);
     m_deadline.setInterval(kServiceStartWaitMs);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
-        qWarning().noquote() << "The local service did not answer at" << m_url.toString() << "- see" << m_command.logFile;
+        qWarning().noquote() << "The local service did not answer at" << m_url.toString() << "- see"
+                             << m_command.logFile;
         settle();
     });
 }
@@ -83,7 +84,9 @@ void LocalServiceStarter::tryConnect()
         m_socket->abort();
         settle();
     });
-    connect(m_socket, &QTcpSocket::errorOccurred, this, [this] { onRefused(); });
+    connect(m_socket, &QTcpSocket::errorOccurred, this, [this] {
+        onRefused();
+    });
     m_socket->connectToHost(m_url.host(), static_cast<quint16>(m_url.port(kHttpPort)));
 }
 

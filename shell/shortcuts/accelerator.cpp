@@ -15,28 +15,59 @@ struct Alias
 };
 
 constexpr std::array kNamedKeys = {
-    Alias{"Backquote", "Backquote"}, Alias{"Backslash", "Backslash"},
-    Alias{"BracketLeft", "BracketLeft"}, Alias{"BracketRight", "BracketRight"},
-    Alias{"Comma", "Comma"}, Alias{"Equal", "Equal"}, Alias{"Minus", "Minus"},
-    Alias{"Period", "Period"}, Alias{"Quote", "Quote"}, Alias{"Semicolon", "Semicolon"},
-    Alias{"Slash", "Slash"}, Alias{"IntlBackslash", "IntlBackslash"},
-    Alias{"Backspace", "Backspace"}, Alias{"CapsLock", "CapsLock"}, Alias{"Enter", "Enter"},
-    Alias{"Return", "Enter"}, Alias{"Space", "Space"}, Alias{"Tab", "Tab"},
-    Alias{"Delete", "Delete"}, Alias{"End", "End"}, Alias{"Home", "Home"},
-    Alias{"Insert", "Insert"}, Alias{"PageDown", "PageDown"}, Alias{"PageUp", "PageUp"},
-    Alias{"ArrowDown", "ArrowDown"}, Alias{"ArrowLeft", "ArrowLeft"},
-    Alias{"ArrowRight", "ArrowRight"}, Alias{"ArrowUp", "ArrowUp"}, Alias{"Down", "ArrowDown"},
-    Alias{"Left", "ArrowLeft"}, Alias{"Right", "ArrowRight"}, Alias{"Up", "ArrowUp"},
-    Alias{"NumLock", "NumLock"}, Alias{"NumpadAdd", "NumpadAdd"},
-    Alias{"NumpadDecimal", "NumpadDecimal"}, Alias{"NumpadDivide", "NumpadDivide"},
-    Alias{"NumpadEnter", "NumpadEnter"}, Alias{"NumpadEqual", "NumpadEqual"},
-    Alias{"NumpadMultiply", "NumpadMultiply"}, Alias{"NumpadSubtract", "NumpadSubtract"},
-    Alias{"Escape", "Escape"}, Alias{"Esc", "Escape"}, Alias{"PrintScreen", "PrintScreen"},
-    Alias{"ScrollLock", "ScrollLock"}, Alias{"Pause", "Pause"},
-    Alias{"ContextMenu", "ContextMenu"}, Alias{"AudioVolumeDown", "AudioVolumeDown"},
-    Alias{"AudioVolumeUp", "AudioVolumeUp"}, Alias{"AudioVolumeMute", "AudioVolumeMute"},
-    Alias{"MediaPlayPause", "MediaPlayPause"}, Alias{"MediaStop", "MediaStop"},
-    Alias{"MediaTrackNext", "MediaTrackNext"}, Alias{"MediaTrackPrevious", "MediaTrackPrevious"},
+    Alias{"Backquote", "Backquote"},
+    Alias{"Backslash", "Backslash"},
+    Alias{"BracketLeft", "BracketLeft"},
+    Alias{"BracketRight", "BracketRight"},
+    Alias{"Comma", "Comma"},
+    Alias{"Equal", "Equal"},
+    Alias{"Minus", "Minus"},
+    Alias{"Period", "Period"},
+    Alias{"Quote", "Quote"},
+    Alias{"Semicolon", "Semicolon"},
+    Alias{"Slash", "Slash"},
+    Alias{"IntlBackslash", "IntlBackslash"},
+    Alias{"Backspace", "Backspace"},
+    Alias{"CapsLock", "CapsLock"},
+    Alias{"Enter", "Enter"},
+    Alias{"Return", "Enter"},
+    Alias{"Space", "Space"},
+    Alias{"Tab", "Tab"},
+    Alias{"Delete", "Delete"},
+    Alias{"End", "End"},
+    Alias{"Home", "Home"},
+    Alias{"Insert", "Insert"},
+    Alias{"PageDown", "PageDown"},
+    Alias{"PageUp", "PageUp"},
+    Alias{"ArrowDown", "ArrowDown"},
+    Alias{"ArrowLeft", "ArrowLeft"},
+    Alias{"ArrowRight", "ArrowRight"},
+    Alias{"ArrowUp", "ArrowUp"},
+    Alias{"Down", "ArrowDown"},
+    Alias{"Left", "ArrowLeft"},
+    Alias{"Right", "ArrowRight"},
+    Alias{"Up", "ArrowUp"},
+    Alias{"NumLock", "NumLock"},
+    Alias{"NumpadAdd", "NumpadAdd"},
+    Alias{"NumpadDecimal", "NumpadDecimal"},
+    Alias{"NumpadDivide", "NumpadDivide"},
+    Alias{"NumpadEnter", "NumpadEnter"},
+    Alias{"NumpadEqual", "NumpadEqual"},
+    Alias{"NumpadMultiply", "NumpadMultiply"},
+    Alias{"NumpadSubtract", "NumpadSubtract"},
+    Alias{"Escape", "Escape"},
+    Alias{"Esc", "Escape"},
+    Alias{"PrintScreen", "PrintScreen"},
+    Alias{"ScrollLock", "ScrollLock"},
+    Alias{"Pause", "Pause"},
+    Alias{"ContextMenu", "ContextMenu"},
+    Alias{"AudioVolumeDown", "AudioVolumeDown"},
+    Alias{"AudioVolumeUp", "AudioVolumeUp"},
+    Alias{"AudioVolumeMute", "AudioVolumeMute"},
+    Alias{"MediaPlayPause", "MediaPlayPause"},
+    Alias{"MediaStop", "MediaStop"},
+    Alias{"MediaTrackNext", "MediaTrackNext"},
+    Alias{"MediaTrackPrevious", "MediaTrackPrevious"},
 };
 
 struct ModifierName
@@ -46,12 +77,17 @@ struct ModifierName
 };
 
 constexpr std::array kModifiers = {
-    ModifierName{"Super", Accelerator::Super}, ModifierName{"Meta", Accelerator::Super},
-    ModifierName{"Cmd", Accelerator::Super}, ModifierName{"Command", Accelerator::Super},
-    ModifierName{"Ctrl", Accelerator::Ctrl}, ModifierName{"Control", Accelerator::Ctrl},
+    ModifierName{"Super", Accelerator::Super},
+    ModifierName{"Meta", Accelerator::Super},
+    ModifierName{"Cmd", Accelerator::Super},
+    ModifierName{"Command", Accelerator::Super},
+    ModifierName{"Ctrl", Accelerator::Ctrl},
+    ModifierName{"Control", Accelerator::Ctrl},
     // Where there is no Command key, "Command or Control" means Control.
-    ModifierName{"CmdOrCtrl", Accelerator::Ctrl}, ModifierName{"CommandOrControl", Accelerator::Ctrl},
-    ModifierName{"Alt", Accelerator::Alt}, ModifierName{"Option", Accelerator::Alt},
+    ModifierName{"CmdOrCtrl", Accelerator::Ctrl},
+    ModifierName{"CommandOrControl", Accelerator::Ctrl},
+    ModifierName{"Alt", Accelerator::Alt},
+    ModifierName{"Option", Accelerator::Alt},
     ModifierName{"Shift", Accelerator::Shift},
 };
 
@@ -62,9 +98,9 @@ char asciiLower(char c)
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return asciiLower(x) == asciiLower(y);
+           });
 }
 
 bool isBlank(char c)
@@ -111,7 +147,10 @@ std::optional<std::string> keyCodeNamed(std::string_view name)
     }
     if ((name.size() == 2 || name.size() == 3) && asciiLower(name.front()) == 'f') {
         const std::string_view digits = name.substr(1);
-        if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })
+        if (std::all_of(digits.begin(), digits.end(),
+                        [](char c) {
+                            return c >= '0' && c <= '9';
+                        })
             && digits.front() != '0') {
             const int n = digits.size() == 1 ? digits[0] - '0' : (digits[0] - '0') * 10 + (digits[1] - '0');
             if (n >= 1 && n <= 24)

@@ -65,15 +65,25 @@ GlobalShortcutService::GlobalShortcutService(std::unique_ptr<ShortcutBackend> ba
 void GlobalShortcutService::addCommandsTo(ShellChannel &channel)
 {
     channel.addCommand(QString::fromLatin1(ShellCommand::ShortcutIsRegistered),
-                       [this](const QJsonValue &args, Completion done) { isRegistered(args, std::move(done)); });
+                       [this](const QJsonValue &args, Completion done) {
+                           isRegistered(args, std::move(done));
+                       });
     channel.addCommand(QString::fromLatin1(ShellCommand::ShortcutRegister),
-                       [this](const QJsonValue &args, Completion done) { registerShortcuts(args, std::move(done)); });
+                       [this](const QJsonValue &args, Completion done) {
+                           registerShortcuts(args, std::move(done));
+                       });
     channel.addCommand(QString::fromLatin1(ShellCommand::ShortcutRegisterAll),
-                       [this](const QJsonValue &args, Completion done) { registerShortcuts(args, std::move(done)); });
+                       [this](const QJsonValue &args, Completion done) {
+                           registerShortcuts(args, std::move(done));
+                       });
     channel.addCommand(QString::fromLatin1(ShellCommand::ShortcutUnregister),
-                       [this](const QJsonValue &args, Completion done) { unregisterShortcuts(args, std::move(done)); });
+                       [this](const QJsonValue &args, Completion done) {
+                           unregisterShortcuts(args, std::move(done));
+                       });
     channel.addCommand(QString::fromLatin1(ShellCommand::ShortcutUnregisterAll),
-                       [this](const QJsonValue &, Completion done) { unregisterAll(std::move(done)); });
+                       [this](const QJsonValue &, Completion done) {
+                           unregisterAll(std::move(done));
+                       });
 }
 
 void GlobalShortcutService::isRegistered(const QJsonValue &args, Completion done) const
@@ -113,7 +123,9 @@ void GlobalShortcutService::unregisterShortcuts(const QJsonValue &args, Completi
         return;
     }
     std::vector<Accelerator> next = m_registered;
-    std::erase_if(next, [&](const Accelerator &a) { return holds(parsed.accelerators, a); });
+    std::erase_if(next, [&](const Accelerator &a) {
+        return holds(parsed.accelerators, a);
+    });
     apply(std::move(next), std::move(done));
 }
 

@@ -14,8 +14,7 @@ public:
     PortalResponse(Handler handler, QObject *parent)
         : QObject(parent)
         , m_handler(std::move(handler))
-    {
-    }
+    { }
 
 public slots:
     void response(uint code, const QVariantMap &results)

@@ -117,33 +117,34 @@ void PortalShortcutBackend::callWithResponse(const QString &method, QList<QVaria
     QString sender = m_bus.baseService().mid(1);
     sender.replace(u'.', u'_');
     const QString expected = kPath + u"/request/"_s + sender + u'/' + token;
-    m_bus.connect(kService, expected, kRequestInterface, u"Response"_s, receiver, SLOT(response(uint,QVariantMap)));
+    m_bus.connect(kService, expected, kRequestInterface, u"Response"_s, receiver, SLOT(response(uint, QVariantMap)));
 
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
     call.setArguments(arguments);
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), receiver);
-    connect(watcher, &QDBusPendingCallWatcher::finished, receiver, [this, receiver, expected](QDBusPendingCallWatcher *w) {
-        w->deleteLater();
-        const QDBusPendingReply<QDBusObjectPath> reply = *w;
-        if (reply.isError()) {
-            receiver->response(2, {{u"error"_s, reply.error().message()}});
-            return;
-        }
-        const QString actual = reply.value().path();
-        if (actual != expected) {
-            // Older portals choose the request path themselves.
-            m_bus.disconnect(kService, expected, kRequestInterface, u"Response"_s, receiver,
-                             SLOT(response(uint,QVariantMap)));
-            m_bus.connect(kService, actual, kRequestInterface, u"Response"_s, receiver,
-                          SLOT(response(uint,QVariantMap)));
-        }
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, receiver,
+            [this, receiver, expected](QDBusPendingCallWatcher *w) {
+                w->deleteLater();
+                const QDBusPendingReply<QDBusObjectPath> reply = *w;
+                if (reply.isError()) {
+                    receiver->response(2, {{u"error"_s, reply.error().message()}});
+                    return;
+                }
+                const QString actual = reply.value().path();
+                if (actual != expected) {
+                    // Older portals choose the request path themselves.
+                    m_bus.disconnect(kService, expected, kRequestInterface, u"Response"_s, receiver,
+                                     SLOT(response(uint, QVariantMap)));
+                    m_bus.connect(kService, actual, kRequestInterface, u"Response"_s, receiver,
+                                  SLOT(response(uint, QVariantMap)));
+                }
+            });
 }
 
 void PortalShortcutBackend::closeSession(const QString &sessionPath)
 {
-    m_bus.asyncCall(QDBusMessage::createMethodCall(kService, sessionPath, u"org.freedesktop.portal.Session"_s,
-                                                   u"Close"_s));
+    m_bus.asyncCall(
+        QDBusMessage::createMethodCall(kService, sessionPath, u"org.freedesktop.portal.Session"_s, u"Close"_s));
 }
 
 void PortalShortcutBackend::apply(const std::vector<Accelerator> &shortcuts, Done done)
@@ -162,38 +163,39 @@ void PortalShortcutBackend::apply(const std::vector<Accelerator> &shortcuts, Don
     const QVariantMap options{{u"handle_token"_s, nextToken()}, {u"session_handle_token"_s, sessionToken}};
     callWithResponse(u"CreateSession"_s, {options}, options[u"handle_token"_s].toString(),
                      [this, shortcuts, done](uint code, const QVariantMap &results) {
-        const QString session = results.value(u"session_handle"_s).toString();
-        if (code != 0 || session.isEmpty()) {
-            done(u"the desktop portal refused a global shortcut session"_s);
-            return;
-        }
-        PortalShortcuts list;
-        for (const Accelerator &accelerator : shortcuts) {
-            list.append({shortcutId(accelerator),
-                         {{u"description"_s, u"zub recording key"_s},
-                          {u"preferred_trigger"_s, preferredTrigger(accelerator)}}});
-        }
-        const QString token = nextToken();
-        callWithResponse(u"BindShortcuts"_s,
-                         {QVariant::fromValue(QDBusObjectPath(session)), QVariant::fromValue(list), QString(),
-                          QVariantMap{{u"handle_token"_s, token}}},
-                         token, [this, session, shortcuts, done](uint bindCode, const QVariantMap &) {
-            if (bindCode != 0) {
-                closeSession(session);
-                QStringList names;
-                for (const Accelerator &a : shortcuts)
-                    names << shortcutId(a);
-                done(u"the desktop portal did not grant the shortcut "_s + names.join(u", "_s));
-                return;
-            }
-            if (!m_session.isEmpty())
-                closeSession(m_session);
-            m_session = session;
-            m_held = shortcuts;
-            m_down.clear();
-            done(std::nullopt);
-        });
-    });
+                         const QString session = results.value(u"session_handle"_s).toString();
+                         if (code != 0 || session.isEmpty()) {
+                             done(u"the desktop portal refused a global shortcut session"_s);
+                             return;
+                         }
+                         PortalShortcuts list;
+                         for (const Accelerator &accelerator : shortcuts) {
+                             list.append({shortcutId(accelerator),
+                                          {{u"description"_s, u"zub recording key"_s},
+                                           {u"preferred_trigger"_s, preferredTrigger(accelerator)}}});
+                         }
+                         const QString token = nextToken();
+                         callWithResponse(u"BindShortcuts"_s,
+                                          {QVariant::fromValue(QDBusObjectPath(session)), QVariant::fromValue(list),
+                                           QString(), QVariantMap{{u"handle_token"_s, token}}},
+                                          token, [this, session, shortcuts, done](uint bindCode, const QVariantMap &) {
+                                              if (bindCode != 0) {
+                                                  closeSession(session);
+                                                  QStringList names;
+                                                  for (const Accelerator &a : shortcuts)
+                                                      names << shortcutId(a);
+                                                  done(u"the desktop portal did not grant the shortcut "_s
+                                                       + names.join(u", "_s));
+                                                  return;
+                                              }
+                                              if (!m_session.isEmpty())
+                                                  closeSession(m_session);
+                                              m_session = session;
+                                              m_held = shortcuts;
+                                              m_down.clear();
+                                              done(std::nullopt);
+                                          });
+                     });
 }
 
 namespace {
@@ -237,4 +239,3 @@ void PortalShortcutBackend::onDeactivated(const QDBusMessage &signal)
         }
     }
 }
-

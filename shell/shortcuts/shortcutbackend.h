@@ -31,8 +31,7 @@ class UnsupportedShortcutBackend final : public ShortcutBackend
 public:
     explicit UnsupportedShortcutBackend(QString reason)
         : m_reason(std::move(reason))
-    {
-    }
+    { }
     void setListener(Listener) override { }
     void apply(const std::vector<Accelerator> &shortcuts, Done done) override
     {

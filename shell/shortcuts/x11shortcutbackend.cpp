@@ -68,8 +68,8 @@ X11ShortcutBackend::~X11ShortcutBackend()
 
 std::optional<X11ShortcutBackend::ModifierMasks> X11ShortcutBackend::readModifierMasks() const
 {
-    xcb_get_modifier_mapping_reply_t *reply =
-        xcb_get_modifier_mapping_reply(m_connection, xcb_get_modifier_mapping(m_connection), nullptr);
+    xcb_get_modifier_mapping_reply_t *reply
+        = xcb_get_modifier_mapping_reply(m_connection, xcb_get_modifier_mapping(m_connection), nullptr);
     if (!reply)
         return std::nullopt;
     const xcb_keycode_t *keycodes = xcb_get_modifier_mapping_keycodes(reply);
@@ -156,7 +156,7 @@ std::optional<QString> X11ShortcutBackend::grab(const Accelerator &accelerator, 
                 failure = error->error_code == kBadAccess
                     ? QString(u"shortcut "_s + quotedText(accelerator) + u" is already held by another program"_s)
                     : QString(u"the X server refused shortcut "_s + quotedText(accelerator) + u" (error "_s
-                        + QString::number(error->error_code) + u')');
+                              + QString::number(error->error_code) + u')');
             }
             free(error);
         }
@@ -178,9 +178,13 @@ void X11ShortcutBackend::apply(const std::vector<Accelerator> &shortcuts, Done d
     // made under the map as it is now.
     if (const std::optional<ModifierMasks> masks = readModifierMasks(); masks && *masks != m_masks)
         followKeymap();
-    const auto wanted = [&](const Accelerator &a) { return std::find(shortcuts.begin(), shortcuts.end(), a) != shortcuts.end(); };
+    const auto wanted = [&](const Accelerator &a) {
+        return std::find(shortcuts.begin(), shortcuts.end(), a) != shortcuts.end();
+    };
     const auto held = [&](const Accelerator &a) {
-        return std::any_of(m_grabs.begin(), m_grabs.end(), [&](const Grab &g) { return g.accelerator == a; });
+        return std::any_of(m_grabs.begin(), m_grabs.end(), [&](const Grab &g) {
+            return g.accelerator == a;
+        });
     };
 
     std::vector<Grab> added;
@@ -242,7 +246,9 @@ void X11ShortcutBackend::followKeymap()
     }
     m_grabs = std::move(kept);
     xcb_flush(m_connection);
-    if (m_held && std::none_of(m_grabs.begin(), m_grabs.end(), [&](const Grab &g) { return g.accelerator == m_held->accelerator; })) {
+    if (m_held && std::none_of(m_grabs.begin(), m_grabs.end(), [&](const Grab &g) {
+            return g.accelerator == m_held->accelerator;
+        })) {
         // Its release will no longer come to us: it ends here, or push-to-talk would run on.
         const Accelerator accelerator = m_held->accelerator;
         m_held.reset();
@@ -277,8 +283,7 @@ bool X11ShortcutBackend::nativeEventFilter(const QByteArray &eventType, void *me
         return true;
     }
 
-    const std::uint16_t relevant =
-        XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | m_masks.alt | m_masks.super;
+    const std::uint16_t relevant = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | m_masks.alt | m_masks.super;
     for (const Grab &g : m_grabs) {
         if (g.keycode != key->detail || (key->state & relevant) != g.modifiers)
             continue;

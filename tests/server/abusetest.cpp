@@ -41,11 +41,17 @@ long residentKiB(pid_t pid)
 
 // A signed-in user listing notes every 50 ms, and zubd's resident memory sampled as often,
 // for as long as the suite runs.
-class Watch {
+class Watch
+{
 public:
-    Watch(int port, pid_t pid, std::string token) : m_port(port), m_pid(pid), m_token(std::move(token))
+    Watch(int port, pid_t pid, std::string token)
+        : m_port(port)
+        , m_pid(pid)
+        , m_token(std::move(token))
     {
-        m_thread = std::thread([this] { loop(); });
+        m_thread = std::thread([this] {
+            loop();
+        });
     }
     ~Watch()
     {
@@ -118,8 +124,8 @@ std::string hourOfSilenceWebm()
     const auto list = dir + "/silence-list.txt";
     const auto hour = dir + "/silence-hour.webm";
     const std::string quiet = " -hide_banner -loglevel error -y ";
-    if (std::system(("ffmpeg" + quiet + "-f lavfi -i anullsrc=r=48000:cl=mono -t 60 -c:a libopus -b:a 6k " + piece)
-                        .c_str())
+    if (std::system(
+            ("ffmpeg" + quiet + "-f lavfi -i anullsrc=r=48000:cl=mono -t 60 -c:a libopus -b:a 6k " + piece).c_str())
         != 0)
         return {};
     {
@@ -139,15 +145,16 @@ std::string hourOfSilenceWebm()
 std::string multipartAudio(const std::string &boundary, const std::string &content, const std::string &name)
 {
     return "--" + boundary + "\r\nContent-Disposition: form-data; name=\"audio\"; filename=\"" + name
-           + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + content + "\r\n--" + boundary + "--\r\n";
+        + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + content + "\r\n--" + boundary + "--\r\n";
 }
 
-class Abuse : public ::testing::Test {
+class Abuse : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {
-        server = std::make_unique<ZubdProcess>(std::vector<std::string>{
-            "--database", testDatabase(), "--signup-attempts", "10", "--access-log", "off"});
+        server = std::make_unique<ZubdProcess>(
+            std::vector<std::string>{"--database", testDatabase(), "--signup-attempts", "10", "--access-log", "off"});
         ASSERT_TRUE(server->running()) << server->startupOutput();
         user = std::make_unique<Api>(signUpAndIn(server->port()));
         watch = std::make_unique<Watch>(server->port(), server->pid(), user->token());
@@ -171,8 +178,8 @@ protected:
 
     static std::string head(const std::string &method, const std::string &path, const std::string &extra)
     {
-        return method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + user->token()
-               + "\r\n" + extra + "\r\n";
+        return method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + user->token() + "\r\n"
+            + extra + "\r\n";
     }
 
     static int port() { return server->port(); }
@@ -184,7 +191,8 @@ protected:
 
 TEST_F(Abuse, OversizedChunkedAndUnmeasuredBodiesAreRefusedBeforeTheyAreRead)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         std::string head;
         std::string body;
@@ -194,13 +202,19 @@ TEST_F(Abuse, OversizedChunkedAndUnmeasuredBodiesAreRefusedBeforeTheyAreRead)
         {"2 GB announced in a chunk",
          head("POST", "/api/notes", "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n"),
          "80000000\r\n" + std::string(65536, '{'), 411},
-        {"2 GB announced as a length", head("POST", "/api/notes", "Content-Type: application/json\r\nContent-Length: 2147483648\r\n"),
+        {"2 GB announced as a length",
+         head("POST", "/api/notes", "Content-Type: application/json\r\nContent-Length: 2147483648\r\n"),
          std::string(65536, '{'), 413},
-        {"upload over the limit", head("POST", "/api/transcribe", "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: 104857600\r\n"),
+        {"upload over the limit",
+         head("POST", "/api/transcribe",
+              "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: 104857600\r\n"),
          std::string(65536, 'x'), 413},
-        {"gzip bomb", head("POST", "/api/notes", "Content-Type: application/json\r\nContent-Encoding: gzip\r\nContent-Length: PLACEHOLDER\r\n"),
+        {"gzip bomb",
+         head("POST", "/api/notes",
+              "Content-Type: application/json\r\nContent-Encoding: gzip\r\nContent-Length: PLACEHOLDER\r\n"),
          gzipOfZeros(300), 415},
-        {"body without a length", head("POST", "/api/notes", "Content-Type: application/json\r\n"), "{\"title\":\"x\"}", 411},
+        {"body without a length", head("POST", "/api/notes", "Content-Type: application/json\r\n"), "{\"title\":\"x\"}",
+         411},
         {"headers without end", "GET /api/notes HTTP/1.1\r\nX-Pad: " + std::string(64 * 1024, 'a'), "", 431},
     };
     for (auto c : cases) {
@@ -215,7 +229,8 @@ TEST_F(Abuse, BodyLessPostsAreAnsweredAtOnceWithOrWithoutALength)
 {
     // Well inside the header timeout, which is what a server waiting for a body would wait for.
     for (const char *length : {"", "Content-Length: 0\r\n"})
-        EXPECT_EQ(rawRequest("127.0.0.2", port(), head("POST", "/api/digest", length), {}, std::chrono::seconds(5)), 200)
+        EXPECT_EQ(rawRequest("127.0.0.2", port(), head("POST", "/api/digest", length), {}, std::chrono::seconds(5)),
+                  200)
             << length;
 }
 
@@ -249,7 +264,9 @@ TEST_F(Abuse, SlowHeadersHoldNoWorkerAndAreCutOff)
     int closed = 0;
     for (auto &c : slow)
         closed += c->closedByServer(std::chrono::seconds(1)) ? 1 : 0;
-    EXPECT_EQ(closed, 300) << "after " << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count() << " s";
+    EXPECT_EQ(closed, 300)
+        << "after "
+        << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count() << " s";
 }
 
 TEST_F(Abuse, OneAddressGetsOnlySoManyConnections)
@@ -263,7 +280,8 @@ TEST_F(Abuse, OneAddressGetsOnlySoManyConnections)
     ASSERT_TRUE(extra.connected());
     EXPECT_EQ(extra.readStatus(std::chrono::seconds(10)), 503);
     EXPECT_NE(extra.received().find("Retry-After: "), std::string::npos) << extra.received();
-    EXPECT_EQ(rawRequest("127.0.0.4", port(), head("GET", "/api/notes", "")), 200) << "other addresses are not affected";
+    EXPECT_EQ(rawRequest("127.0.0.4", port(), head("GET", "/api/notes", "")), 200)
+        << "other addresses are not affected";
 }
 
 TEST_F(Abuse, ManySignUpsFromOneAddressAreLimited)
@@ -287,7 +305,8 @@ TEST_F(Abuse, ManySignUpsFromOneAddressAreLimited)
 
 TEST_F(Abuse, LongAddressesAreRefusedBeforeTheLimiterKeepsThem)
 {
-    const auto r = Api(port()).post("/api/auth/token", {{"email", std::string(100000, 'a') + "@example.org"}, {"password", "whatever1"}});
+    const auto r = Api(port()).post("/api/auth/token",
+                                    {{"email", std::string(100000, 'a') + "@example.org"}, {"password", "whatever1"}});
     EXPECT_EQ(r.status, 401);
 }
 
@@ -296,12 +315,17 @@ TEST_F(Abuse, HostileRecordingsAreRefused)
     // A playlist naming another address: nothing is fetched and the upload is refused.
     httplib::Server bait;
     std::atomic<int> fetched{0};
-    bait.Get(".*", [&](const httplib::Request &, httplib::Response &) { ++fetched; });
+    bait.Get(".*", [&](const httplib::Request &, httplib::Response &) {
+        ++fetched;
+    });
     const int baitPort = bait.bind_to_any_port("127.0.0.1");
-    std::thread baitThread([&] { bait.listen_after_bind(); });
+    std::thread baitThread([&] {
+        bait.listen_after_bind();
+    });
     const std::string playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10.0,\nhttp://127.0.0.1:"
-                                 + std::to_string(baitPort) + "/segment.ts\n#EXT-X-ENDLIST\n";
-    const auto refused = user->upload("/api/transcribe", playlist + std::string(2000, '\n'), "recording.webm", "audio/webm");
+        + std::to_string(baitPort) + "/segment.ts\n#EXT-X-ENDLIST\n";
+    const auto refused
+        = user->upload("/api/transcribe", playlist + std::string(2000, '\n'), "recording.webm", "audio/webm");
     bait.stop();
     baitThread.join();
     EXPECT_EQ(refused.status, 422) << refused.raw;

@@ -7,13 +7,15 @@ using nlohmann::json;
 
 namespace {
 
-struct SignupCase {
+struct SignupCase
+{
     const char *name;
     json body;
     int status;
 };
 
-class SignupRefusal : public ::testing::TestWithParam<SignupCase> {};
+class SignupRefusal : public ::testing::TestWithParam<SignupCase>
+{ };
 
 TEST_P(SignupRefusal, AnswersWithAMessage)
 {
@@ -35,16 +37,20 @@ INSTANTIATE_TEST_SUITE_P(
         SignupCase{"NotAnAddress", {{"name", "A"}, {"email", "nobody"}, {"password", "longenough"}}, 400},
         SignupCase{"PasswordNotText", {{"name", "A"}, {"email", "t@b.org"}, {"password", 12345678}}, 400},
         SignupCase{"NameNotText", {{"name", json::array()}, {"email", "t@b.org"}, {"password", "longenough"}}, 400}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &info) {
+        return std::string(info.param.name);
+    });
 
 TEST(Accounts, SignUpSignInAndProfile)
 {
     Api anonymous(sharedServer().port());
     const auto email = uniqueEmail();
-    const auto signup = anonymous.post("/api/auth/signup", {{"name", "Ada"}, {"email", email}, {"password", "8 chars!"}});
+    const auto signup
+        = anonymous.post("/api/auth/signup", {{"name", "Ada"}, {"email", email}, {"password", "8 chars!"}});
     ASSERT_EQ(signup.status, 201) << signup.raw;
 
-    const auto again = anonymous.post("/api/auth/signup", {{"name", "Eve"}, {"email", email}, {"password", "other pass"}});
+    const auto again
+        = anonymous.post("/api/auth/signup", {{"name", "Eve"}, {"email", email}, {"password", "other pass"}});
     EXPECT_EQ(again.status, 409);
     EXPECT_TRUE(again.body.contains("message"));
 
@@ -85,17 +91,34 @@ TEST(Accounts, SignUpSignInAndProfile)
 TEST(Accounts, EveryUserRouteWantsAValidToken)
 {
     const auto port = sharedServer().port();
-    const std::vector<std::pair<std::string, std::string>> routes{
-        {"GET", "/api/me"},          {"PATCH", "/api/me"},           {"GET", "/api/stats"},
-        {"GET", "/api/notes"},       {"POST", "/api/notes"},         {"GET", "/api/notes/abc1"},
-        {"PATCH", "/api/notes/abc1"}, {"DELETE", "/api/notes/abc1"},  {"POST", "/api/notes/abc1/enrich"},
-        {"GET", "/api/folders"},     {"POST", "/api/folders"},       {"PATCH", "/api/folders/abc1"},
-        {"DELETE", "/api/folders/abc1"}, {"GET", "/api/modes"},      {"POST", "/api/modes"},
-        {"PATCH", "/api/modes/abc1"}, {"DELETE", "/api/modes/abc1"}, {"GET", "/api/todos"},
-        {"POST", "/api/todos"},      {"PATCH", "/api/todos/abc1"},   {"DELETE", "/api/todos/abc1"},
-        {"GET", "/api/dictionary"},  {"POST", "/api/dictionary"},    {"DELETE", "/api/dictionary?id=abc1"},
-        {"POST", "/api/transcribe"}, {"POST", "/api/process"},       {"POST", "/api/ask"},
-        {"POST", "/api/digest"}};
+    const std::vector<std::pair<std::string, std::string>> routes{{"GET", "/api/me"},
+                                                                  {"PATCH", "/api/me"},
+                                                                  {"GET", "/api/stats"},
+                                                                  {"GET", "/api/notes"},
+                                                                  {"POST", "/api/notes"},
+                                                                  {"GET", "/api/notes/abc1"},
+                                                                  {"PATCH", "/api/notes/abc1"},
+                                                                  {"DELETE", "/api/notes/abc1"},
+                                                                  {"POST", "/api/notes/abc1/enrich"},
+                                                                  {"GET", "/api/folders"},
+                                                                  {"POST", "/api/folders"},
+                                                                  {"PATCH", "/api/folders/abc1"},
+                                                                  {"DELETE", "/api/folders/abc1"},
+                                                                  {"GET", "/api/modes"},
+                                                                  {"POST", "/api/modes"},
+                                                                  {"PATCH", "/api/modes/abc1"},
+                                                                  {"DELETE", "/api/modes/abc1"},
+                                                                  {"GET", "/api/todos"},
+                                                                  {"POST", "/api/todos"},
+                                                                  {"PATCH", "/api/todos/abc1"},
+                                                                  {"DELETE", "/api/todos/abc1"},
+                                                                  {"GET", "/api/dictionary"},
+                                                                  {"POST", "/api/dictionary"},
+                                                                  {"DELETE", "/api/dictionary?id=abc1"},
+                                                                  {"POST", "/api/transcribe"},
+                                                                  {"POST", "/api/process"},
+                                                                  {"POST", "/api/ask"},
+                                                                  {"POST", "/api/digest"}};
     for (const auto &token : {std::string(), std::string("not-a-token"), std::string(300, 'x')}) {
         const Api api(port, token);
         for (const auto &[method, path] : routes) {
@@ -119,8 +142,9 @@ TEST(Accounts, RepeatedFailedSignInsAreRefusedForAWhile)
     ASSERT_TRUE(server.running()) << server.startupOutput();
     Api anonymous(server.port());
     const auto email = uniqueEmail();
-    ASSERT_EQ(anonymous.post("/api/auth/signup", {{"name", "B"}, {"email", email}, {"password", "right password"}}).status,
-              201);
+    ASSERT_EQ(
+        anonymous.post("/api/auth/signup", {{"name", "B"}, {"email", email}, {"password", "right password"}}).status,
+        201);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(anonymous.post("/api/auth/token", {{"email", email}, {"password", "wrong password"}}).status, 401);
     const auto blocked = anonymous.post("/api/auth/token", {{"email", email}, {"password", "right password"}});

@@ -18,12 +18,16 @@ namespace {
 
 TEST(Stems, WordFormsMeet)
 {
-    const std::vector<std::vector<std::string>> families{
-        {"decide", "decided", "decides", "deciding"}, {"plan", "plans", "planned", "planning"},
-        {"read", "reads", "reading"},                 {"run", "runs", "running"},
-        {"idea", "ideas"},                            {"service", "services"},
-        {"agree", "agreed", "agrees"},                {"call", "called", "calls"},
-        {"hope", "hoped", "hoping"},                  {"party", "parties"}};
+    const std::vector<std::vector<std::string>> families{{"decide", "decided", "decides", "deciding"},
+                                                         {"plan", "plans", "planned", "planning"},
+                                                         {"read", "reads", "reading"},
+                                                         {"run", "runs", "running"},
+                                                         {"idea", "ideas"},
+                                                         {"service", "services"},
+                                                         {"agree", "agreed", "agrees"},
+                                                         {"call", "called", "calls"},
+                                                         {"hope", "hoped", "hoping"},
+                                                         {"party", "parties"}};
     for (const auto &family : families)
         for (const auto &word : family)
             EXPECT_EQ(stem(word), stem(family.front())) << word << " and " << family.front();
@@ -48,8 +52,9 @@ std::vector<NoteText> indexCandidates(const std::string &question)
     std::vector<NoteText> out;
     for (auto &n : testNotes()) {
         const auto words = stems(n.title + " " + n.text);
-        if (std::any_of(terms.begin(), terms.end(),
-                        [&](const std::string &t) { return std::find(words.begin(), words.end(), t) != words.end(); }))
+        if (std::any_of(terms.begin(), terms.end(), [&](const std::string &t) {
+                return std::find(words.begin(), words.end(), t) != words.end();
+            }))
             out.push_back(n);
     }
     return out;
@@ -97,7 +102,8 @@ TEST(Relevance, CutMeasuredOnTheLabelledQuestions)
     EXPECT_LE(kSupportRatio, perfectTo + 1e-9);
 }
 
-class LabelledAnswers : public ::testing::TestWithParam<LabelledQuestion> {};
+class LabelledAnswers : public ::testing::TestWithParam<LabelledQuestion>
+{ };
 
 TEST_P(LabelledAnswers, CiteExactlyTheNotesThatAnswer)
 {
@@ -106,16 +112,19 @@ TEST_P(LabelledAnswers, CiteExactlyTheNotesThatAnswer)
     EXPECT_EQ(supportingTitles(q, kSupportRatio), expected) << q.question;
 }
 
-INSTANTIATE_TEST_SUITE_P(Questions, LabelledAnswers, ::testing::ValuesIn(labelledQuestions()),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Questions, LabelledAnswers, ::testing::ValuesIn(labelledQuestions()), [](const auto &info) {
+    return std::string(info.param.name);
+});
 
-struct ShapeCase {
+struct ShapeCase
+{
     const char *name;
     const char *markdown;
     const char *expected;
 };
 
-class CitationShapes : public ::testing::TestWithParam<ShapeCase> {};
+class CitationShapes : public ::testing::TestWithParam<ShapeCase>
+{ };
 
 TEST_P(CitationShapes, StandDirectlyInParagraphText)
 {
@@ -149,7 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"UnknownNoteDropped", "Done [note:zz9]. Also [note:a1].", "Done. Also [note:a1]."},
         ShapeCase{"IntrawordUnderscore", "the snake_case name [note:a1]", "the snake_case name [note:a1]"},
         ShapeCase{"UnclosedEmphasis", "a *loose star [note:a1] and more", "a *loose star and more [note:a1]"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &info) {
+        return std::string(info.param.name);
+    });
 
 TEST(MarkdownText, UserTextStaysText)
 {

@@ -11,7 +11,8 @@
 namespace zubdtest {
 
 // A stand-in for Google's token and userinfo endpoints on loopback.
-class FakeGoogle {
+class FakeGoogle
+{
 public:
     FakeGoogle()
     {
@@ -31,11 +32,15 @@ public:
                 return;
             }
             std::lock_guard lock(m_mutex);
-            res.set_content(nlohmann::json{{"sub", m_subject}, {"email", m_email}, {"email_verified", true}, {"name", "G User"}}.dump(),
-                            "application/json");
+            res.set_content(
+                nlohmann::json{{"sub", m_subject}, {"email", m_email}, {"email_verified", true}, {"name", "G User"}}
+                    .dump(),
+                "application/json");
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        m_thread = std::thread([this] {
+            m_server.listen_after_bind();
+        });
     }
     ~FakeGoogle()
     {
@@ -86,6 +91,5 @@ inline std::string param(const std::string &url, const std::string &name)
     const auto it = params.find(name);
     return it == params.end() ? std::string() : it->second;
 }
-
 
 } // namespace zubdtest

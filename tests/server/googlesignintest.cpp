@@ -10,14 +10,15 @@ using nlohmann::json;
 
 namespace {
 
-class GoogleSignIn : public ::testing::Test {
+class GoogleSignIn : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         server = std::make_unique<ZubdProcess>(
-            std::vector<std::string>{"--database", testDatabase(), "--google-client-id", "client-1", "--google-auth-url",
-                                     google.url("/auth"), "--google-token-url", google.url("/token"),
-                                     "--google-userinfo-url", google.url("/userinfo")},
+            std::vector<std::string>{"--database", testDatabase(), "--google-client-id", "client-1",
+                                     "--google-auth-url", google.url("/auth"), "--google-token-url",
+                                     google.url("/token"), "--google-userinfo-url", google.url("/userinfo")},
             std::map<std::string, std::string>{{"ZUBD_GOOGLE_CLIENT_SECRET", "s3cret"}});
         ASSERT_TRUE(server->running()) << server->startupOutput();
     }
@@ -27,10 +28,10 @@ protected:
     std::string browse(const std::string &redirect, const std::string &state, const std::string &challenge)
     {
         httplib::Client browser("127.0.0.1", server->port());
-        const auto start = browser.Get(("/api/auth/google/start?redirect_uri=" + httplib::detail::encode_query_param(redirect)
-                                        + "&state=" + state + "&code_challenge=" + challenge
-                                        + "&code_challenge_method=S256")
-                                           .c_str());
+        const auto start
+            = browser.Get(("/api/auth/google/start?redirect_uri=" + httplib::detail::encode_query_param(redirect)
+                           + "&state=" + state + "&code_challenge=" + challenge + "&code_challenge_method=S256")
+                              .c_str());
         EXPECT_TRUE(start);
         if (!start)
             return {};
@@ -84,9 +85,10 @@ TEST_F(GoogleSignIn, PasswordAccountForTheSameAddressIsNotTakenOver)
     // Someone registers the address with a password before its owner ever signs in.
     const auto email = uniqueEmail();
     Api anonymous(server->port());
-    ASSERT_EQ(anonymous.post("/api/auth/signup", {{"name", "Early"}, {"email", email}, {"password", "planted password"}})
-                  .status,
-              201);
+    ASSERT_EQ(
+        anonymous.post("/api/auth/signup", {{"name", "Early"}, {"email", email}, {"password", "planted password"}})
+            .status,
+        201);
     google.setIdentity("subject-" + email, email);
 
     const std::string verifier(64, 'w');
@@ -111,16 +113,20 @@ TEST_F(GoogleSignIn, WrongVerifierOrRedirectIsRefused)
     const std::string redirect = "http://127.0.0.1:45556/callback";
     Api anonymous(server->port());
     const auto code1 = param(browse(redirect, "s1", challengeOf(verifier)), "code");
-    EXPECT_EQ(anonymous.post("/api/auth/google/token",
-                             {{"code", code1}, {"code_verifier", std::string(50, 'b')}, {"redirect_uri", redirect}})
+    EXPECT_EQ(anonymous
+                  .post("/api/auth/google/token",
+                        {{"code", code1}, {"code_verifier", std::string(50, 'b')}, {"redirect_uri", redirect}})
                   .status,
               400);
     const auto code2 = param(browse(redirect, "s2", challengeOf(verifier)), "code");
-    EXPECT_EQ(anonymous.post("/api/auth/google/token",
-                             {{"code", code2}, {"code_verifier", verifier}, {"redirect_uri", "http://127.0.0.1:1/x"}})
+    EXPECT_EQ(anonymous
+                  .post("/api/auth/google/token",
+                        {{"code", code2}, {"code_verifier", verifier}, {"redirect_uri", "http://127.0.0.1:1/x"}})
                   .status,
               400);
-    EXPECT_EQ(anonymous.post("/api/auth/google/token", {{"code", "made-up"}, {"code_verifier", verifier}, {"redirect_uri", redirect}})
+    EXPECT_EQ(anonymous
+                  .post("/api/auth/google/token",
+                        {{"code", "made-up"}, {"code_verifier", verifier}, {"redirect_uri", redirect}})
                   .status,
               400);
 }
@@ -130,10 +136,12 @@ TEST_F(GoogleSignIn, StartRefusesUnsafeRequests)
     httplib::Client browser("127.0.0.1", server->port());
     const auto challenge = challengeOf(std::string(60, 'z'));
     const std::vector<std::string> queries{
-          "redirect_uri=https%3A%2F%2Fevil.example%2Fcb&state=s&code_challenge=" + challenge + "&code_challenge_method=S256",
-          "redirect_uri=http%3A%2F%2F127.0.0.1%3A5%2Fcb&state=s&code_challenge=" + challenge + "&code_challenge_method=plain",
-          "redirect_uri=http%3A%2F%2F127.0.0.1%3A5%2Fcb&code_challenge=" + challenge + "&code_challenge_method=S256",
-          "redirect_uri=http%3A%2F%2F127.0.0.1%3A5%2Fcb&state=s&code_challenge=short&code_challenge_method=S256"};
+        "redirect_uri=https%3A%2F%2Fevil.example%2Fcb&state=s&code_challenge=" + challenge
+            + "&code_challenge_method=S256",
+        "redirect_uri=http%3A%2F%2F127.0.0.1%3A5%2Fcb&state=s&code_challenge=" + challenge
+            + "&code_challenge_method=plain",
+        "redirect_uri=http%3A%2F%2F127.0.0.1%3A5%2Fcb&code_challenge=" + challenge + "&code_challenge_method=S256",
+        "redirect_uri=http%3A%2F%2F127.0.0.1%3A5%2Fcb&state=s&code_challenge=short&code_challenge_method=S256"};
     for (const auto &query : queries) {
         const auto r = browser.Get(("/api/auth/google/start?" + query).c_str());
         ASSERT_TRUE(r);
@@ -153,7 +161,9 @@ TEST(GoogleSignInOff, AnswersThatItIsNotConfigured)
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 503);
     EXPECT_EQ(json::parse(r->body)["error"], "Google sign-in is not configured on this server");
-    EXPECT_EQ(Api(server.port()).post("/api/auth/google/token", {{"code", "x"}, {"code_verifier", "y"}, {"redirect_uri", "z"}}).status,
+    EXPECT_EQ(Api(server.port())
+                  .post("/api/auth/google/token", {{"code", "x"}, {"code_verifier", "y"}, {"redirect_uri", "z"}})
+                  .status,
               503);
 }
 

@@ -9,19 +9,29 @@ using nlohmann::json;
 
 namespace {
 
-struct JsonRoute {
+struct JsonRoute
+{
     const char *method;
     const char *path; // {note} etc. are filled in
 };
 
-const std::vector<JsonRoute> kJsonRoutes{
-    {"PATCH", "/api/me"},          {"POST", "/api/notes"},        {"PATCH", "/api/notes/{note}"},
-    {"POST", "/api/folders"},      {"PATCH", "/api/folders/{folder}"}, {"POST", "/api/modes"},
-    {"PATCH", "/api/modes/{mode}"}, {"POST", "/api/todos"},       {"PATCH", "/api/todos/{todo}"},
-    {"POST", "/api/dictionary"},   {"POST", "/api/process"},      {"POST", "/api/ask"},
-    {"POST", "/api/auth/signup"},  {"POST", "/api/auth/token"}};
+const std::vector<JsonRoute> kJsonRoutes{{"PATCH", "/api/me"},
+                                         {"POST", "/api/notes"},
+                                         {"PATCH", "/api/notes/{note}"},
+                                         {"POST", "/api/folders"},
+                                         {"PATCH", "/api/folders/{folder}"},
+                                         {"POST", "/api/modes"},
+                                         {"PATCH", "/api/modes/{mode}"},
+                                         {"POST", "/api/todos"},
+                                         {"PATCH", "/api/todos/{todo}"},
+                                         {"POST", "/api/dictionary"},
+                                         {"POST", "/api/process"},
+                                         {"POST", "/api/ask"},
+                                         {"POST", "/api/auth/signup"},
+                                         {"POST", "/api/auth/token"}};
 
-class Fixture : public ::testing::Test {
+class Fixture : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -62,7 +72,8 @@ TEST_F(MalformedBodies, AreRefusedWithAnError)
     }
 }
 
-struct WrongType {
+struct WrongType
+{
     const char *method;
     const char *path;
     json body;
@@ -146,8 +157,8 @@ TEST(HostileText, IsStoredAndReturnedExactly)
     while (longText.size() < 200000)
         longText += "Ünïcødé ✓ 'quote' \"double\" ; -- /* */ \\ %_ ";
     longText += "end";
-    const std::vector<std::string> values{"'; DROP TABLE notes; --", "Robert'); DELETE FROM users; --",
-                                          "\" OR 1=1 --", "$1 ?1 :name @x", "line\nbreak\ttab\x01\x1f \\\"", longText};
+    const std::vector<std::string> values{"'; DROP TABLE notes; --", "Robert'); DELETE FROM users; --", "\" OR 1=1 --",
+                                          "$1 ?1 :name @x",          "line\nbreak\ttab\x01\x1f \\\"",   longText};
     std::vector<std::string> titles;
     for (const auto &v : values) {
         // Names and titles have a length; each gets as much of the text as it takes.
@@ -156,8 +167,9 @@ TEST(HostileText, IsStoredAndReturnedExactly)
         const auto note = api.post("/api/notes", {{"title", title}});
         ASSERT_EQ(note.status, 201);
         const auto id = note.body["data"]["id"].get<std::string>();
-        ASSERT_EQ(api.patch("/api/notes/" + id, {{"raw", v}, {"clean", v}, {"modeOutput", v}, {"activeMode", v}}).status,
-                  200);
+        ASSERT_EQ(
+            api.patch("/api/notes/" + id, {{"raw", v}, {"clean", v}, {"modeOutput", v}, {"activeMode", v}}).status,
+            200);
         const auto back = api.get("/api/notes/" + id).body["data"];
         EXPECT_TRUE(back["title"] == title) << v.substr(0, 40);
         EXPECT_TRUE(back["raw"] == v) << v.substr(0, 40);
@@ -199,8 +211,12 @@ TEST(HostileIds, AreNotFound)
 {
     const auto api = signUpAndIn(sharedServer().port());
     api.post("/api/notes", {{"title", "keep me"}});
-    const std::vector<std::string> ids{"%27%20OR%20%271%27%3D%271", "1%3BDROP%20TABLE%20notes", "ABC", "a%00b",
-                                       std::string(5000, 'a'), "..%2F..%2Fetc"};
+    const std::vector<std::string> ids{"%27%20OR%20%271%27%3D%271",
+                                       "1%3BDROP%20TABLE%20notes",
+                                       "ABC",
+                                       "a%00b",
+                                       std::string(5000, 'a'),
+                                       "..%2F..%2Fetc"};
     for (const auto &id : ids) {
         EXPECT_EQ(api.get("/api/notes/" + id).status, 404) << id.substr(0, 40);
         EXPECT_EQ(api.patch("/api/notes/" + id, {{"title", "x"}}).status, 404) << id.substr(0, 40);
@@ -229,9 +245,9 @@ TEST(Uploads, OverTheLimitEmptyAndTruncatedBodies)
 
     const std::string boundary = "----zubdboundary";
     const std::string full = "--" + boundary
-                             + "\r\nContent-Disposition: form-data; name=\"audio\"; filename=\"recording.webm\"\r\n"
-                               "Content-Type: audio/webm\r\n\r\nabcdef\r\n--"
-                             + boundary + "--\r\n";
+        + "\r\nContent-Disposition: form-data; name=\"audio\"; filename=\"recording.webm\"\r\n"
+          "Content-Type: audio/webm\r\n\r\nabcdef\r\n--"
+        + boundary + "--\r\n";
     const std::string type = "multipart/form-data; boundary=" + boundary;
     for (const auto cut : {std::size_t{10}, full.size() / 2, full.size() - 8}) {
         const auto r = api.postRaw("/api/transcribe", full.substr(0, cut), type);
@@ -239,7 +255,8 @@ TEST(Uploads, OverTheLimitEmptyAndTruncatedBodies)
     }
     const auto wrongPart = api.postRaw(
         "/api/transcribe",
-        "--" + boundary + "\r\nContent-Disposition: form-data; name=\"other\"\r\n\r\nabc\r\n--" + boundary + "--\r\n", type);
+        "--" + boundary + "\r\nContent-Disposition: form-data; name=\"other\"\r\n\r\nabc\r\n--" + boundary + "--\r\n",
+        type);
     EXPECT_EQ(wrongPart.status, 400);
     EXPECT_EQ(api.postRaw("/api/transcribe", "{}", "application/json").status, 400);
 

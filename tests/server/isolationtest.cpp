@@ -8,7 +8,8 @@ using nlohmann::json;
 namespace {
 
 // Everything one user owns; another user must not be able to see, change or remove any of it.
-struct Owned {
+struct Owned
+{
     std::string note, folder, mode, todo, entry;
 };
 
@@ -43,8 +44,9 @@ TEST(Isolation, AnotherUsersIdsAreNotFoundOnEveryRoute)
     EXPECT_EQ(mallory.patch("/api/todos/" + a.todo, {{"done", true}}).status, 404);
     EXPECT_EQ(mallory.del("/api/todos/" + a.todo).status, 404);
     EXPECT_EQ(mallory.del("/api/dictionary?id=" + a.entry).status, 404);
-    EXPECT_EQ(mallory.post("/api/ask", {{"question", "launch date?"}, {"history", json::array()}, {"noteId", a.note}}).status,
-              404);
+    EXPECT_EQ(
+        mallory.post("/api/ask", {{"question", "launch date?"}, {"history", json::array()}, {"noteId", a.note}}).status,
+        404);
 
     // Nothing of Alice's shows up in Mallory's lists or answers.
     for (const char *path : {"/api/notes", "/api/folders", "/api/modes", "/api/todos", "/api/dictionary"}) {
@@ -52,7 +54,8 @@ TEST(Isolation, AnotherUsersIdsAreNotFoundOnEveryRoute)
         for (const auto &id : {a.note, a.folder, a.mode, a.todo, a.entry})
             EXPECT_EQ(dump.find(id), std::string::npos) << path;
     }
-    const auto answer = mallory.post("/api/ask", {{"question", "when is the secret launch date"}, {"history", json::array()}});
+    const auto answer
+        = mallory.post("/api/ask", {{"question", "when is the secret launch date"}, {"history", json::array()}});
     EXPECT_EQ(answer.raw.find(a.note), std::string::npos);
     EXPECT_EQ(mallory.get("/api/stats").body["data"]["totalNotes"], 1);
 

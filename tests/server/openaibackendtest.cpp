@@ -12,9 +12,11 @@ using nlohmann::json;
 namespace {
 
 // An OpenAI-compatible API on loopback that records what it is sent and answers as told.
-class FakeOpenAi {
+class FakeOpenAi
+{
 public:
-    struct Seen {
+    struct Seen
+    {
         std::string path;
         std::string authorization;
         std::string body;
@@ -44,7 +46,9 @@ public:
         m_server.Post("/v1/audio/transcriptions", handler);
         m_server.Post("/v1/chat/completions", handler);
         m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        m_thread = std::thread([this] {
+            m_server.listen_after_bind();
+        });
     }
     ~FakeOpenAi()
     {
@@ -79,7 +83,8 @@ private:
     std::string reply = "{}";
 };
 
-class OpenAiBackends : public ::testing::Test {
+class OpenAiBackends : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -100,7 +105,8 @@ protected:
 
 TEST_F(OpenAiBackends, TranscriptionSendsTheRecordingAndReadsSegments)
 {
-    fake.answer(200, R"({"text":" hello world ","segments":[{"text":" hello","start":0.0,"end":0.8,"speaker":"SPEAKER_1"},
+    fake.answer(200,
+                R"({"text":" hello world ","segments":[{"text":" hello","start":0.0,"end":0.8,"speaker":"SPEAKER_1"},
                                                             {"text":"world","start":0.8,"end":1.5}]})");
     const auto r = api->upload("/api/transcribe", "opus bytes", "recording.webm", "audio/webm;codecs=opus");
     ASSERT_EQ(r.status, 200) << r.raw;
@@ -128,13 +134,15 @@ TEST_F(OpenAiBackends, DictionaryWordsArePassedAsThePrompt)
     EXPECT_EQ(fake.last().fields["prompt"], "Zubaida, Kubernetes");
 }
 
-struct FailureCase {
+struct FailureCase
+{
     const char *name;
     int status;
     const char *body;
 };
 
-class TranscriptionFailures : public OpenAiBackends, public ::testing::WithParamInterface<FailureCase> {};
+class TranscriptionFailures : public OpenAiBackends, public ::testing::WithParamInterface<FailureCase>
+{ };
 
 TEST_P(TranscriptionFailures, BecomeABadGatewayWithoutTheBackendsWords)
 {
@@ -148,13 +156,16 @@ TEST_P(TranscriptionFailures, BecomeABadGatewayWithoutTheBackendsWords)
     EXPECT_EQ(r.raw.find("boom"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TranscriptionFailures,
-                         ::testing::Values(FailureCase{"ServerError", 500, R"({"error":{"message":"boom"}})"},
-                                           FailureCase{"BadKey", 401, R"({"error":{"message":"Incorrect API key provided: sk-live-abc***"}})"},
-                                           FailureCase{"RateLimited", 429, "slow down"},
-                                           FailureCase{"NotJson", 200, "<html>"},
-                                           FailureCase{"NoText", 200, R"({"segments":[]})"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TranscriptionFailures,
+    ::testing::Values(FailureCase{"ServerError", 500, R"({"error":{"message":"boom"}})"},
+                      FailureCase{"BadKey", 401,
+                                  R"({"error":{"message":"Incorrect API key provided: sk-live-abc***"}})"},
+                      FailureCase{"RateLimited", 429, "slow down"}, FailureCase{"NotJson", 200, "<html>"},
+                      FailureCase{"NoText", 200, R"({"segments":[]})"}),
+    [](const auto &info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(OpenAiBackends, ChatKeepsTheTranscriptAsQuotedData)
 {
@@ -179,7 +190,8 @@ TEST_F(OpenAiBackends, ChatKeepsTheTranscriptAsQuotedData)
 TEST_F(OpenAiBackends, ModeAskDigestAndTodosUseTheChatBackend)
 {
     fake.answerChat("## Actions\n\n- ship it");
-    const auto mode = api->post("/api/process", {{"transcript", "we ship"}, {"mode", "mode"}, {"modePrompt", "Actions please"}});
+    const auto mode
+        = api->post("/api/process", {{"transcript", "we ship"}, {"mode", "mode"}, {"modePrompt", "Actions please"}});
     ASSERT_EQ(mode.status, 200);
     EXPECT_NE(json::parse(fake.last().body)["messages"][1]["content"].get<std::string>().find("Actions please"),
               std::string::npos);
@@ -212,8 +224,9 @@ TEST_F(OpenAiBackends, AnswersAreReshapedSoEveryCitationStandsInAParagraph)
     const auto ask = api->post("/api/ask", {{"question", "what about the bank loan"}, {"history", json::array()}});
     ASSERT_EQ(ask.status, 200) << ask.raw;
     const std::string c = "[note:" + id + "]";
-    EXPECT_EQ(ask.body["answer"], "## Loan\n\n" + c + "\n\n- *call the bank* " + c + "\n\n- [the loan](http://x.org) " + c
-                                      + "\n\n- made up");
+    EXPECT_EQ(ask.body["answer"],
+              "## Loan\n\n" + c + "\n\n- *call the bank* " + c + "\n\n- [the loan](http://x.org) " + c
+                  + "\n\n- made up");
     const auto system = json::parse(fake.last().body)["messages"][0]["content"].get<std::string>();
     EXPECT_NE(system.find("never inside bold or italic text, a link, a code span or a heading"), std::string::npos);
     EXPECT_NE(system.find("a list with a blank line between items"), std::string::npos);
@@ -230,9 +243,11 @@ TEST_F(OpenAiBackends, AnswersAreReshapedSoEveryCitationStandsInAParagraph)
 
 TEST_F(OpenAiBackends, ChatFailuresBecomeErrors)
 {
-    for (const auto &[status, body] : std::vector<std::pair<int, std::string>>{
-             {500, R"({"error":{"message":"overloaded"}})"}, {200, "not json"}, {200, R"({"choices":[]})"},
-             {200, R"({"choices":[{"message":{"content":"   "}}]})"}}) {
+    for (const auto &[status, body] :
+         std::vector<std::pair<int, std::string>>{{500, R"({"error":{"message":"overloaded"}})"},
+                                                  {200, "not json"},
+                                                  {200, R"({"choices":[]})"},
+                                                  {200, R"({"choices":[{"message":{"content":"   "}}]})"}}) {
         fake.answer(status, body);
         const auto r = api->post("/api/process", {{"transcript", "hello there"}, {"mode", "clean"}});
         EXPECT_EQ(r.status, 502) << body;

@@ -21,13 +21,15 @@ std::string makeNote(const Api &api, const std::string &title, const std::string
     return id;
 }
 
-struct CleanCase {
+struct CleanCase
+{
     const char *name;
     const char *transcript;
     const char *expected;
 };
 
-class Cleaning : public ::testing::TestWithParam<CleanCase> {};
+class Cleaning : public ::testing::TestWithParam<CleanCase>
+{ };
 
 TEST_P(Cleaning, RemovesFillersAndStuttersAndPunctuates)
 {
@@ -44,43 +46,51 @@ INSTANTIATE_TEST_SUITE_P(
                       CleanCase{"CutOffWord", "we need th- the report", "We need the report."},
                       CleanCase{"Sentences", "hello there. is it done? yes", "Hello there. Is it done? Yes."},
                       CleanCase{"LowercaseI", "and then i'm sure i said it", "And then I'm sure I said it."}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &info) {
+        return std::string(info.param.name);
+    });
 
-struct ModeCase {
+struct ModeCase
+{
     const char *name;
     const char *prompt;
     const char *mustContain;
     const char *mustNotContain;
 };
 
-class Modes : public ::testing::TestWithParam<ModeCase> {};
+class Modes : public ::testing::TestWithParam<ModeCase>
+{ };
 
 TEST_P(Modes, ExtractByThePromptsIntent)
 {
     const auto api = signUpAndIn(sharedServer().port());
-    const std::string transcript =
-        "We met about the launch. We decided to go with the blue logo. I need to email the printer by friday. "
-        "What if we gave away stickers at the door? Who owns the budget? The venue holds two hundred people.";
-    const auto r = api.post("/api/process", {{"transcript", transcript}, {"mode", "mode"}, {"modePrompt", GetParam().prompt}});
+    const std::string transcript
+        = "We met about the launch. We decided to go with the blue logo. I need to email the printer by friday. "
+          "What if we gave away stickers at the door? Who owns the budget? The venue holds two hundred people.";
+    const auto r
+        = api.post("/api/process", {{"transcript", transcript}, {"mode", "mode"}, {"modePrompt", GetParam().prompt}});
     ASSERT_EQ(r.status, 200) << r.raw;
     const auto result = r.body["result"].get<std::string>();
     EXPECT_NE(result.find(GetParam().mustContain), std::string::npos) << result;
     EXPECT_EQ(result.find(GetParam().mustNotContain), std::string::npos) << result;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Modes,
-    ::testing::Values(ModeCase{"Actions", "List the action items", "Email the printer by friday", "blue logo"},
-                      ModeCase{"Decisions", "What decisions were made?", "blue logo", "printer"},
-                      ModeCase{"Questions", "Open questions", "Who owns the budget?", "blue logo"},
-                      ModeCase{"Ideas", "Brainstorm ideas", "stickers", "budget"},
-                      ModeCase{"Summary", "Summarise this meeting", "Summary", "- [ ]"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Modes,
+                         ::testing::Values(ModeCase{"Actions", "List the action items", "Email the printer by friday",
+                                                    "blue logo"},
+                                           ModeCase{"Decisions", "What decisions were made?", "blue logo", "printer"},
+                                           ModeCase{"Questions", "Open questions", "Who owns the budget?", "blue logo"},
+                                           ModeCase{"Ideas", "Brainstorm ideas", "stickers", "budget"},
+                                           ModeCase{"Summary", "Summarise this meeting", "Summary", "- [ ]"}),
+                         [](const auto &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(Ask, CitesTheNotesThatAnswerAndHonoursFolders)
 {
     const auto api = signUpAndIn(sharedServer().port());
-    const auto dentist = makeNote(api, "Dentist", "The dentist appointment is on Tuesday at nine. Bring the insurance card.");
+    const auto dentist
+        = makeNote(api, "Dentist", "The dentist appointment is on Tuesday at nine. Bring the insurance card.");
     makeNote(api, "Garden", "Plant the tomatoes in May. The roses need pruning.");
     const auto hidden = makeNote(api, "Diary", "My dentist is Doctor Hidden and the appointment moved.");
     const auto folder = api.post("/api/folders", {{"name", "Private"}}).body["data"]["id"].get<std::string>();
@@ -96,13 +106,16 @@ TEST(Ask, CitesTheNotesThatAnswerAndHonoursFolders)
     EXPECT_EQ(answer.find("Doctor Hidden"), std::string::npos);
 
     // Asked inside one note, only that note answers.
-    const auto inNote = api.post("/api/ask", {{"question", "What should I plant?"},
-                                              {"history", {{{"role", "user"}, {"text", "hi"}}, {{"role", "assistant"}, {"text", "Sorry — failed"}}}},
-                                              {"noteId", dentist}});
+    const auto inNote = api.post(
+        "/api/ask",
+        {{"question", "What should I plant?"},
+         {"history", {{{"role", "user"}, {"text", "hi"}}, {{"role", "assistant"}, {"text", "Sorry — failed"}}}},
+         {"noteId", dentist}});
     ASSERT_EQ(inNote.status, 200) << inNote.raw;
     EXPECT_EQ(inNote.body["answer"].get<std::string>().find("tomatoes"), std::string::npos);
 
-    const auto nothing = api.post("/api/ask", {{"question", "What about quantum chromodynamics?"}, {"history", json::array()}});
+    const auto nothing
+        = api.post("/api/ask", {{"question", "What about quantum chromodynamics?"}, {"history", json::array()}});
     ASSERT_EQ(nothing.status, 200);
     EXPECT_FALSE(nothing.body["answer"].get<std::string>().empty());
 }
@@ -176,7 +189,8 @@ TEST(Digest, GroupsByFolderKeepsUserTextPlainAndCountsWhatIsThere)
 
 // The labelled questions over the test notes, asked of the real service: each answer cites
 // the notes that answer it and no other.
-class LabelledAsk : public ::testing::TestWithParam<LabelledQuestion> {
+class LabelledAsk : public ::testing::TestWithParam<LabelledQuestion>
+{
 protected:
     static void SetUpTestSuite()
     {
@@ -204,8 +218,9 @@ TEST_P(LabelledAsk, CitesTheNotesThatAnswerAndNoOther)
     EXPECT_EQ(cited, expected) << answer;
 }
 
-INSTANTIATE_TEST_SUITE_P(Questions, LabelledAsk, ::testing::ValuesIn(labelledQuestions()),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Questions, LabelledAsk, ::testing::ValuesIn(labelledQuestions()), [](const auto &info) {
+    return std::string(info.param.name);
+});
 
 TEST(Ask, DecideFindsWhatWasDecidedInTheAnswerText)
 {
@@ -216,27 +231,31 @@ TEST(Ask, DecideFindsWhatWasDecidedInTheAnswerText)
     ASSERT_EQ(r.status, 200) << r.raw;
     const auto answer = r.body["answer"].get<std::string>();
     // One finding is a paragraph of its own, so its citation can be pressed.
-    EXPECT_EQ(answer, "Here is what your notes say:\n\nAfter a long talk we decided on the blue logo. [note:" + decided
-                          + "]");
+    EXPECT_EQ(answer,
+              "Here is what your notes say:\n\nAfter a long talk we decided on the blue logo. [note:" + decided + "]");
 
     // Several are a list with a blank line between items, so each item is a paragraph.
     const auto settled = makeNote(api, "Venue", "We decided the venue is the old mill.");
     const auto both = api.post("/api/ask", {{"question", "What did we decide?"}, {"history", json::array()}});
     ASSERT_EQ(both.status, 200) << both.raw;
     const auto list = both.body["answer"].get<std::string>();
-    EXPECT_NE(list.find("\n\n- After a long talk we decided on the blue logo. [note:" + decided + "]"), std::string::npos)
+    EXPECT_NE(list.find("\n\n- After a long talk we decided on the blue logo. [note:" + decided + "]"),
+              std::string::npos)
         << list;
-    EXPECT_NE(list.find("\n\n- We decided the venue is the old mill. [note:" + settled + "]"), std::string::npos) << list;
+    EXPECT_NE(list.find("\n\n- We decided the venue is the old mill. [note:" + settled + "]"), std::string::npos)
+        << list;
 }
 
-struct QuestionLength {
+struct QuestionLength
+{
     const char *name;
     std::size_t chars;
     const char *character; // UTF-8, counted once however many bytes it takes
     int status;
 };
 
-class AskQuestionLength : public ::testing::TestWithParam<QuestionLength> {};
+class AskQuestionLength : public ::testing::TestWithParam<QuestionLength>
+{ };
 
 TEST_P(AskQuestionLength, LongerThanTwoThousandCharactersIsRefused)
 {
@@ -259,12 +278,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, AskQuestionLength,
                          ::testing::Values(QuestionLength{"AtTheLimit", 2000, "\xC3\xA9", 200},
                                            QuestionLength{"OneOver", 2001, "e", 400},
                                            QuestionLength{"FarOver", 100000, "e", 400}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(Enrich, ExtractsTodosAndLinksRelatedNotesWithinFolderSwitches)
 {
     const auto api = signUpAndIn(sharedServer().port());
-    const auto note = makeNote(api, "Bank", "I need to call the bank about the mortgage tomorrow. The mortgage rate went up.");
+    const auto note
+        = makeNote(api, "Bank", "I need to call the bank about the mortgage tomorrow. The mortgage rate went up.");
     const auto related = makeNote(api, "Mortgage", "The mortgage rate and the bank offer look better than last year.");
     makeNote(api, "Cats", "The cats knocked over the plant again.");
 

@@ -7,7 +7,8 @@ namespace zubdtest {
 
 // Plain sockets for what a well-behaved HTTP client never sends: half requests, lying
 // lengths, connections from chosen loopback addresses (127.0.0.0/8 all reach the server).
-class RawConnection {
+class RawConnection
+{
 public:
     RawConnection(const std::string &sourceAddress, int port);
     ~RawConnection();

@@ -36,10 +36,11 @@ TEST(Notes, CreateListReadPatchDelete)
     EXPECT_FALSE(list.body["data"][0].contains("raw")) << "lists do not carry whole transcripts";
 
     const json segments = json::array({{{"text", "hello there"}, {"speaker", "SPEAKER_1"}}});
-    ASSERT_EQ(api.patch("/api/notes/" + id, {{"raw", "hello there general"}, {"title", "Hello"}, {"durationSec", 12},
-                                             {"segments", segments}})
-                  .status,
-              200);
+    ASSERT_EQ(
+        api.patch("/api/notes/" + id,
+                  {{"raw", "hello there general"}, {"title", "Hello"}, {"durationSec", 12}, {"segments", segments}})
+            .status,
+        200);
     ASSERT_EQ(api.patch("/api/notes/" + id, {{"clean", "Hello there, general."}}).status, 200);
     ASSERT_EQ(api.patch("/api/notes/" + id, {{"modeOutput", "- hi"}, {"activeMode", "Meeting"}}).status, 200);
 
@@ -86,7 +87,8 @@ TEST(Notes, PreviewIsTheStartOfTheTranscript)
     EXPECT_EQ(api.get("/api/notes").body["data"][0]["preview"], "short and sweet");
 }
 
-struct PreviewCase {
+struct PreviewCase
+{
     std::string raw;
     std::string preview;
 };
@@ -96,7 +98,8 @@ void PrintTo(const PreviewCase &c, std::ostream *os)
     *os << c.raw;
 }
 
-class Previews : public ::testing::TestWithParam<PreviewCase> {};
+class Previews : public ::testing::TestWithParam<PreviewCase>
+{ };
 
 TEST_P(Previews, EndAtAWordBoundaryWithAnEllipsis)
 {
@@ -115,19 +118,19 @@ std::string times(const std::string &unit, int n)
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Previews,
-    ::testing::Values(
-        // 160 characters exactly: whole.
-        PreviewCase{times("abcd ", 31) + "abcde", times("abcd ", 31) + "abcde"},
-        // One more: the last word goes.
-        PreviewCase{times("abcd ", 31) + "abcdef", times("abcd ", 31).substr(0, 154) + "…"},
-        // Not cut mid-word ("less ti…"), and a comma before the cut is dropped.
-        PreviewCase{times("more or less, ", 11) + "timely words follow", times("more or less, ", 11).substr(0, 152) + "…"},
-        // Two-byte characters count once.
-        PreviewCase{times("éééé ", 40), times("éééé ", 31) + "éééé…"},
-        // One word longer than the preview is cut inside it.
-        PreviewCase{std::string(300, 'x'), std::string(159, 'x') + "…"}));
+INSTANTIATE_TEST_SUITE_P(Cases, Previews,
+                         ::testing::Values(
+                             // 160 characters exactly: whole.
+                             PreviewCase{times("abcd ", 31) + "abcde", times("abcd ", 31) + "abcde"},
+                             // One more: the last word goes.
+                             PreviewCase{times("abcd ", 31) + "abcdef", times("abcd ", 31).substr(0, 154) + "…"},
+                             // Not cut mid-word ("less ti…"), and a comma before the cut is dropped.
+                             PreviewCase{times("more or less, ", 11) + "timely words follow",
+                                         times("more or less, ", 11).substr(0, 152) + "…"},
+                             // Two-byte characters count once.
+                             PreviewCase{times("éééé ", 40), times("éééé ", 31) + "éééé…"},
+                             // One word longer than the preview is cut inside it.
+                             PreviewCase{std::string(300, 'x'), std::string(159, 'x') + "…"}));
 
 TEST(Folders, SwitchesRenameAndDeleteUnfilesNotes)
 {
@@ -213,7 +216,8 @@ TEST(Todos, CreateToggleDeleteInDisplayOrder)
 TEST(Dictionary, SecondPostForAWordAnswersWithTheSameEntry)
 {
     const auto api = signUpAndIn(sharedServer().port());
-    const auto first = api.post("/api/dictionary", {{"target", "Kubernetes"}, {"replacements", {"cooper netties", " "}}});
+    const auto first
+        = api.post("/api/dictionary", {{"target", "Kubernetes"}, {"replacements", {"cooper netties", " "}}});
     ASSERT_EQ(first.status, 200) << first.raw;
     expectServiceId(first.body["data"]["id"]);
     EXPECT_EQ(first.body["data"]["replacements"], json({"cooper netties"}));

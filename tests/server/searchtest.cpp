@@ -172,7 +172,8 @@ TEST(Search, BlankAndOverLongQueries)
     EXPECT_EQ(search(api, repeated("é", 1300)).status, 200) << "counted in characters, not bytes";
 }
 
-struct SyntaxCase {
+struct SyntaxCase
+{
     std::string q;
     bool findsTheNote;
 };
@@ -182,7 +183,8 @@ void PrintTo(const SyntaxCase &c, std::ostream *os)
     *os << c.q;
 }
 
-class QuerySyntax : public ::testing::TestWithParam<SyntaxCase> {
+class QuerySyntax : public ::testing::TestWithParam<SyntaxCase>
+{
 protected:
     static void SetUpTestSuite()
     {
@@ -206,21 +208,23 @@ TEST_P(QuerySyntax, IsHarmless)
         EXPECT_TRUE(r.body["data"].empty()) << GetParam().q << ": " << r.raw;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, QuerySyntax,
-    ::testing::Values(SyntaxCase{"\"", false}, SyntaxCase{"*", false}, SyntaxCase{"NEAR", false},
-                      SyntaxCase{"-", false}, SyntaxCase{":", false}, SyntaxCase{"'", false}, SyntaxCase{"(", false},
-                      SyntaxCase{"\"ocelot", true}, SyntaxCase{"ocelot\"", true}, SyntaxCase{"ocelot*", true},
-                      SyntaxCase{"NEAR(ocelot", false}, SyntaxCase{"ocelot NEAR/2 report", false},
-                      SyntaxCase{"-ocelot", true}, SyntaxCase{"ocelot:report", true}, SyntaxCase{"ocelot:*", true},
-                      SyntaxCase{"'ocelot'", true}, SyntaxCase{"(ocelot) & !report", true},
-                      // Every word is needed; OR is a word like any other.
-                      SyntaxCase{"ocelot OR margay", false}, SyntaxCase{"title:margay", false},
-                      SyntaxCase{"{note_id user_id}: ocelot", false}, SyntaxCase{"don't ship", true},
-                      SyntaxCase{"ocelot \\ ^ \" ' ) ( *", true}));
+INSTANTIATE_TEST_SUITE_P(Cases, QuerySyntax,
+                         ::testing::Values(SyntaxCase{"\"", false}, SyntaxCase{"*", false}, SyntaxCase{"NEAR", false},
+                                           SyntaxCase{"-", false}, SyntaxCase{":", false}, SyntaxCase{"'", false},
+                                           SyntaxCase{"(", false}, SyntaxCase{"\"ocelot", true},
+                                           SyntaxCase{"ocelot\"", true}, SyntaxCase{"ocelot*", true},
+                                           SyntaxCase{"NEAR(ocelot", false}, SyntaxCase{"ocelot NEAR/2 report", false},
+                                           SyntaxCase{"-ocelot", true}, SyntaxCase{"ocelot:report", true},
+                                           SyntaxCase{"ocelot:*", true}, SyntaxCase{"'ocelot'", true},
+                                           SyntaxCase{"(ocelot) & !report", true},
+                                           // Every word is needed; OR is a word like any other.
+                                           SyntaxCase{"ocelot OR margay", false}, SyntaxCase{"title:margay", false},
+                                           SyntaxCase{"{note_id user_id}: ocelot", false},
+                                           SyntaxCase{"don't ship", true}, SyntaxCase{"ocelot \\ ^ \" ' ) ( *", true}));
 
 // Each limited text, sent through each route that takes it.
-struct LimitCase {
+struct LimitCase
+{
     std::string name;
     std::size_t limit;
     std::string refusal;
@@ -298,7 +302,8 @@ void PrintTo(const LimitCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class Limits : public ::testing::TestWithParam<LimitCase> {};
+class Limits : public ::testing::TestWithParam<LimitCase>
+{ };
 
 TEST_P(Limits, AtTheLimitIsStoredWholeBeyondItIsRefused)
 {
@@ -320,7 +325,9 @@ TEST_P(Limits, AtTheLimitIsStoredWholeBeyondItIsRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, Limits, ::testing::ValuesIn(kLimitCases),
-                         [](const ::testing::TestParamInfo<LimitCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<LimitCase> &info) {
+                             return info.param.name;
+                         });
 
 TEST(Limits, ARefusedRenameLeavesTheNameAsItWas)
 {

@@ -14,8 +14,9 @@ TEST(Sessions, LogOutEndsOnlyTheCallersToken)
     ASSERT_TRUE(server.running()) << server.startupOutput();
     const auto email = uniqueEmail();
     Api anonymous(server.port());
-    ASSERT_EQ(anonymous.post("/api/auth/signup", {{"name", "L"}, {"email", email}, {"password", "correct horse"}}).status,
-              201);
+    ASSERT_EQ(
+        anonymous.post("/api/auth/signup", {{"name", "L"}, {"email", email}, {"password", "correct horse"}}).status,
+        201);
     auto signIn = [&] {
         return Api(server.port(),
                    anonymous.post("/api/auth/token", {{"email", email}, {"password", "correct horse"}}).body["token"]);

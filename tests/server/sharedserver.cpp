@@ -12,7 +12,8 @@ std::unique_ptr<ZubdProcess> &instance()
     return server;
 }
 
-class StopSharedServer : public ::testing::Environment {
+class StopSharedServer : public ::testing::Environment
+{
 public:
     void TearDown() override { instance().reset(); }
 };
@@ -25,9 +26,9 @@ ZubdProcess &sharedServer()
 {
     auto &server = instance();
     if (!server) {
-        server = std::make_unique<ZubdProcess>(std::vector<std::string>{
-            "--database", testDatabase(), "--upload-limit", std::to_string(kSharedUploadLimit), "--login-attempts",
-            "100000"});
+        server = std::make_unique<ZubdProcess>(std::vector<std::string>{"--database", testDatabase(), "--upload-limit",
+                                                                        std::to_string(kSharedUploadLimit),
+                                                                        "--login-attempts", "100000"});
         if (!server->running())
             throw std::runtime_error("zubd did not start: " + server->startupOutput());
     }

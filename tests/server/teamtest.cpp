@@ -14,7 +14,8 @@ using nlohmann::json;
 
 namespace {
 
-class Team : public ::testing::Test {
+class Team : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -116,13 +117,16 @@ TEST_F(Team, ConcurrentEnrichmentsOfANoteGiveNoDuplicateTodos)
     ASSERT_EQ(note.status, 201);
     const auto id = note.body["data"]["id"].get<std::string>();
     ASSERT_EQ(user.patch("/api/notes/" + id,
-                         {{"raw", "I need to call the plumber tomorrow. Remember to buy milk. We should book the "
-                                  "flights to Lisbon."}})
+                         {{"raw",
+                           "I need to call the plumber tomorrow. Remember to buy milk. We should book the "
+                           "flights to Lisbon."}})
                   .status,
               200);
     std::vector<std::thread> enrichers;
     for (int w = 0; w < 8; ++w)
-        enrichers.emplace_back([&, w] { Api(port(static_cast<std::size_t>(w)), user.token()).postEmpty("/api/notes/" + id + "/enrich"); });
+        enrichers.emplace_back([&, w] {
+            Api(port(static_cast<std::size_t>(w)), user.token()).postEmpty("/api/notes/" + id + "/enrich");
+        });
     for (auto &t : enrichers)
         t.join();
     const auto todos = user.get("/api/todos");
@@ -149,7 +153,8 @@ TEST_F(Team, RestartOfPostgresUnderLoadIsRiddenOut)
             c.set_read_timeout(20, 0);
             const httplib::Headers h{{"Authorization", "Bearer " + user.token()}};
             for (int i = 0; i < 2000 && !stop; ++i) {
-                const auto r = (i % 2) ? c.Get("/api/notes", h) : c.Post("/api/notes", h, R"({"title":"t"})", "application/json");
+                const auto r = (i % 2) ? c.Get("/api/notes", h)
+                                       : c.Post("/api/notes", h, R"({"title":"t"})", "application/json");
                 if (r && (r->status == 200 || r->status == 201))
                     ++ok;
                 else if (r && r->status == 503)

@@ -10,7 +10,8 @@
 // than the notes use ("decide" for "decided", "reading" for "reads").
 namespace zubdtest {
 
-struct TestNote {
+struct TestNote
+{
     std::string_view title;
     std::string_view text;
 };
@@ -51,7 +52,8 @@ inline constexpr std::array kTestNotes{
              "maker."},
 };
 
-struct LabelledQuestion {
+struct LabelledQuestion
+{
     std::string_view name;
     std::string_view question;
     std::vector<std::string_view> answeredBy; // titles of kTestNotes

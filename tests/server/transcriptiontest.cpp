@@ -34,12 +34,10 @@ std::string synthesise(const std::string &sentence, const std::string &name, con
     return readFile(out);
 }
 
-class Transcription : public ::testing::Test {
+class Transcription : public ::testing::Test
+{
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new ZubdProcess({"--database", testDatabase()});
-    }
+    static void SetUpTestSuite() { server = new ZubdProcess({"--database", testDatabase()}); }
     static void TearDownTestSuite()
     {
         delete server;
@@ -49,14 +47,16 @@ protected:
 };
 ZubdProcess *Transcription::server = nullptr;
 
-struct SpokenCase {
+struct SpokenCase
+{
     const char *name;
     const char *file;
     const char *type;
     const char *codecArgs;
 };
 
-class SpokenAudio : public Transcription, public ::testing::WithParamInterface<SpokenCase> {};
+class SpokenAudio : public Transcription, public ::testing::WithParamInterface<SpokenCase>
+{ };
 
 TEST_P(SpokenAudio, ComesBackAsWords)
 {
@@ -80,7 +80,9 @@ INSTANTIATE_TEST_SUITE_P(Formats, SpokenAudio,
                          ::testing::Values(SpokenCase{"WebmOpus", "speech.webm", "audio/webm;codecs=opus",
                                                       "-c:a libopus -b:a 32k"},
                                            SpokenCase{"Mp4Aac", "speech.m4a", "audio/mp4", "-c:a aac -b:a 64k"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(Transcription, SilenceGivesAnEmptyTranscript)
 {

@@ -16,7 +16,8 @@ using namespace zubd;
 
 namespace {
 
-class ManualClock final : public Clock {
+class ManualClock final : public Clock
+{
 public:
     std::int64_t now = 1'000'000'000'000'000;
     [[nodiscard]] std::int64_t nowMicros() const override { return now; }
@@ -27,7 +28,7 @@ constexpr std::int64_t kDay = 86'400'000'000LL;
 TEST(ThrowbackLabel, NamesTheAge)
 {
     const std::vector<std::pair<std::int64_t, std::string>> cases{
-        {1, "Yesterday"},    {3, "3 days ago"},    {7, "A week ago"},  {13, "A week ago"}, {21, "3 weeks ago"},
+        {1, "Yesterday"},    {3, "3 days ago"},    {7, "A week ago"},   {13, "A week ago"},  {21, "3 weeks ago"},
         {31, "A month ago"}, {90, "3 months ago"}, {365, "A year ago"}, {800, "2 years ago"}};
     for (const auto &[days, label] : cases)
         EXPECT_EQ(throwbackLabel(days), label) << days;
@@ -59,19 +60,20 @@ TEST(Dictionary, ReplacesWholeWordsWithoutCase)
 TEST(TodoExtraction, FindsCommitmentsOnly)
 {
     OfflineProcessor p;
-    const auto todos = p.extractTodos(
-        "So I need to call the bank tomorrow. The weather was nice. Don't forget to water the plants! "
-        "Should we hire someone? Remember to send Sam the slides.");
+    const auto todos
+        = p.extractTodos("So I need to call the bank tomorrow. The weather was nice. Don't forget to water the plants! "
+                         "Should we hire someone? Remember to send Sam the slides.");
     ASSERT_TRUE(todos);
-    EXPECT_EQ(*todos.value, (std::vector<std::string>{"Call the bank tomorrow", "Water the plants", "Send Sam the slides"}));
+    EXPECT_EQ(*todos.value,
+              (std::vector<std::string>{"Call the bank tomorrow", "Water the plants", "Send Sam the slides"}));
 }
 
 TEST(Intent, FollowsThePrompt)
 {
     using I = OfflineProcessor::Intent;
-    const std::map<std::string, I> cases{{"Action items", I::Actions},  {"list my TODOs", I::Actions},
+    const std::map<std::string, I> cases{{"Action items", I::Actions},    {"list my TODOs", I::Actions},
                                          {"Key decisions", I::Decisions}, {"Open questions", I::Questions},
-                                         {"Brainstorm", I::Ideas},         {"Make it a haiku", I::Summary}};
+                                         {"Brainstorm", I::Ideas},        {"Make it a haiku", I::Summary}};
     for (const auto &[prompt, intent] : cases)
         EXPECT_EQ(OfflineProcessor::intentOf(prompt), intent) << prompt;
 }
@@ -149,7 +151,8 @@ TEST(RequestHead, RefusesWhatCouldBeMisread)
     };
     for (const auto &[text, status] : cases)
         EXPECT_EQ(parseRequestHead(text, 16384).status, status) << text.substr(0, 60);
-    const auto chunked = parseRequestHead("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Encoding: gzip\r\n\r\n", 16384);
+    const auto chunked
+        = parseRequestHead("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Encoding: gzip\r\n\r\n", 16384);
     EXPECT_TRUE(chunked.head.hasTransferEncoding);
     EXPECT_TRUE(chunked.head.hasContentEncoding);
     EXPECT_FALSE(chunked.head.contentLength);
@@ -157,10 +160,10 @@ TEST(RequestHead, RefusesWhatCouldBeMisread)
 
 TEST(LoopbackRedirects, OnlyLoopbackHttp)
 {
-    const std::map<std::string, bool> cases{{"http://127.0.0.1:5000/cb", true}, {"http://localhost:1/x", true},
-                                            {"http://[::1]:9/cb", true},        {"https://127.0.0.1/cb", false},
-                                            {"http://127.0.0.1.evil.com/cb", false}, {"http://user@127.0.0.1/", false},
-                                            {"http://10.0.0.1/cb", false},     {"javascript:alert(1)", false}};
+    const std::map<std::string, bool> cases{
+        {"http://127.0.0.1:5000/cb", true}, {"http://localhost:1/x", true},          {"http://[::1]:9/cb", true},
+        {"https://127.0.0.1/cb", false},    {"http://127.0.0.1.evil.com/cb", false}, {"http://user@127.0.0.1/", false},
+        {"http://10.0.0.1/cb", false},      {"javascript:alert(1)", false}};
     for (const auto &[url, ok] : cases)
         EXPECT_EQ(isLoopbackHttpUrl(url), ok) << url;
 }
@@ -169,7 +172,8 @@ TEST(Pkce, IsUnpaddedBase64UrlOfSha256)
 {
     ASSERT_TRUE(initSecrets());
     // Reference value from Python's hashlib and base64.urlsafe_b64encode.
-    EXPECT_EQ(pkceChallenge("dBjftJeZ4CVP-mJ92ZJnjfTzO5xAa0QW6-RoJzfBtG0"), "V4zdy9OVQGFCRx_7EoPkJcXhFYbhMaTEUWsKJjUkqGk");
+    EXPECT_EQ(pkceChallenge("dBjftJeZ4CVP-mJ92ZJnjfTzO5xAa0QW6-RoJzfBtG0"),
+              "V4zdy9OVQGFCRx_7EoPkJcXhFYbhMaTEUWsKJjUkqGk");
 }
 
 TEST(Ids, AreLowerCaseLettersAndDigitsNeverAllDigits)
@@ -184,15 +188,14 @@ TEST(Ids, AreLowerCaseLettersAndDigitsNeverAllDigits)
 
 TEST(Options, FlagsWinOverEnvironmentAndSecretsComeOnlyFromEnvOrFiles)
 {
-    const std::map<std::string, std::string> env{{"ZUBD_LISTEN", "0.0.0.0:9000"},
-                                                 {"ZUBD_UPLOAD_LIMIT", "2M"},
-                                                 {"ZUBD_CHAT_API_KEY", "k1"},
-                                                 {"HOME", "/home/u"}};
+    const std::map<std::string, std::string> env{
+        {"ZUBD_LISTEN", "0.0.0.0:9000"}, {"ZUBD_UPLOAD_LIMIT", "2M"}, {"ZUBD_CHAT_API_KEY", "k1"}, {"HOME", "/home/u"}};
     const auto lookup = [&](const std::string &k) -> std::optional<std::string> {
         const auto it = env.find(k);
         return it == env.end() ? std::nullopt : std::optional<std::string>(it->second);
     };
-    const auto o = parseOptions({"--listen", "127.0.0.1:8080", "--processor=openai", "--chat-url", "http://x/v1/"}, lookup);
+    const auto o
+        = parseOptions({"--listen", "127.0.0.1:8080", "--processor=openai", "--chat-url", "http://x/v1/"}, lookup);
     ASSERT_TRUE(o) << o.error;
     EXPECT_EQ(o.value->host, "127.0.0.1");
     EXPECT_EQ(o.value->port, 8080);
@@ -206,7 +209,8 @@ TEST(Options, FlagsWinOverEnvironmentAndSecretsComeOnlyFromEnvOrFiles)
     EXPECT_FALSE(parseOptions({"--upload-limit", "lots"}, lookup));
 }
 
-struct SnippetCase {
+struct SnippetCase
+{
     std::string name;
     std::string text;
     std::string match; // the first matched word
@@ -226,7 +230,8 @@ void PrintTo(const SnippetCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class Snippets : public ::testing::TestWithParam<SnippetCase> {};
+class Snippets : public ::testing::TestWithParam<SnippetCase>
+{ };
 
 TEST_P(Snippets, SurroundTheMatchAndAreCutAtWords)
 {
@@ -249,7 +254,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SnippetCase{"AtTheEnd", words(10, 200), "w199", "…" + words(187, 200)},
                       SnippetCase{"SpacesSqueezed", "one\n\ntwo   three", "two", "one two three"},
                       SnippetCase{"OneLongWord", std::string(300, 'x'), "x", std::string(199, 'x') + "…"}),
-    [](const ::testing::TestParamInfo<SnippetCase> &info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<SnippetCase> &info) {
+        return info.param.name;
+    });
 
 TEST(Snippets, NoMatchInTheTextShowsItsStart)
 {

@@ -127,7 +127,8 @@ namespace {
 std::string g_tempDir;
 
 // The temporary folder goes when the test program ends.
-struct RemoveTempDir {
+struct RemoveTempDir
+{
     ~RemoveTempDir()
     {
         if (!g_tempDir.empty()) {
@@ -197,7 +198,10 @@ httplib::Client client(int port)
 
 } // namespace
 
-Api::Api(int port, std::string token) : m_port(port), m_token(std::move(token)) {}
+Api::Api(int port, std::string token)
+    : m_port(port)
+    , m_token(std::move(token))
+{ }
 
 httplib::Headers Api::headers() const
 {
@@ -259,7 +263,8 @@ Api signUpAndIn(int port, const std::string &name)
 {
     const auto email = uniqueEmail();
     Api anonymous(port);
-    const auto signup = anonymous.post("/api/auth/signup", {{"name", name}, {"email", email}, {"password", "correct horse"}});
+    const auto signup
+        = anonymous.post("/api/auth/signup", {{"name", name}, {"email", email}, {"password", "correct horse"}});
     if (signup.status < 200 || signup.status > 299)
         throw std::runtime_error("sign-up failed: " + signup.raw);
     const auto token = anonymous.post("/api/auth/token", {{"email", email}, {"password", "correct horse"}});

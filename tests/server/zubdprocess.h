@@ -11,7 +11,8 @@
 namespace zubdtest {
 
 // A real zubd child process on a free loopback port.
-class ZubdProcess {
+class ZubdProcess
+{
 public:
     // Starts zubd with `args` (a --listen on port 0 is added) and waits until it listens.
     // Its standard error goes to `stderrFile` when one is named.
@@ -27,8 +28,8 @@ public:
     [[nodiscard]] const std::string &startupOutput() const { return m_output; }
     [[nodiscard]] pid_t pid() const { return m_pid; }
 
-    void kill9();      // SIGKILL, no chance to clean up
-    int terminate();   // SIGTERM and wait; returns the exit status
+    void kill9(); // SIGKILL, no chance to clean up
+    int terminate(); // SIGTERM and wait; returns the exit status
 
 private:
     pid_t m_pid = -1;
@@ -43,7 +44,8 @@ std::string testDatabase();
 bool usingPostgres();
 std::string tempDir();
 
-struct Response {
+struct Response
+{
     int status = 0;
     nlohmann::json body;
     std::string raw;
@@ -51,7 +53,8 @@ struct Response {
 };
 
 // A JSON client for one signed-in user (or none).
-class Api {
+class Api
+{
 public:
     explicit Api(int port, std::string token = {});
 

@@ -13,8 +13,7 @@ struct ValidCase
 };
 
 class ValidAccelerators : public testing::TestWithParam<ValidCase>
-{
-};
+{ };
 
 TEST_P(ValidAccelerators, ParseToModifiersAndKeyCode)
 {
@@ -33,10 +32,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // What the recording-key mapping produces.
         ValidCase{"Super+Space", A::Super, "Space"}, ValidCase{"Ctrl+Space", A::Ctrl, "Space"},
-        ValidCase{"Alt+Space", A::Alt, "Space"}, ValidCase{"Shift+Space", A::Shift, "Space"},
-        ValidCase{"F1", 0, "F1"}, ValidCase{"F24", 0, "F24"}, ValidCase{"CapsLock", 0, "CapsLock"},
-        ValidCase{"Q", 0, "KeyQ"}, ValidCase{"1", 0, "Digit1"}, ValidCase{"Backquote", 0, "Backquote"},
-        ValidCase{"ArrowUp", 0, "ArrowUp"}, ValidCase{"Numpad0", 0, "Numpad0"},
+        ValidCase{"Alt+Space", A::Alt, "Space"}, ValidCase{"Shift+Space", A::Shift, "Space"}, ValidCase{"F1", 0, "F1"},
+        ValidCase{"F24", 0, "F24"}, ValidCase{"CapsLock", 0, "CapsLock"}, ValidCase{"Q", 0, "KeyQ"},
+        ValidCase{"1", 0, "Digit1"}, ValidCase{"Backquote", 0, "Backquote"}, ValidCase{"ArrowUp", 0, "ArrowUp"},
+        ValidCase{"Numpad0", 0, "Numpad0"},
         // Every modifier spelling, any case, combined.
         ValidCase{"Meta+K", A::Super, "KeyK"}, ValidCase{"Cmd+K", A::Super, "KeyK"},
         ValidCase{"Command+K", A::Super, "KeyK"}, ValidCase{"Control+K", A::Ctrl, "KeyK"},
@@ -55,8 +54,7 @@ struct InvalidCase
 };
 
 class InvalidAccelerators : public testing::TestWithParam<InvalidCase>
-{
-};
+{ };
 
 TEST_P(InvalidAccelerators, FailWithAMessage)
 {
@@ -68,22 +66,22 @@ TEST_P(InvalidAccelerators, FailWithAMessage)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, InvalidAccelerators,
-    testing::Values(
-        InvalidCase{"", "empty accelerator"}, InvalidCase{"  ", "empty accelerator"},
-        InvalidCase{"Hyper+Space", "unrecognised key name \"Hyper\" in accelerator \"Hyper+Space\""},
-        InvalidCase{"Ctrl+Foo", "unrecognised key name \"Foo\" in accelerator \"Ctrl+Foo\""},
-        InvalidCase{"F0", "unrecognised key name \"F0\" in accelerator \"F0\""},
-        InvalidCase{"F25", "unrecognised key name \"F25\" in accelerator \"F25\""},
-        InvalidCase{"F05", "unrecognised key name \"F05\" in accelerator \"F05\""},
-        InvalidCase{"Key1", "unrecognised key name \"Key1\" in accelerator \"Key1\""},
-        InvalidCase{"é", "unrecognised key name \"é\" in accelerator \"é\""},
-        InvalidCase{"Ctrl+", "empty part in accelerator \"Ctrl+\""},
-        InvalidCase{"+Space", "empty part in accelerator \"+Space\""},
-        InvalidCase{"Ctrl++Space", "empty part in accelerator \"Ctrl++Space\""},
-        InvalidCase{"A+B", "more than one main key in accelerator \"A+B\""},
-        InvalidCase{"Ctrl+Space+F5", "more than one main key in accelerator \"Ctrl+Space+F5\""},
-        InvalidCase{"Space+Shift", "modifier \"Shift\" comes after the main key in accelerator \"Space+Shift\""},
-        InvalidCase{"Ctrl+Shift", "no main key in accelerator \"Ctrl+Shift\""}));
+    testing::Values(InvalidCase{"", "empty accelerator"}, InvalidCase{"  ", "empty accelerator"},
+                    InvalidCase{"Hyper+Space", "unrecognised key name \"Hyper\" in accelerator \"Hyper+Space\""},
+                    InvalidCase{"Ctrl+Foo", "unrecognised key name \"Foo\" in accelerator \"Ctrl+Foo\""},
+                    InvalidCase{"F0", "unrecognised key name \"F0\" in accelerator \"F0\""},
+                    InvalidCase{"F25", "unrecognised key name \"F25\" in accelerator \"F25\""},
+                    InvalidCase{"F05", "unrecognised key name \"F05\" in accelerator \"F05\""},
+                    InvalidCase{"Key1", "unrecognised key name \"Key1\" in accelerator \"Key1\""},
+                    InvalidCase{"é", "unrecognised key name \"é\" in accelerator \"é\""},
+                    InvalidCase{"Ctrl+", "empty part in accelerator \"Ctrl+\""},
+                    InvalidCase{"+Space", "empty part in accelerator \"+Space\""},
+                    InvalidCase{"Ctrl++Space", "empty part in accelerator \"Ctrl++Space\""},
+                    InvalidCase{"A+B", "more than one main key in accelerator \"A+B\""},
+                    InvalidCase{"Ctrl+Space+F5", "more than one main key in accelerator \"Ctrl+Space+F5\""},
+                    InvalidCase{"Space+Shift",
+                                "modifier \"Shift\" comes after the main key in accelerator \"Space+Shift\""},
+                    InvalidCase{"Ctrl+Shift", "no main key in accelerator \"Ctrl+Shift\""}));
 
 TEST(AcceleratorText, IsCanonicalAndParsesBack)
 {

@@ -32,13 +32,14 @@ public:
         : m_timer(timers.createTimer())
         , m_reply(std::move(reply))
         , m_answerAfterMs(answerAfterMs)
-    {
-    }
+    { }
     void read(const QString &, Done done) override
     {
         if (m_answerAfterMs == kNever)
             return;
-        auto answer = [done = std::move(done), reply = m_reply] { done(reply); };
+        auto answer = [done = std::move(done), reply = m_reply] {
+            done(reply);
+        };
         if (m_answerAfterMs == 0)
             QTimer::singleShot(0, answer);
         else
@@ -76,14 +77,14 @@ void TestFirstScreen::firstSessionCheckCarriesTheStoredToken_data()
     const int notFound = int(Keyring::Status::NotFound);
     const int refused = int(Keyring::Status::Refused);
     QTest::newRow("token after 3.5 s") << ok << 3500 << QByteArray() << QByteArray("Bearer ring-tok");
-    QTest::newRow("token after a minute's unlock prompt") << ok << 60'000 << QByteArray("file-tok")
-                                                          << QByteArray("Bearer ring-tok");
-    QTest::newRow("no entry: the file, at once") << notFound << 0 << QByteArray("file-tok")
-                                                 << QByteArray("Bearer file-tok");
+    QTest::newRow("token after a minute's unlock prompt")
+        << ok << 60'000 << QByteArray("file-tok") << QByteArray("Bearer ring-tok");
+    QTest::newRow("no entry: the file, at once")
+        << notFound << 0 << QByteArray("file-tok") << QByteArray("Bearer file-tok");
     QTest::newRow("no entry, no file") << notFound << 0 << QByteArray() << QByteArray();
     QTest::newRow("prompt dismissed after 5 s") << refused << 5000 << QByteArray() << QByteArray();
-    QTest::newRow("keyring error, token in the file") << refused << 0 << QByteArray("file-tok")
-                                                      << QByteArray("Bearer file-tok");
+    QTest::newRow("keyring error, token in the file")
+        << refused << 0 << QByteArray("file-tok") << QByteArray("Bearer file-tok");
 }
 
 void TestFirstScreen::firstSessionCheckCarriesTheStoredToken()
@@ -147,7 +148,9 @@ void TestFirstScreen::silentKeyringKeepsTheStartState()
     QTRY_VERIFY(service.isSettled());
     KeychainTokenStore tokens(std::make_unique<SlowKeyring>(time, Keyring::Reply{}, kNever), dir.filePath(u"token"_s));
     bool opened = false;
-    FirstScreenGate gate(tokens, service, time, [&] { opened = true; });
+    FirstScreenGate gate(tokens, service, time, [&] {
+        opened = true;
+    });
 
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression(u"Waiting for the system keyring"_s));
     time.advance(60 * 60 * 1000);

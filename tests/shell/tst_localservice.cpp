@@ -37,13 +37,13 @@ TEST(LocalService, StartsOnlyForPlainHttpOnThisComputer)
 
 TEST(LocalService, ZubdBesideTheProgramWithItsFilesInTheDataFolder)
 {
-    const LocalServiceCommand command =
-        localServiceCommand(QStringLiteral("/opt/zub/bin"), QStringLiteral("/home/ada/.local/share/zub"),
-                            QUrl(QStringLiteral("http://127.0.0.1:8787")));
+    const LocalServiceCommand command
+        = localServiceCommand(QStringLiteral("/opt/zub/bin"), QStringLiteral("/home/ada/.local/share/zub"),
+                              QUrl(QStringLiteral("http://127.0.0.1:8787")));
     EXPECT_EQ(command.program, QStringLiteral("/opt/zub/bin/zubd"));
-    EXPECT_EQ(command.arguments, (QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:8787"),
-                                              QStringLiteral("--database"),
-                                              QStringLiteral("/home/ada/.local/share/zub/zubd.sqlite3")}));
+    EXPECT_EQ(command.arguments,
+              (QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:8787"), QStringLiteral("--database"),
+                           QStringLiteral("/home/ada/.local/share/zub/zubd.sqlite3")}));
     EXPECT_EQ(command.logFile, QStringLiteral("/home/ada/.local/share/zub/zubd.log"));
 }
 
@@ -59,8 +59,8 @@ TEST(LocalService, ListenAddressFollowsTheServiceAddress)
         {"http://[::1]:8787", "[::1]:8787"},
     };
     for (const auto &c : cases) {
-        const LocalServiceCommand command =
-            localServiceCommand(QStringLiteral("/usr/bin"), QStringLiteral("/tmp"), QUrl(QString::fromUtf8(c.url)));
+        const LocalServiceCommand command
+            = localServiceCommand(QStringLiteral("/usr/bin"), QStringLiteral("/tmp"), QUrl(QString::fromUtf8(c.url)));
         EXPECT_EQ(command.arguments.value(1), QString::fromUtf8(c.listen)) << c.url;
     }
 }
@@ -156,10 +156,11 @@ TEST_F(LocalServiceStarting, NothingAnsweringStartsTheServiceBesideTheProgramAnd
     socket.connectToHost(QHostAddress::LocalHost, port);
     EXPECT_TRUE(socket.waitForConnected(2000)) << "nothing answers once the start-up has settled";
     ASSERT_TRUE(arguments.open(QIODevice::ReadOnly)) << "the service beside the program was never started";
-    EXPECT_EQ(arguments.readAll(), QStringLiteral("--listen 127.0.0.1:%1 --database %2")
-                                       .arg(port)
-                                       .arg(m_dir.filePath(QStringLiteral("data/zubd.sqlite3")))
-                                       .toUtf8());
+    EXPECT_EQ(arguments.readAll(),
+              QStringLiteral("--listen 127.0.0.1:%1 --database %2")
+                  .arg(port)
+                  .arg(m_dir.filePath(QStringLiteral("data/zubd.sqlite3")))
+                  .toUtf8());
     QFile log(m_dir.filePath(QStringLiteral("data/zubd.log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "no log in the data folder";
     EXPECT_TRUE(log.readAll().contains("listening"));
@@ -188,8 +189,9 @@ TEST_F(LocalServiceStarting, ARemoteAddressStartsNothing)
 TEST_F(LocalServiceStarting, NoServiceBesideTheProgramStartsNothing)
 {
     const QUrl url(QStringLiteral("http://127.0.0.1:%1").arg(freePort()));
-    LocalServiceStarter starter(url, localServiceCommand(m_dir.filePath(QStringLiteral("elsewhere")),
-                                                         m_dir.filePath(QStringLiteral("data")), url));
+    LocalServiceStarter starter(
+        url,
+        localServiceCommand(m_dir.filePath(QStringLiteral("elsewhere")), m_dir.filePath(QStringLiteral("data")), url));
     starter.start();
     ASSERT_TRUE(waitForSettled(starter));
     EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("zubd.args"))));

@@ -29,8 +29,7 @@ struct RouteCase
 };
 
 class ResolveAsset : public testing::TestWithParam<RouteCase>
-{
-};
+{ };
 
 TEST_P(ResolveAsset, PicksTheFileTheRouteNames)
 {
@@ -44,26 +43,25 @@ TEST_P(ResolveAsset, PicksTheFileTheRouteNames)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ResolveAsset,
-    testing::Values(
-        RouteCase{"/", "/index.html"}, RouteCase{"", "/index.html"},
-        RouteCase{"zub://localhost/", "/index.html"}, RouteCase{"zub://localhost", "/index.html"},
-        RouteCase{"/index.html", "/index.html"},
-        RouteCase{"/login", "/login.html"}, RouteCase{"/login/", "/login.html"},
-        RouteCase{"/login?x=1", "/login.html"}, RouteCase{"/login#top", "/login.html"},
-        RouteCase{"/login/?next=/signup#x", "/login.html"}, RouteCase{"zub://localhost/login", "/login.html"},
-        RouteCase{"/signup", "/signup.html"},
-        RouteCase{"/favicon.ico?favicon.2vob68tjqpejf.ico", "/favicon.ico"},
-        RouteCase{"/404", "/404.html"}, RouteCase{"/_not-found", "/_not-found.html"},
-        RouteCase{"/docs", "/docs/index.html"}, RouteCase{"/docs/", "/docs/index.html"},
-        // Nothing matches: the main page, never the not-found page.
-        RouteCase{"/settings", "/index.html"}, RouteCase{"/login//", "/index.html"},
-        RouteCase{"/LOGIN", "/index.html"}, RouteCase{"/login.htm", "/index.html"},
-        // Percent-encoding.
-        RouteCase{"/l%6Fgin", "/login.html"}, RouteCase{"/%6c%6f%67%69%6e", "/login.html"},
-        RouteCase{"/caf%C3%A9", "/caf\u00e9.html"}, RouteCase{"/caf\u00e9", "/caf\u00e9.html"},
-        RouteCase{"/%FF", "/\uFFFD.html"}, RouteCase{"/%C3", "/\uFFFD.html"},
-        RouteCase{"/%zz", "/index.html"}, RouteCase{"/%", "/index.html"}, RouteCase{"/login%", "/index.html"},
-        RouteCase{"/%2F", "/index.html"}, RouteCase{"/login%3Fx", "/index.html"}));
+    testing::Values(RouteCase{"/", "/index.html"}, RouteCase{"", "/index.html"},
+                    RouteCase{"zub://localhost/", "/index.html"}, RouteCase{"zub://localhost", "/index.html"},
+                    RouteCase{"/index.html", "/index.html"}, RouteCase{"/login", "/login.html"},
+                    RouteCase{"/login/", "/login.html"}, RouteCase{"/login?x=1", "/login.html"},
+                    RouteCase{"/login#top", "/login.html"}, RouteCase{"/login/?next=/signup#x", "/login.html"},
+                    RouteCase{"zub://localhost/login", "/login.html"}, RouteCase{"/signup", "/signup.html"},
+                    RouteCase{"/favicon.ico?favicon.2vob68tjqpejf.ico", "/favicon.ico"}, RouteCase{"/404", "/404.html"},
+                    RouteCase{"/_not-found", "/_not-found.html"}, RouteCase{"/docs", "/docs/index.html"},
+                    RouteCase{"/docs/", "/docs/index.html"},
+                    // Nothing matches: the main page, never the not-found page.
+                    RouteCase{"/settings", "/index.html"}, RouteCase{"/login//", "/index.html"},
+                    RouteCase{"/LOGIN", "/index.html"}, RouteCase{"/login.htm", "/index.html"},
+                    // Percent-encoding.
+                    RouteCase{"/l%6Fgin", "/login.html"}, RouteCase{"/%6c%6f%67%69%6e", "/login.html"},
+                    RouteCase{"/caf%C3%A9", "/caf\u00e9.html"}, RouteCase{"/caf\u00e9", "/caf\u00e9.html"},
+                    RouteCase{"/%FF", "/\uFFFD.html"}, RouteCase{"/%C3", "/\uFFFD.html"},
+                    RouteCase{"/%zz", "/index.html"}, RouteCase{"/%", "/index.html"},
+                    RouteCase{"/login%", "/index.html"}, RouteCase{"/%2F", "/index.html"},
+                    RouteCase{"/login%3Fx", "/index.html"}));
 
 TEST(ResolveAssetTable, DamagedContentCountsAsMissing)
 {

@@ -39,11 +39,17 @@ ShellResult call(ShellChannel &channel, const CallerContext &caller, const QStri
                  const QJsonValue &args = {})
 {
     std::optional<ShellResult> result;
-    channel.invoke(caller, command, args, [&](const ShellResult &r) { result = r; });
+    channel.invoke(caller, command, args, [&](const ShellResult &r) {
+        result = r;
+    });
     // Completions never run inside the call.
     if (result)
         qFatal("completion ran synchronously");
-    if (!QTest::qWaitFor([&] { return result.has_value(); }, 1000))
+    if (!QTest::qWaitFor(
+            [&] {
+                return result.has_value();
+            },
+            1000))
         qFatal("no completion for %s", qPrintable(command));
     return *result;
 }
@@ -89,12 +95,13 @@ private slots:
                                       << u"command \"global-shortcut.register-all\" is not allowed"_s;
         QTest::newRow("unknown") << u"main"_s << kOrigin << u"fs.read-file"_s << missing
                                  << u"command \"fs.read-file\" not found"_s;
-        QTest::newRow("unknown from a stranger") << u"other"_s << u"https://x.example"_s << u"fs.read-file"_s
-                                                 << missing << u"command \"fs.read-file\" not found"_s;
+        QTest::newRow("unknown from a stranger") << u"other"_s << u"https://x.example"_s << u"fs.read-file"_s << missing
+                                                 << u"command \"fs.read-file\" not found"_s;
         QTest::newRow("other window") << u"settings"_s << kOrigin << u"event.listen"_s << refused
                                       << u"command \"event.listen\" is not allowed for window \"settings\""_s;
-        QTest::newRow("remote page") << u"main"_s << u"https://zub.example"_s << u"event.listen"_s << refused
-                                     << u"command \"event.listen\" is not allowed from origin \"https://zub.example\""_s;
+        QTest::newRow("remote page")
+            << u"main"_s << u"https://zub.example"_s << u"event.listen"_s << refused
+            << u"command \"event.listen\" is not allowed from origin \"https://zub.example\""_s;
         QTest::newRow("case matters") << u"Main"_s << kOrigin << u"event.listen"_s << refused
                                       << u"command \"event.listen\" is not allowed for window \"Main\""_s;
     }
@@ -112,7 +119,9 @@ private slots:
 
         // The channel answers the same through the page's error.
         ShellChannel channel(u"main"_s, kOrigin);
-        channel.addCommand(command, [](const QJsonValue &, ShellChannel::Completion done) { done(QJsonValue(1)); });
+        channel.addCommand(command, [](const QJsonValue &, ShellChannel::Completion done) {
+            done(QJsonValue(1));
+        });
         const ShellResult result = call(channel, {label, origin}, command);
         QCOMPARE(errorOf(result), message);
     }
@@ -131,12 +140,23 @@ private slots:
         QStringList seen;
         std::optional<ShellResult> first;
         std::optional<ShellResult> second;
-        bridge.listen(u"hotkey-down"_s, [&](const QJsonValue &payload) {
-            QVERIFY(payload.isNull());
-            seen << u"a"_s;
-        }, [&](const ShellResult &r) { first = r; });
-        bridge.listen(u"hotkey-down"_s, [&](const QJsonValue &) { seen << u"b"_s; },
-                      [&](const ShellResult &r) { second = r; });
+        bridge.listen(
+            u"hotkey-down"_s,
+            [&](const QJsonValue &payload) {
+                QVERIFY(payload.isNull());
+                seen << u"a"_s;
+            },
+            [&](const ShellResult &r) {
+                first = r;
+            });
+        bridge.listen(
+            u"hotkey-down"_s,
+            [&](const QJsonValue &) {
+                seen << u"b"_s;
+            },
+            [&](const ShellResult &r) {
+                second = r;
+            });
         QTRY_VERIFY(first && second);
         const int firstId = std::get<QJsonValue>(*first).toInt();
         QVERIFY(firstId != std::get<QJsonValue>(*second).toInt());
@@ -154,7 +174,8 @@ private slots:
 
         // A page's own event goes through the emit command.
         const QJsonObject emitArgs{{u"event"_s, u"hotkey-down"_s}, {u"payload"_s, QJsonValue()}};
-        const ShellResult emitted = call(channel, kPackagedMain, QString::fromLatin1(ShellCommand::EventEmit), emitArgs);
+        const ShellResult emitted
+            = call(channel, kPackagedMain, QString::fromLatin1(ShellCommand::EventEmit), emitArgs);
         QVERIFY(errorOf(emitted).isEmpty());
         QTRY_COMPARE(seen.size(), 4);
     }
@@ -162,17 +183,35 @@ private slots:
     void discardedScreenGetsNoMoreCallbacks()
     {
         ShellChannel channel(u"main"_s, kOrigin);
-        channel.addCommand(u"app.name"_s, [](const QJsonValue &, ShellChannel::Completion done) { done(u"zub"_s); });
+        channel.addCommand(u"app.name"_s, [](const QJsonValue &, ShellChannel::Completion done) {
+            done(u"zub"_s);
+        });
         auto bridge = std::make_unique<ChannelShellBridge>(channel, kPackagedMain);
         int events = 0;
         int completions = 0;
-        bridge->listen(u"hotkey-down"_s, [&](const QJsonValue &) { ++events; }, [&](const ShellResult &) { ++completions; });
+        bridge->listen(
+            u"hotkey-down"_s,
+            [&](const QJsonValue &) {
+                ++events;
+            },
+            [&](const ShellResult &) {
+                ++completions;
+            });
         QTRY_COMPARE(completions, 1);
 
         // Completions and events still on their way when the screen goes are dropped; so is
         // a subscription whose confirmation had not arrived yet.
-        bridge->invoke(u"app.name"_s, {}, [&](const ShellResult &) { ++completions; });
-        bridge->listen(u"hotkey-up"_s, [&](const QJsonValue &) { ++events; }, [&](const ShellResult &) { ++completions; });
+        bridge->invoke(u"app.name"_s, {}, [&](const ShellResult &) {
+            ++completions;
+        });
+        bridge->listen(
+            u"hotkey-up"_s,
+            [&](const QJsonValue &) {
+                ++events;
+            },
+            [&](const ShellResult &) {
+                ++completions;
+            });
         channel.broadcast(u"hotkey-down"_s, QJsonValue(QJsonValue::Null));
         bridge->discardScreenState();
         QTest::qWait(50);
@@ -183,10 +222,14 @@ private slots:
 
         // The next screen is served as usual; a bridge that is gone gets nothing either.
         std::optional<ShellResult> answer;
-        bridge->invoke(u"app.name"_s, {}, [&](const ShellResult &r) { answer = r; });
+        bridge->invoke(u"app.name"_s, {}, [&](const ShellResult &r) {
+            answer = r;
+        });
         QTRY_VERIFY(answer.has_value());
         QCOMPARE(std::get<QJsonValue>(*answer).toString(), u"zub"_s);
-        bridge->invoke(u"app.name"_s, {}, [&](const ShellResult &) { ++completions; });
+        bridge->invoke(u"app.name"_s, {}, [&](const ShellResult &) {
+            ++completions;
+        });
         bridge.reset();
         QTest::qWait(50);
         QCOMPARE(completions, 1);
@@ -196,8 +239,11 @@ private slots:
     {
         ShellChannel channel(u"main"_s, kOrigin);
         std::optional<ShellResult> result;
-        channel.listen({u"main"_s, u"https://x.example"_s}, u"hotkey-down"_s, [](const QJsonValue &) {},
-                       [&](const ShellResult &r) { result = r; });
+        channel.listen(
+            {u"main"_s, u"https://x.example"_s}, u"hotkey-down"_s, [](const QJsonValue &) {},
+            [&](const ShellResult &r) {
+                result = r;
+            });
         QTRY_VERIFY(result.has_value());
         QVERIFY(errorOf(*result).contains(u"is not allowed from origin"_s));
         QCOMPARE(channel.listenerCount(u"hotkey-down"_s), 0);
@@ -210,7 +256,9 @@ private slots:
         FakeBackend *backend = owned.get();
         backend->taken = {u"Alt+Space"_s};
         QList<ShortcutBackend::State> relayed;
-        GlobalShortcutService service(std::move(owned), [&](ShortcutBackend::State s) { relayed << s; });
+        GlobalShortcutService service(std::move(owned), [&](ShortcutBackend::State s) {
+            relayed << s;
+        });
         service.addCommandsTo(channel);
         const auto command = [&](const char *name, const QJsonValue &args = {}) {
             return call(channel, kPackagedMain, QString::fromLatin1(name), args);

@@ -14,22 +14,38 @@ namespace {
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 307: return "Temporary Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 409: return "Conflict";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 307:
+        return "Temporary Redirect";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 409:
+        return "Conflict";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -347,8 +363,12 @@ void FakeService::onNewConnection()
         connection->socket = socket;
         m_connections.insert(socket, connection);
         Connection *raw = connection.get();
-        connect(socket, &QTcpSocket::readyRead, this, [this, raw] { onReadable(raw); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { dropConnection(socket); });
+        connect(socket, &QTcpSocket::readyRead, this, [this, raw] {
+            onReadable(raw);
+        });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            dropConnection(socket);
+        });
     }
 }
 
@@ -396,7 +416,8 @@ void FakeService::onReadable(Connection *connection)
                 if (sizeEnd < 0)
                     break;
                 bool okSize = false;
-                const qsizetype size = buffer.mid(pos, sizeEnd - pos).split(';').first().trimmed().toLongLong(&okSize, 16);
+                const qsizetype size
+                    = buffer.mid(pos, sizeEnd - pos).split(';').first().trimmed().toLongLong(&okSize, 16);
                 if (!okSize) {
                     socket->abort();
                     return;

@@ -23,7 +23,7 @@ using FakeHeaders = QList<QPair<QByteArray, QByteArray>>;
 struct RecordedPart
 {
     QByteArray name;
-    QByteArray fileName;    // empty for a plain field
+    QByteArray fileName; // empty for a plain field
     QByteArray contentType; // empty when the part carried none
     QByteArray data;
 };
@@ -32,7 +32,7 @@ struct RecordedPart
 struct RecordedRequest
 {
     QByteArray method;
-    QString path;     // decoded path, without the query
+    QString path; // decoded path, without the query
     QByteArray rawPath; // the request target's path exactly as sent (still percent-encoded)
     QUrlQuery query;
     FakeHeaders headers;

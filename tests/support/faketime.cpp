@@ -40,8 +40,7 @@ private:
 
 FakeTime::FakeTime(qint64 startMs)
     : m_now(startMs)
-{
-}
+{ }
 
 FakeTime::~FakeTime() = default;
 

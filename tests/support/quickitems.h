@@ -25,7 +25,7 @@ inline QQuickItem *findItem(QQuickItem *root, const QString &name, bool visibleO
 
 // Destroys a window after its renderer has given back the scene graph and textures: hidden
 // first, and the deferred deletions run on both sides of the window going.
-template <typename Window>
+template<typename Window>
 void releaseWindow(std::unique_ptr<Window> &window)
 {
     if (!window)

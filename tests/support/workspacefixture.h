@@ -28,8 +28,7 @@ struct WorkspaceFixture
 {
     explicit WorkspaceFixture(qint64 nowMs = FixtureNow)
         : time(nowMs)
-    {
-    }
+    { }
 
     FakeService service;
     MemoryTokenStore tokens;

@@ -9,8 +9,7 @@
 
 AuthForm::AuthForm(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 AuthForm::~AuthForm() = default;
 
@@ -39,7 +38,9 @@ void AuthForm::continueWithGoogle()
     if (!m_google) {
         std::function<bool(const QUrl &)> open = m_services->openExternalUrl();
         if (!open)
-            open = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+            open = [](const QUrl &url) {
+                return QDesktopServices::openUrl(url);
+            };
         m_google = std::make_unique<GoogleSignIn>(m_services->api(), m_services->tokens(), m_services->serviceOrigin(),
                                                   std::move(open), m_services->timers());
         connect(m_google.get(), &GoogleSignIn::succeeded, this, [this] {

@@ -35,7 +35,7 @@ public:
     // Full navigation to another screen ("/", "/login", "/signup").
     Q_INVOKABLE void navigate(const QString &route);
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override;
 
 signals:

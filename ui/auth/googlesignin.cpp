@@ -35,7 +35,7 @@ void answerBrowser(QTcpSocket *socket, int status, const QByteArray &reason, con
     const QByteArray page = "<!doctype html><html><head><meta charset=\"utf-8\"><title>zub</title></head>"
                             "<body style=\"font-family:sans-serif;background:#FDFAF7;color:#1a1a1a;"
                             "display:flex;align-items:center;justify-content:center;height:90vh\"><p>"
-                            + message + "</p></body></html>";
+        + message + "</p></body></html>";
     socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason
                   + "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\nContent-Length: "
                   + QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
@@ -52,8 +52,7 @@ GoogleSignIn::GoogleSignIn(ApiClient &api, TokenStore &tokens, QUrl serviceOrigi
     , m_origin(std::move(serviceOrigin))
     , m_openUrl(std::move(openUrl))
     , m_deadline(timers.createTimer())
-{
-}
+{ }
 
 GoogleSignIn::~GoogleSignIn()
 {
@@ -94,7 +93,9 @@ void GoogleSignIn::start()
 
     m_running = true;
     m_exchanging = false;
-    m_deadline->start(waitLimitMs, false, [this] { finish(false); });
+    m_deadline->start(waitLimitMs, false, [this] {
+        finish(false);
+    });
     if (!m_openUrl || !m_openUrl(startUrl))
         finish(false);
 }
@@ -106,7 +107,9 @@ void GoogleSignIn::onConnection()
         // The socket may outlive the server once the flow ends; it cleans up after itself.
         socket->setParent(this);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onCallbackRequest(socket); });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+            onCallbackRequest(socket);
+        });
     }
 }
 

@@ -9,8 +9,7 @@
 
 LoginController::LoginController(QObject *parent)
     : AuthForm(parent)
-{
-}
+{ }
 
 void LoginController::componentComplete()
 {
@@ -26,8 +25,10 @@ QString LoginController::waitingNoticeFor(int recordings)
     if (recordings <= 0)
         return {};
     if (recordings == 1)
-        return QStringLiteral("1 recording is still waiting to be transcribed — it will be sent when you sign in again");
-    return QStringLiteral("%1 recordings are still waiting to be transcribed — they will be sent when you sign in again")
+        return QStringLiteral(
+            "1 recording is still waiting to be transcribed — it will be sent when you sign in again");
+    return QStringLiteral(
+               "%1 recordings are still waiting to be transcribed — they will be sent when you sign in again")
         .arg(recordings);
 }
 

@@ -17,8 +17,7 @@ const QString unnamedAccount = QStringLiteral("unnamed");
 
 SessionGate::SessionGate(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 void SessionGate::setServices(AppServices *services)
 {
@@ -121,7 +120,9 @@ void SessionGate::logOut()
     setAccount({});
     Navigator *navigator = &m_services->navigator();
     // The sign-in screen shows what could not be removed (TokenStore::removalProblem).
-    m_services->tokens().forgetToken([navigator](const QString &) { navigator->navigate(QStringLiteral("/login")); });
+    m_services->tokens().forgetToken([navigator](const QString &) {
+        navigator->navigate(QStringLiteral("/login"));
+    });
 }
 
 void SessionGate::endOnboarding()

@@ -40,7 +40,7 @@ public:
     // Called when the onboarding flow completes; only that turns the switch off.
     Q_INVOKABLE void endOnboarding();
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override;
 
 signals:

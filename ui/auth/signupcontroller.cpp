@@ -8,8 +8,7 @@
 
 SignupController::SignupController(QObject *parent)
     : AuthForm(parent)
-{
-}
+{ }
 
 void SignupController::setName(const QString &name)
 {

@@ -49,14 +49,16 @@ void chooseWithDialog(const QString &suggestedName, std::function<void(const QSt
         qWarning("CaptureController: no file dialog without a widgets application");
         return;
     }
-    auto *dialog = new QFileDialog(nullptr, u"Save recording"_s,
-                                   QStandardPaths::writableLocation(QStandardPaths::MusicLocation) + u'/' + suggestedName,
-                                   u"WebM audio (*.webm)"_s);
+    auto *dialog
+        = new QFileDialog(nullptr, u"Save recording"_s,
+                          QStandardPaths::writableLocation(QStandardPaths::MusicLocation) + u'/' + suggestedName,
+                          u"WebM audio (*.webm)"_s);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setDefaultSuffix(u"webm"_s);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
-                     [chosen = std::move(chosen)](const QString &path) { chosen(path); });
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen = std::move(chosen)](const QString &path) {
+        chosen(path);
+    });
     dialog->open();
 }
 
@@ -72,10 +74,16 @@ CaptureController::CaptureController(QQuickItem *parent)
     // While gestures are suspended (onboarding covers the screen) the window's keys pass by,
     // except the end of a hold that began before: its push-to-talk recording would otherwise
     // run on under onboarding.
-    const auto listening = [this] { return m_windowSource && !m_gesturesSuspended; };
-    const auto endingHold = [this] { return m_windowSource && (!m_gesturesSuspended || m_windowSource->hotkeyHeld()); };
+    const auto listening = [this] {
+        return m_windowSource && !m_gesturesSuspended;
+    };
+    const auto endingHold = [this] {
+        return m_windowSource && (!m_gesturesSuspended || m_windowSource->hotkeyHeld());
+    };
     m_windowKeys = std::make_unique<WindowKeyFilter>(WindowKeyFilter::Handlers{
-        [this, listening](const KeyEvent &event) { return listening() && m_windowSource->keyPress(event); },
+        [this, listening](const KeyEvent &event) {
+            return listening() && m_windowSource->keyPress(event);
+        },
         [this, endingHold](const KeyEvent &event) {
             if (endingHold())
                 m_windowSource->keyRelease(event);
@@ -144,11 +152,12 @@ void CaptureController::build()
     CaptureState &state = m_context->capture();
 
     m_audioInputs = std::make_unique<QtAudioInputCatalog>();
-    static_cast<ChosenMicrophone *>(m_microphones.get())->user = std::make_unique<MicrophoneChoice>(
-        services.store(), *m_audioInputs, [this] {
-            if (m_context)
-                m_context->workspace().showNotice(u"Your microphone isn’t connected — recording from the system default"_s);
-        });
+    static_cast<ChosenMicrophone *>(m_microphones.get())->user
+        = std::make_unique<MicrophoneChoice>(services.store(), *m_audioInputs, [this] {
+              if (m_context)
+                  m_context->workspace().showNotice(
+                      u"Your microphone isn’t connected — recording from the system default"_s);
+          });
 
     m_pipeline = std::make_unique<TranscriptionPipeline>(
         TranscriptionPipeline::Dependencies{workspace, services.timers(), m_spool.get()});
@@ -156,10 +165,12 @@ void CaptureController::build()
         state->setTranscribing(m_pipeline->transcribing());
         emit transcribingChanged();
     });
-    connect(m_pipeline.get(), &TranscriptionPipeline::waitingNoteIdsChanged, &state,
-            [this, state = &state] { state->setWaitingNoteIds(m_pipeline->waitingNoteIds()); });
-    connect(m_pipeline.get(), &TranscriptionPipeline::refusedNotesChanged, &state,
-            [this, state = &state] { state->setRefusedNotes(m_pipeline->refusedNotes()); });
+    connect(m_pipeline.get(), &TranscriptionPipeline::waitingNoteIdsChanged, &state, [this, state = &state] {
+        state->setWaitingNoteIds(m_pipeline->waitingNoteIds());
+    });
+    connect(m_pipeline.get(), &TranscriptionPipeline::refusedNotesChanged, &state, [this, state = &state] {
+        state->setRefusedNotes(m_pipeline->refusedNotes());
+    });
     m_pipeline->setAccount(m_account);
     // Recordings an earlier run left unfinished are taken up once the notes list is in, so
     // that their notes are found there.
@@ -178,17 +189,37 @@ void CaptureController::build()
     connect(this, &CaptureController::hotkeyChanged, &state, [this, state = &state] {
         state->setHotkeyGlyph(hotkeyGlyph());
     });
-    connect(this, &CaptureController::hotkeyCaptureChanged, &state,
-            [this, state = &state] { state->setHotkeyCapture(m_hotkeyCapture); });
-    connect(this, &CaptureController::globalHotkeyRefusalChanged, &state,
-            [this, state = &state] { state->setHotkeyRefusal(globalHotkeyRefusal()); });
+    connect(this, &CaptureController::hotkeyCaptureChanged, &state, [this, state = &state] {
+        state->setHotkeyCapture(m_hotkeyCapture);
+    });
+    connect(this, &CaptureController::globalHotkeyRefusalChanged, &state, [this, state = &state] {
+        state->setHotkeyRefusal(globalHotkeyRefusal());
+    });
     state.setControls({
-        .start = [this] { startRecording(); },
-        .stop = [this] { stopRecording(); },
-        .captureHotkey = [this] { setHotkeyCapture(true); },
-        .retryTranscription = [pipeline = m_pipeline.get()](const QString &noteId) { pipeline->retryTranscription(noteId); },
-        .saveRecording = [this](const QString &noteId) { saveRecording(noteId); },
-        .discardRecording = [pipeline = m_pipeline.get()](const QString &noteId) { pipeline->discardRecording(noteId); },
+        .start =
+            [this] {
+                startRecording();
+            },
+        .stop =
+            [this] {
+                stopRecording();
+            },
+        .captureHotkey =
+            [this] {
+                setHotkeyCapture(true);
+            },
+        .retryTranscription =
+            [pipeline = m_pipeline.get()](const QString &noteId) {
+                pipeline->retryTranscription(noteId);
+            },
+        .saveRecording =
+            [this](const QString &noteId) {
+                saveRecording(noteId);
+            },
+        .discardRecording =
+            [pipeline = m_pipeline.get()](const QString &noteId) {
+                pipeline->discardRecording(noteId);
+            },
     });
 
     // While onboarding covers the screen no gesture may start a real recording.
@@ -200,25 +231,48 @@ void CaptureController::build()
     };
     // Both sources reach the current recording and flags through these, never copies.
     const GestureCallbacks callbacks{
-        [startUnlessSuspended] { startUnlessSuspended(true); },
-        [this] { setPushToTalk(false); m_recorder->stopRecording(); },
-        [startUnlessSuspended] { startUnlessSuspended(false); },
-        [this] { m_recorder->stopRecording(); },
-        [this] { return m_recorder->recording(); },
-        [this] { return m_pushToTalk; },
+        [startUnlessSuspended] {
+            startUnlessSuspended(true);
+        },
+        [this] {
+            setPushToTalk(false);
+            m_recorder->stopRecording();
+        },
+        [startUnlessSuspended] {
+            startUnlessSuspended(false);
+        },
+        [this] {
+            m_recorder->stopRecording();
+        },
+        [this] {
+            return m_recorder->recording();
+        },
+        [this] {
+            return m_pushToTalk;
+        },
     };
 
-    m_windowSource = std::make_unique<WindowHotkeySource>(
-        services.clock(), services.timers(), callbacks,
-        WindowHotkeySource::Hooks{
-            [this] { return m_hotkey; },
-            [this] { return m_hotkeyCapture; },
-            [this] { setHotkeyCapture(false); },
-            [this](const QString &name) { setHotkey(name); },
-            // The one place Escape is handled for the whole window, whichever control has
-            // the focus.
-            [this] { return m_context && m_context->navigation().handleEscape(); },
-        });
+    m_windowSource
+        = std::make_unique<WindowHotkeySource>(services.clock(), services.timers(), callbacks,
+                                               WindowHotkeySource::Hooks{
+                                                   [this] {
+                                                       return m_hotkey;
+                                                   },
+                                                   [this] {
+                                                       return m_hotkeyCapture;
+                                                   },
+                                                   [this] {
+                                                       setHotkeyCapture(false);
+                                                   },
+                                                   [this](const QString &name) {
+                                                       setHotkey(name);
+                                                   },
+                                                   // The one place Escape is handled for the whole window, whichever
+                                                   // control has the focus.
+                                                   [this] {
+                                                       return m_context && m_context->navigation().handleEscape();
+                                                   },
+                                               });
     navigation.setHotkeyCaptureEscape([this] {
         if (!m_hotkeyCapture)
             return false;
@@ -228,7 +282,9 @@ void CaptureController::build()
 
     m_globalHotkey = std::make_unique<GlobalHotkeyKeeper>(
         GlobalHotkeyEnvironment{services.shell(), services.clock(), services.timers()}, callbacks);
-    m_globalHotkey->onRefusalChanged([this] { emit globalHotkeyRefusalChanged(); });
+    m_globalHotkey->onRefusalChanged([this] {
+        emit globalHotkeyRefusalChanged();
+    });
     m_toggleCommand = std::make_unique<ToggleRecordingCommand>(services.shell(), callbacks);
 
     // The stored key, registered system-wide once at load.

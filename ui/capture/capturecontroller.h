@@ -54,8 +54,8 @@ class CaptureController : public QQuickItem
 public:
     // Asks the user where a refused recording goes, starting from `suggestedName`, and calls
     // `chosen` with the path (not at all when the user cancels).
-    using SavePathChooser =
-        std::function<void(const QString &suggestedName, std::function<void(const QString &path)> chosen)>;
+    using SavePathChooser
+        = std::function<void(const QString &suggestedName, std::function<void(const QString &path)> chosen)>;
 
     explicit CaptureController(QQuickItem *parent = nullptr);
     ~CaptureController() override;

@@ -8,8 +8,7 @@
 WindowKeyFilter::WindowKeyFilter(Handlers handlers, QObject *parent)
     : QObject(parent)
     , m_handlers(std::move(handlers))
-{
-}
+{ }
 
 WindowKeyFilter::~WindowKeyFilter()
 {

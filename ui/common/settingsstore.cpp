@@ -7,8 +7,7 @@ using namespace Qt::StringLiterals;
 
 SettingsStore::SettingsStore(const QString &filePath)
     : m_settings(filePath, QSettings::IniFormat)
-{
-}
+{ }
 
 QString SettingsStore::defaultFilePath()
 {

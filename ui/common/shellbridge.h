@@ -31,10 +31,11 @@ class ShellBridge
 {
 public:
     virtual ~ShellBridge() = default;
-    virtual void invoke(const QString &command, const QJsonValue &args,
-                        std::function<void(const ShellResult &)> done) = 0;
+    virtual void invoke(const QString &command, const QJsonValue &args, std::function<void(const ShellResult &)> done)
+        = 0;
     // Subscribes to an event; `done` receives the subscription id (a number) or an error.
     virtual void listen(const QString &event, std::function<void(const QJsonValue &payload)> handler,
-                        std::function<void(const ShellResult &)> done) = 0;
+                        std::function<void(const ShellResult &)> done)
+        = 0;
     virtual void unlisten(const QString &event, int subscriptionId) = 0;
 };

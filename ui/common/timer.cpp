@@ -7,7 +7,12 @@ namespace {
 class QtTimer final : public Timer
 {
 public:
-    QtTimer() { m_timer.callOnTimeout([this] { fire(); }); }
+    QtTimer()
+    {
+        m_timer.callOnTimeout([this] {
+            fire();
+        });
+    }
 
     void start(int intervalMs, bool repeating, std::function<void()> onTimeout) override
     {

@@ -9,7 +9,7 @@
 
 struct ResolvedAsset
 {
-    QString key;        // the table key that answered, e.g. "/login.html"
+    QString key; // the table key that answered, e.g. "/login.html"
     QByteArray content; // inflated bytes
     QByteArray mediaType;
 };

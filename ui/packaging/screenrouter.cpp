@@ -23,14 +23,12 @@ bool screenFileExists(const QUrl &url)
 
 } // namespace
 
-ScreenRouter::ScreenRouter(QQmlEngine &engine, QQuickItem &host, const AssetTable &assets,
-                           QObject *parent)
+ScreenRouter::ScreenRouter(QQmlEngine &engine, QQuickItem &host, const AssetTable &assets, QObject *parent)
     : QObject(parent)
     , m_engine(engine)
     , m_host(host)
     , m_assets(assets)
-{
-}
+{ }
 
 ScreenRouter::~ScreenRouter()
 {
@@ -39,7 +37,12 @@ ScreenRouter::~ScreenRouter()
 
 void ScreenRouter::navigate(const QString &route)
 {
-    QMetaObject::invokeMethod(this, [this, route] { show(route); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, route] {
+            show(route);
+        },
+        Qt::QueuedConnection);
 }
 
 QUrl ScreenRouter::screenFor(const QString &route) const

@@ -12,7 +12,6 @@
 class QQmlEngine;
 class QQmlContext;
 
-
 // Shows one screen at a time inside `host`. A navigation is a full one: the current screen
 // item, its context and everything it created are destroyed before the new screen is built.
 class ScreenRouter final : public QObject, public Navigator
@@ -22,8 +21,7 @@ class ScreenRouter final : public QObject, public Navigator
     Q_PROPERTY(QUrl screenUrl READ screenUrl NOTIFY screenChanged)
 
 public:
-    ScreenRouter(QQmlEngine &engine, QQuickItem &host, const AssetTable &assets,
-                 QObject *parent = nullptr);
+    ScreenRouter(QQmlEngine &engine, QQuickItem &host, const AssetTable &assets, QObject *parent = nullptr);
     ~ScreenRouter() override;
 
     // Navigator: takes effect on the next turn of the event loop, so that the screen asking

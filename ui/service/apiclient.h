@@ -13,7 +13,7 @@
 struct MultipartPart
 {
     QString name;
-    QString fileName;      // empty for a plain field
+    QString fileName; // empty for a plain field
     QByteArray contentType; // empty for a plain field
     QByteArray data;
 };
@@ -56,6 +56,5 @@ public:
     virtual ~ApiClient() = default;
     // `context` guards the callback: it is not called once `context` is destroyed
     // (a screen left by full navigation must not be touched by late replies).
-    virtual void apiFetch(const QString &path, const ApiRequest &request, const QObject *context,
-                          ApiCallback done) = 0;
+    virtual void apiFetch(const QString &path, const ApiRequest &request, const QObject *context, ApiCallback done) = 0;
 };

@@ -17,13 +17,14 @@ QHash<const QQmlEngine *, QPointer<AppServices>> &registry()
 AppServices::AppServices(const Parts &parts, QObject *parent)
     : QObject(parent)
     , m_parts(parts)
-{
-}
+{ }
 
 void AppServices::attach(QQmlEngine *engine, AppServices *services)
 {
     registry().insert(engine, services);
-    QObject::connect(engine, &QObject::destroyed, engine, [engine] { registry().remove(engine); });
+    QObject::connect(engine, &QObject::destroyed, engine, [engine] {
+        registry().remove(engine);
+    });
 }
 
 AppServices *AppServices::of(const QObject *qmlObject)

@@ -18,14 +18,11 @@ const QString tokenKey = u"zub-token"_s;
 
 KeychainTokenStore::KeychainTokenStore(QObject *parent)
     : KeychainTokenStore(u"zub"_s, defaultFallbackFilePath(), parent)
-{
-}
+{ }
 
-KeychainTokenStore::KeychainTokenStore(const QString &keyringService, const QString &fallbackFilePath,
-                                       QObject *parent)
+KeychainTokenStore::KeychainTokenStore(const QString &keyringService, const QString &fallbackFilePath, QObject *parent)
     : KeychainTokenStore(std::make_unique<QtKeychainKeyring>(keyringService), fallbackFilePath, parent)
-{
-}
+{ }
 
 KeychainTokenStore::KeychainTokenStore(std::unique_ptr<Keyring> keyring, const QString &fallbackFilePath,
                                        QObject *parent)
@@ -166,7 +163,7 @@ void KeychainTokenStore::forgetToken(std::function<void(const QString &problem)>
     const bool fileErased = eraseFallbackFile();
     const QString fileProblem = fileErased ? QString()
                                            : u"Couldn’t remove your saved sign-in — delete %1 to stay signed out"_s.arg(
-                                                 QDir::toNativeSeparators(m_fallbackPath));
+                                               QDir::toNativeSeparators(m_fallbackPath));
     if (!fileErased)
         qWarning().noquote() << "Couldn't remove the sign-in token file" << m_fallbackPath;
     const auto report = [this, done](const QString &problem) {
@@ -195,9 +192,10 @@ void KeychainTokenStore::forgetToken(std::function<void(const QString &problem)>
                 report({});
                 return;
             }
-            report(fileProblem.isEmpty()
-                       ? u"Couldn’t remove your sign-in from the keyring — remove the “zub” entry there to stay signed out"_s
-                       : fileProblem);
+            report(
+                fileProblem.isEmpty()
+                    ? u"Couldn’t remove your sign-in from the keyring — remove the “zub” entry there to stay signed out"_s
+                    : fileProblem);
         });
     });
 }

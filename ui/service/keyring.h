@@ -9,14 +9,14 @@ class Keyring
 public:
     enum class Status {
         Ok,
-        NotFound,    // the keyring answered, but holds no such entry
+        NotFound, // the keyring answered, but holds no such entry
         Unavailable, // no keyring service to talk to
-        Refused,     // the keyring answered with an error (locked, denied, …)
+        Refused, // the keyring answered with an error (locked, denied, …)
     };
     struct Reply
     {
         Status status = Status::Unavailable;
-        QString text;  // the entry's value when Ok
+        QString text; // the entry's value when Ok
         QString error; // what the keyring said otherwise
     };
     using Done = std::function<void(const Reply &)>;

@@ -33,8 +33,7 @@ QHttpMultiPart *multipartBody(const MultipartForm &form, QObject *parent)
 
 NetworkApiClient::NetworkApiClient(QUrl serviceBaseUrl, TokenStore &tokens, QObject *parent)
     : NetworkApiClient(std::move(serviceBaseUrl), tokens, defaultCookieFilePath(), parent)
-{
-}
+{ }
 
 NetworkApiClient::NetworkApiClient(QUrl serviceBaseUrl, TokenStore &tokens, const QString &cookieFilePath,
                                    QObject *parent)

@@ -28,7 +28,7 @@ Keyring::Reply replyOf(const QKeychain::Job &job)
     return reply;
 }
 
-template <typename J>
+template<typename J>
 void run(J *job, const QString &key, Keyring::Done done)
 {
     job->setAutoDelete(true);
@@ -49,8 +49,7 @@ void run(J *job, const QString &key, Keyring::Done done)
 
 QtKeychainKeyring::QtKeychainKeyring(QString service)
     : m_service(std::move(service))
-{
-}
+{ }
 
 void QtKeychainKeyring::read(const QString &key, Done done)
 {

@@ -60,7 +60,7 @@ QStringList texts(const QJsonValue &value)
     return list;
 }
 
-template <typename T, typename Parse>
+template<typename T, typename Parse>
 std::optional<QList<T>> listOf(const QJsonValue &value, Parse parse)
 {
     if (!value.isArray())

@@ -14,8 +14,8 @@
 struct UserProfile
 {
     QString onboardedAt; // empty until the user has finished onboarding
-    QString hotkey;      // a HotkeyName, or empty
-    QString id;          // the account's identifier; empty when the service does not give it
+    QString hotkey; // a HotkeyName, or empty
+    QString id; // the account's identifier; empty when the service does not give it
 };
 
 // An older note brought back on the home view.

@@ -45,7 +45,7 @@ QJsonArray segmentsJson(const QList<TranscriptSegment> &segments)
     return array;
 }
 
-template <typename T, typename Parse>
+template<typename T, typename Parse>
 ApiCallback readData(ServiceApi::Done<Fetched<T>> done, Parse parse)
 {
     return [done = std::move(done), parse](const ApiResult &result) {
@@ -77,7 +77,7 @@ ApiCallback readNothing(ServiceApi::Done<Sent> done)
 }
 
 // Processing replies: read whatever the status; a body that is not a JSON object is no answer.
-template <typename R, typename Fill>
+template<typename R, typename Fill>
 ApiCallback readProcessing(ServiceApi::Done<R> done, Fill fill)
 {
     return [done = std::move(done), fill](const ApiResult &result) {
@@ -99,15 +99,14 @@ ApiCallback readProcessing(ServiceApi::Done<R> done, Fill fill)
 
 ServiceApi::ServiceApi(ApiClient &api)
     : m_api(api)
-{
-}
+{ }
 
-void ServiceApi::signup(const QString &name, const QString &email, const QString &password,
-                        const QObject *context, Done<SignupOutcome> done)
+void ServiceApi::signup(const QString &name, const QString &email, const QString &password, const QObject *context,
+                        Done<SignupOutcome> done)
 {
-    ApiRequest request = jsonRequest("POST", {{QStringLiteral("name"), name},
-                                              {QStringLiteral("email"), email},
-                                              {QStringLiteral("password"), password}});
+    ApiRequest request = jsonRequest(
+        "POST",
+        {{QStringLiteral("name"), name}, {QStringLiteral("email"), email}, {QStringLiteral("password"), password}});
     request.withCredentials = false;
     m_api.apiFetch(QStringLiteral("/api/auth/signup"), request, context, [done](const ApiResult &result) {
         SignupOutcome outcome;
@@ -155,8 +154,7 @@ void ServiceApi::listNotes(const QObject *context, Done<Fetched<QList<Note>>> do
                    readData<QList<Note>>(std::move(done), RecordParsers::notes));
 }
 
-void ServiceApi::searchNotes(const QString &query, const QObject *context,
-                             Done<Fetched<QList<NoteSearchHit>>> done)
+void ServiceApi::searchNotes(const QString &query, const QObject *context, Done<Fetched<QList<NoteSearchHit>>> done)
 {
     m_api.apiFetch(QStringLiteral("/api/notes/search?q=") + encoded(query), bare("GET"), context,
                    readData<QList<NoteSearchHit>>(std::move(done), RecordParsers::searchHits));
@@ -169,8 +167,9 @@ void ServiceApi::revokeToken(const QObject *context, Done<Sent> done)
 
 void ServiceApi::createNote(const QObject *context, Done<Fetched<Note>> done)
 {
-    m_api.apiFetch(QStringLiteral("/api/notes"), jsonRequest("POST", {{QStringLiteral("title"), QStringLiteral("Untitled")}}),
-                   context, readData<Note>(std::move(done), RecordParsers::note));
+    m_api.apiFetch(QStringLiteral("/api/notes"),
+                   jsonRequest("POST", {{QStringLiteral("title"), QStringLiteral("Untitled")}}), context,
+                   readData<Note>(std::move(done), RecordParsers::note));
 }
 
 void ServiceApi::getNote(const QString &id, const QObject *context, Done<Fetched<Note>> done)
@@ -197,7 +196,8 @@ void ServiceApi::patchNote(const QString &id, const NotePatch &patch, const QObj
     if (patch.activeMode)
         body.insert(QStringLiteral("activeMode"), *patch.activeMode);
     if (patch.folderId)
-        body.insert(QStringLiteral("folderId"), *patch.folderId ? QJsonValue(**patch.folderId) : QJsonValue(QJsonValue::Null));
+        body.insert(QStringLiteral("folderId"),
+                    *patch.folderId ? QJsonValue(**patch.folderId) : QJsonValue(QJsonValue::Null));
     m_api.apiFetch(resource(QLatin1StringView("notes"), id), jsonRequest("PATCH", body), context,
                    readNothing(std::move(done)));
 }
@@ -236,9 +236,15 @@ void ServiceApi::setFolderSwitch(const QString &id, FolderSwitch which, bool on,
 {
     QString member;
     switch (which) {
-    case FolderSwitch::ExtractTodos: member = QStringLiteral("extractTodos"); break;
-    case FolderSwitch::IncludeInAsk: member = QStringLiteral("includeInAsk"); break;
-    case FolderSwitch::AutoLink: member = QStringLiteral("autoLink"); break;
+    case FolderSwitch::ExtractTodos:
+        member = QStringLiteral("extractTodos");
+        break;
+    case FolderSwitch::IncludeInAsk:
+        member = QStringLiteral("includeInAsk");
+        break;
+    case FolderSwitch::AutoLink:
+        member = QStringLiteral("autoLink");
+        break;
     }
     m_api.apiFetch(resource(QLatin1StringView("folders"), id), jsonRequest("PATCH", {{member, on}}), context,
                    readNothing(std::move(done)));
@@ -309,8 +315,9 @@ void ServiceApi::addDictionaryEntry(const QString &target, const QStringList &re
                                     Done<Fetched<DictionaryEntry>> done)
 {
     m_api.apiFetch(QStringLiteral("/api/dictionary"),
-                   jsonRequest("POST", {{QStringLiteral("target"), target},
-                                        {QStringLiteral("replacements"), QJsonArray::fromStringList(replacements)}}),
+                   jsonRequest("POST",
+                               {{QStringLiteral("target"), target},
+                                {QStringLiteral("replacements"), QJsonArray::fromStringList(replacements)}}),
                    context, readData<DictionaryEntry>(std::move(done), RecordParsers::dictionaryEntry));
 }
 
@@ -335,20 +342,23 @@ void ServiceApi::transcribe(const QByteArray &audio, const QString &fileName, co
 
 void ServiceApi::cleanTranscript(const QString &transcript, const QObject *context, Done<Processed> done)
 {
-    m_api.apiFetch(QStringLiteral("/api/process"),
-                   jsonRequest("POST", {{QStringLiteral("transcript"), transcript}, {QStringLiteral("mode"), QStringLiteral("clean")}}),
-                   context, readProcessing<Processed>(std::move(done), [](Processed &reply, const QJsonObject &object) {
-                       reply.result = RecordParsers::text(object, QLatin1StringView("result"));
-                   }));
+    m_api.apiFetch(
+        QStringLiteral("/api/process"),
+        jsonRequest("POST",
+                    {{QStringLiteral("transcript"), transcript}, {QStringLiteral("mode"), QStringLiteral("clean")}}),
+        context, readProcessing<Processed>(std::move(done), [](Processed &reply, const QJsonObject &object) {
+            reply.result = RecordParsers::text(object, QLatin1StringView("result"));
+        }));
 }
 
 void ServiceApi::applyMode(const QString &transcript, const QString &modePrompt, const QObject *context,
                            Done<Processed> done)
 {
     m_api.apiFetch(QStringLiteral("/api/process"),
-                   jsonRequest("POST", {{QStringLiteral("transcript"), transcript},
-                                        {QStringLiteral("mode"), QStringLiteral("mode")},
-                                        {QStringLiteral("modePrompt"), modePrompt}}),
+                   jsonRequest("POST",
+                               {{QStringLiteral("transcript"), transcript},
+                                {QStringLiteral("mode"), QStringLiteral("mode")},
+                                {QStringLiteral("modePrompt"), modePrompt}}),
                    context, readProcessing<Processed>(std::move(done), [](Processed &reply, const QJsonObject &object) {
                        reply.result = RecordParsers::text(object, QLatin1StringView("result"));
                    }));

@@ -10,11 +10,11 @@
 #include <optional>
 
 // Outcome of a request whose reply carries a record or list in `data`.
-template <typename T>
+template<typename T>
 struct Fetched
 {
-    bool replied = false;  // an HTTP reply arrived
-    int status = 0;        // its status; 0 without a reply
+    bool replied = false; // an HTTP reply arrived
+    int status = 0; // its status; 0 without a reply
     std::optional<T> data; // set only for a success (200-299) whose `data` could be read
     [[nodiscard]] bool ok() const { return data.has_value(); }
 };
@@ -94,14 +94,14 @@ enum class FolderSwitch { ExtractTodos, IncludeInAsk, AutoLink };
 class ServiceApi
 {
 public:
-    template <typename R>
+    template<typename R>
     using Done = std::function<void(const R &)>;
 
     explicit ServiceApi(ApiClient &api);
 
     // Account (sent without token and cookies).
-    void signup(const QString &name, const QString &email, const QString &password,
-                const QObject *context, Done<SignupOutcome> done);
+    void signup(const QString &name, const QString &email, const QString &password, const QObject *context,
+                Done<SignupOutcome> done);
 
     // Revokes the bearer token the request carries (log-out).
     void revokeToken(const QObject *context, Done<Sent> done = {});
@@ -127,14 +127,12 @@ public:
     void listFolders(const QObject *context, Done<Fetched<QList<Folder>>> done);
     void createFolder(const QString &name, const QObject *context, Done<Fetched<Folder>> done);
     void renameFolder(const QString &id, const QString &name, const QObject *context, Done<Sent> done = {});
-    void setFolderSwitch(const QString &id, FolderSwitch which, bool on, const QObject *context,
-                         Done<Sent> done = {});
+    void setFolderSwitch(const QString &id, FolderSwitch which, bool on, const QObject *context, Done<Sent> done = {});
     void deleteFolder(const QString &id, const QObject *context, Done<Sent> done = {});
 
     // Modes.
     void listModes(const QObject *context, Done<Fetched<QList<Mode>>> done);
-    void createMode(const QString &name, const QString &prompt, const QObject *context,
-                    Done<Fetched<Mode>> done);
+    void createMode(const QString &name, const QString &prompt, const QObject *context, Done<Fetched<Mode>> done);
     void updateMode(const QString &id, const QString &name, const QString &prompt, const QObject *context,
                     Done<Sent> done = {});
     void deleteMode(const QString &id, const QObject *context, Done<Sent> done = {});
@@ -155,8 +153,7 @@ public:
     void transcribe(const QByteArray &audio, const QString &fileName, const QByteArray &contentType,
                     const QObject *context, Done<Transcription> done);
     void cleanTranscript(const QString &transcript, const QObject *context, Done<Processed> done);
-    void applyMode(const QString &transcript, const QString &modePrompt, const QObject *context,
-                   Done<Processed> done);
+    void applyMode(const QString &transcript, const QString &modePrompt, const QObject *context, Done<Processed> done);
     void ask(const QString &question, const QList<AskMessage> &history, const std::optional<QString> &noteId,
              const QObject *context, Done<Answer> done);
     void digest(const QObject *context, Done<Digest> done);

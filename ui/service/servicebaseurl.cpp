@@ -22,7 +22,8 @@ QString serviceUrlProblem(const QUrl &origin)
     if (scheme == QLatin1StringView("https"))
         return {};
     const QHostAddress address(origin.host());
-    const bool loopback = origin.host() == QLatin1StringView("localhost") || (!address.isNull() && address.isLoopback());
+    const bool loopback
+        = origin.host() == QLatin1StringView("localhost") || (!address.isNull() && address.isLoopback());
     if (scheme == QLatin1StringView("http") && loopback)
         return {};
     return QStringLiteral("The service address \"%1\" must use https (plain http is allowed only for this computer's "

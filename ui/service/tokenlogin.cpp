@@ -27,8 +27,8 @@ void tokenLogin(ApiClient &api, TokenStore &tokens, const QString &email, const 
     api.apiFetch(QStringLiteral("/api/auth/token"), request, nullptr,
                  [&tokens, guard, guarded, done = std::move(done)](const ApiResult &result) {
                      LoginResult outcome;
-                     const std::optional<QJsonObject> object =
-                         result ? RecordParsers::jsonObject(result->body) : std::nullopt;
+                     const std::optional<QJsonObject> object
+                         = result ? RecordParsers::jsonObject(result->body) : std::nullopt;
                      if (!object) {
                          outcome.error = unreachable();
                      } else if (!result->ok()) {

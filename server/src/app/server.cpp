@@ -62,7 +62,7 @@ std::string accessLine(const std::string &method, const std::string &pattern, in
     char figure[32];
     std::snprintf(figure, sizeof figure, "%.1f", ms);
     return "zubd: " + method + " " + (pattern.empty() ? "-" : pattern) + " " + std::to_string(status) + " " + figure
-           + " ms\n";
+        + " ms\n";
 }
 
 thread_local std::chrono::steady_clock::time_point t_started;
@@ -71,9 +71,9 @@ std::unique_ptr<Database> openDatabase(const Options &o, int connections)
 {
     if (o.isPostgres())
         return std::make_unique<PostgresDatabase>(
-            o.database, PostgresDatabase::Settings{o.dbPoolSize > 0 ? o.dbPoolSize : std::min(connections, 8),
-                                                   o.dbConnectTimeoutSeconds, o.dbStatementTimeoutMs,
-                                                   o.dbKeepaliveIdleSeconds});
+            o.database,
+            PostgresDatabase::Settings{o.dbPoolSize > 0 ? o.dbPoolSize : std::min(connections, 8),
+                                       o.dbConnectTimeoutSeconds, o.dbStatementTimeoutMs, o.dbKeepaliveIdleSeconds});
     const std::filesystem::path path(o.database);
     if (path.has_parent_path()) {
         std::error_code ec;
@@ -81,14 +81,14 @@ std::unique_ptr<Database> openDatabase(const Options &o, int connections)
         if (ec)
             throw std::runtime_error("cannot create " + path.parent_path().string() + ": " + ec.message());
     }
-    return std::make_unique<SqliteDatabase>(o.database, connections,
-                                            o.sqliteFullSync ? SqliteDatabase::Sync::Full
-                                                             : SqliteDatabase::Sync::Normal);
+    return std::make_unique<SqliteDatabase>(
+        o.database, connections, o.sqliteFullSync ? SqliteDatabase::Sync::Full : SqliteDatabase::Sync::Normal);
 }
 
 } // namespace
 
-struct Server::Parts {
+struct Server::Parts
+{
     Options options;
     SystemClock clock;
     HttplibFetch fetch;
@@ -104,7 +104,8 @@ struct Server::Parts {
     int threads = 8;
 };
 
-Server::Server(Options options) : m_parts(std::make_unique<Parts>())
+Server::Server(Options options)
+    : m_parts(std::make_unique<Parts>())
 {
     auto &p = *m_parts;
     p.options = std::move(options);
@@ -116,10 +117,10 @@ Server::Server(Options options) : m_parts(std::make_unique<Parts>())
     p.db = openDatabase(p.options, std::min(p.threads, 16));
 
     if (p.options.transcriber == "openai")
-        p.transcriber = std::make_unique<OpenAiTranscriber>(
-            TranscriptionSettings{p.options.transcriptionUrl, p.options.transcriptionApiKey,
-                                  p.options.transcriptionModel},
-            p.fetch);
+        p.transcriber = std::make_unique<OpenAiTranscriber>(TranscriptionSettings{p.options.transcriptionUrl,
+                                                                                  p.options.transcriptionApiKey,
+                                                                                  p.options.transcriptionModel},
+                                                            p.fetch);
     else
         p.transcriber = std::make_unique<SphinxTranscriber>(p.options.sphinxModelDir, p.options.maxAudioSeconds);
     if (p.options.processor == "openai")
@@ -136,9 +137,9 @@ Server::Server(Options options) : m_parts(std::make_unique<Parts>())
                                    p.options.publicUrl + "/api/auth/google/callback"},
             p.fetch, p.clock, *p.db);
 
-    p.router = std::make_unique<Router>(
-        p.services->users, Router::BodyLimits{p.options.jsonLimit, p.options.uploadLimit, 4096},
-        p.options.trustedProxies);
+    p.router = std::make_unique<Router>(p.services->users,
+                                        Router::BodyLimits{p.options.jsonLimit, p.options.uploadLimit, 4096},
+                                        p.options.trustedProxies);
     auto add = [&](auto handler) {
         handler->registerRoutes(*p.router);
         p.handlers.push_back(std::move(handler));
@@ -168,26 +169,26 @@ Server::Server(Options options) : m_parts(std::make_unique<Parts>())
 
     p.lanes.resize(Router::LaneCount);
     p.lanes[Router::Requests] = std::make_unique<WorkQueue>("requests", p.threads, 1024);
-    p.lanes[Router::Processing] = std::make_unique<WorkQueue>(
-        "processing", o.processingThreads, static_cast<std::size_t>(o.processingQueue), 3);
-    p.lanes[Router::Accounts] =
-        std::make_unique<WorkQueue>("accounts", o.accountThreads, static_cast<std::size_t>(o.accountQueue));
+    p.lanes[Router::Processing] = std::make_unique<WorkQueue>("processing", o.processingThreads,
+                                                              static_cast<std::size_t>(o.processingQueue), 3);
+    p.lanes[Router::Accounts]
+        = std::make_unique<WorkQueue>("accounts", o.accountThreads, static_cast<std::size_t>(o.accountQueue));
 
-    p.services->enrichLater = [enrich = enrich.get(), &lanes = p.lanes](const std::string &userId,
-                                                                         const std::string &noteId) {
-        const bool queued = lanes[Router::Processing]->trySubmit([enrich, userId, noteId] {
-            try {
-                Call call;
-                call.userId = userId;
-                call.params = {noteId};
-                enrich->enrich(call);
-            } catch (const std::exception &e) {
-                std::cerr << "zubd: enrichment of a note failed: " << e.what() << '\n';
-            }
-        });
-        if (!queued)
-            std::cerr << "zubd: enrichment of a note skipped: the processing queue is full\n";
-    };
+    p.services->enrichLater
+        = [enrich = enrich.get(), &lanes = p.lanes](const std::string &userId, const std::string &noteId) {
+              const bool queued = lanes[Router::Processing]->trySubmit([enrich, userId, noteId] {
+                  try {
+                      Call call;
+                      call.userId = userId;
+                      call.params = {noteId};
+                      enrich->enrich(call);
+                  } catch (const std::exception &e) {
+                      std::cerr << "zubd: enrichment of a note failed: " << e.what() << '\n';
+                  }
+              });
+              if (!queued)
+                  std::cerr << "zubd: enrichment of a note skipped: the processing queue is full\n";
+          };
 
     IntakeLimits limits;
     limits.headTimeout = std::chrono::seconds(o.headerTimeoutSeconds);
@@ -199,14 +200,21 @@ Server::Server(Options options) : m_parts(std::make_unique<Parts>())
     limits.bodyBudget = std::max<std::size_t>(64U * 1024U * 1024U, 4 * o.uploadLimit);
     const bool accessLog = o.accessLog;
     p.intake = std::make_unique<Intake>(
-        limits, [&router = *p.router](const RequestHead &head) { return router.admission(head); },
+        limits,
+        [&router = *p.router](const RequestHead &head) {
+            return router.admission(head);
+        },
         [&http = p.http](const std::string &request, const Peer &peer, bool closeAfter) {
             t_started = std::chrono::steady_clock::now();
             Router::currentPattern().clear();
             return http.respond(request, peer, closeAfter);
         },
-        [&lanes = p.lanes](int lane, std::function<void()> job) { return lanes[static_cast<std::size_t>(lane)]->trySubmit(std::move(job)); },
-        [&lanes = p.lanes](int lane) { return lanes[static_cast<std::size_t>(lane)]->hasRoom(); },
+        [&lanes = p.lanes](int lane, std::function<void()> job) {
+            return lanes[static_cast<std::size_t>(lane)]->trySubmit(std::move(job));
+        },
+        [&lanes = p.lanes](int lane) {
+            return lanes[static_cast<std::size_t>(lane)]->hasRoom();
+        },
         [accessLog](const RequestHead *head, int status) {
             if (accessLog)
                 logLine(accessLine(head ? head->method : "-", "", status, std::chrono::steady_clock::now()));

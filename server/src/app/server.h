@@ -8,7 +8,8 @@
 namespace zubd {
 
 // The whole service: storage, processing backends, handlers and the HTTP listener.
-class Server {
+class Server
+{
 public:
     // Opens the database and sets up the backends; throws std::runtime_error with a
     // message for the operator when that fails.

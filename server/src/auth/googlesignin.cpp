@@ -58,10 +58,11 @@ Outcome<std::string> GoogleSignIn::start(const std::string &redirectUri, const s
     });
     if (!stored)
         return Outcome<std::string>::fail("Too many sign-ins in progress; try again in a few minutes");
-    return Outcome<std::string>::ok(withQuery(
-        m_settings.authUrl, "response_type=code&client_id=" + urlEncode(m_settings.clientId) + "&redirect_uri="
-                                + urlEncode(m_settings.callbackUrl) + "&scope=" + urlEncode("openid email profile")
-                                + "&state=" + urlEncode(ours) + "&prompt=select_account"));
+    return Outcome<std::string>::ok(withQuery(m_settings.authUrl,
+                                              "response_type=code&client_id=" + urlEncode(m_settings.clientId)
+                                                  + "&redirect_uri=" + urlEncode(m_settings.callbackUrl)
+                                                  + "&scope=" + urlEncode("openid email profile")
+                                                  + "&state=" + urlEncode(ours) + "&prompt=select_account"));
 }
 
 Outcome<GoogleSignIn::Pending> GoogleSignIn::takePending(const std::string &state)
@@ -83,10 +84,9 @@ Outcome<GoogleSignIn::Pending> GoogleSignIn::takePending(const std::string &stat
 Outcome<GoogleSignIn::Identity> GoogleSignIn::identify(const std::string &code)
 {
     using nlohmann::json;
-    const std::string form = "grant_type=authorization_code&code=" + urlEncode(code) + "&client_id="
-                             + urlEncode(m_settings.clientId) + "&client_secret="
-                             + urlEncode(m_settings.clientSecret) + "&redirect_uri="
-                             + urlEncode(m_settings.callbackUrl);
+    const std::string form = "grant_type=authorization_code&code=" + urlEncode(code)
+        + "&client_id=" + urlEncode(m_settings.clientId) + "&client_secret=" + urlEncode(m_settings.clientSecret)
+        + "&redirect_uri=" + urlEncode(m_settings.callbackUrl);
     const auto tokenReply = m_fetch.post(m_settings.tokenUrl, {}, form, "application/x-www-form-urlencoded");
     if (tokenReply.status < 200 || tokenReply.status > 299) {
         std::cerr << "zubd: Google token exchange failed (status " << tokenReply.status << ")\n";
@@ -95,14 +95,15 @@ Outcome<GoogleSignIn::Identity> GoogleSignIn::identify(const std::string &code)
     const auto tokens = json::parse(tokenReply.body, nullptr, false);
     if (!tokens.is_object() || !tokens.contains("access_token") || !tokens["access_token"].is_string())
         return Outcome<Identity>::fail("Google sent an answer this server cannot read.");
-    const auto userReply =
-        m_fetch.get(m_settings.userinfoUrl, {{"Authorization", "Bearer " + tokens["access_token"].get<std::string>()}});
+    const auto userReply = m_fetch.get(m_settings.userinfoUrl,
+                                       {{"Authorization", "Bearer " + tokens["access_token"].get<std::string>()}});
     if (userReply.status < 200 || userReply.status > 299) {
         std::cerr << "zubd: Google userinfo failed (status " << userReply.status << ")\n";
         return Outcome<Identity>::fail("Google did not share the account's details.");
     }
     const auto info = json::parse(userReply.body, nullptr, false);
-    if (!info.is_object() || !info.contains("sub") || !info["sub"].is_string() || info["sub"].get<std::string>().empty())
+    if (!info.is_object() || !info.contains("sub") || !info["sub"].is_string()
+        || info["sub"].get<std::string>().empty())
         return Outcome<Identity>::fail("Google sent an answer this server cannot read.");
     Identity id;
     id.subject = info["sub"].get<std::string>();

@@ -13,9 +13,11 @@ namespace zubd {
 // client opens the start address in the browser with a loopback redirect, Google sends the
 // browser back here, and the client trades a short-lived one-time code for a bearer token,
 // proving with its PKCE verifier that it started the flow.
-class GoogleSignIn {
+class GoogleSignIn
+{
 public:
-    struct Settings {
+    struct Settings
+    {
         std::string clientId;
         std::string clientSecret;
         std::string authUrl;
@@ -23,14 +25,16 @@ public:
         std::string userinfoUrl;
         std::string callbackUrl; // this server's /api/auth/google/callback as Google calls it
     };
-    struct Identity {
+    struct Identity
+    {
         std::string subject;
         std::string email;
         bool emailVerified = false;
         std::string name;
     };
     // A flow between start and callback.
-    struct Pending {
+    struct Pending
+    {
         std::string clientState;
         std::string challenge;
         std::string redirectUri;
@@ -41,9 +45,11 @@ public:
     static constexpr std::int64_t kCodeLifetimeMicros = 2LL * 60 * 1'000'000;
 
     GoogleSignIn(Settings settings, HttpFetch &fetch, const Clock &clock, Database &db)
-        : m_settings(std::move(settings)), m_fetch(fetch), m_clock(clock), m_db(db)
-    {
-    }
+        : m_settings(std::move(settings))
+        , m_fetch(fetch)
+        , m_clock(clock)
+        , m_db(db)
+    { }
 
     // The address at Google to send the browser to.
     Outcome<std::string> start(const std::string &redirectUri, const std::string &state, const std::string &challenge,
@@ -58,7 +64,8 @@ public:
     Outcome<std::string> redeem(const std::string &code, const std::string &verifier, const std::string &redirectUri);
 
 private:
-    struct Issued {
+    struct Issued
+    {
         std::string userId;
         std::string challenge;
         std::string redirectUri;

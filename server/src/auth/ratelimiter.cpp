@@ -32,7 +32,8 @@ int RateLimiter::retryAfter(const std::string &key)
         return 0;
     std::int64_t until = 0;
     if (m_policy.firstDelaySeconds <= 0) {
-        until = times[static_cast<std::size_t>(count - m_policy.limit)] + std::int64_t{m_policy.windowSeconds} * kSecond;
+        until
+            = times[static_cast<std::size_t>(count - m_policy.limit)] + std::int64_t{m_policy.windowSeconds} * kSecond;
     } else {
         std::int64_t delay = m_policy.firstDelaySeconds;
         for (int i = m_policy.limit; i < count && delay < m_policy.maxDelaySeconds; ++i)

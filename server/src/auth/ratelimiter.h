@@ -14,20 +14,24 @@ namespace zubd {
 // starts at `firstDelaySeconds` after the latest event and doubles with each further one up
 // to `maxDelaySeconds`. Attempts refused while waiting are not events, so a stranger's
 // guesses can hold an account back by at most the longest delay, never lock it.
-class RateLimiter {
+class RateLimiter
+{
 public:
-    struct Policy {
+    struct Policy
+    {
         int limit = 10;
         int windowSeconds = 900;
         int firstDelaySeconds = 0;
         int maxDelaySeconds = 0;
     };
 
-    RateLimiter(const Clock &clock, Policy policy) : m_clock(clock), m_policy(policy) {}
+    RateLimiter(const Clock &clock, Policy policy)
+        : m_clock(clock)
+        , m_policy(policy)
+    { }
     RateLimiter(const Clock &clock, int limit, int windowSeconds)
         : RateLimiter(clock, Policy{limit, windowSeconds, 0, 0})
-    {
-    }
+    { }
 
     // Whole seconds `key` has to wait before its next attempt; 0 when it may go ahead.
     [[nodiscard]] int retryAfter(const std::string &key);

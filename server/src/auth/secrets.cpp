@@ -21,12 +21,15 @@ std::string toBase64Url(const unsigned char *data, std::size_t size)
 
 // Each argon2id hash takes tens of megabytes; bounding the concurrency keeps a burst of
 // sign-ins from exhausting memory.
-class HashGate {
+class HashGate
+{
 public:
     void enter()
     {
         std::unique_lock lock(m_mutex);
-        m_cv.wait(lock, [this] { return m_running < 2; });
+        m_cv.wait(lock, [this] {
+            return m_running < 2;
+        });
         ++m_running;
     }
     void leave()
@@ -50,7 +53,8 @@ HashGate &hashGate()
     return gate;
 }
 
-struct GateTurn {
+struct GateTurn
+{
     GateTurn() { hashGate().enter(); }
     ~GateTurn() { hashGate().leave(); }
     GateTurn(const GateTurn &) = delete;

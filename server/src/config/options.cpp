@@ -11,7 +11,8 @@ namespace zubd {
 
 namespace {
 
-struct Flag {
+struct Flag
+{
     std::string env;
     std::function<std::string(Options &, const std::string &)> apply; // returns an error or ""
 };
@@ -101,73 +102,229 @@ std::string text(std::string &field, const std::string &value)
 const std::map<std::string, Flag> &flags()
 {
     static const std::map<std::string, Flag> table{
-        {"--listen", {"ZUBD_LISTEN", [](Options &o, const std::string &v) -> std::string {
-             const auto colon = v.rfind(':');
-             if (colon == std::string::npos || colon == 0)
-                 return "expected HOST:PORT";
-             std::string host = v.substr(0, colon);
-             if (host.size() > 2 && host.front() == '[' && host.back() == ']')
-                 host = host.substr(1, host.size() - 2);
-             o.host = host;
-             return parseInt(v.substr(colon + 1), 0, 65535, o.port);
-         }}},
-        {"--database", {"ZUBD_DATABASE", [](Options &o, const std::string &v) { return text(o.database, v); }}},
-        {"--sqlite-sync", {"ZUBD_SQLITE_SYNC", [](Options &o, const std::string &v) {
-             std::string mode;
-             auto e = oneOf(v, {"normal", "full"}, mode);
-             o.sqliteFullSync = mode == "full";
-             return e;
-         }}},
-        {"--db-pool", {"ZUBD_DB_POOL", [](Options &o, const std::string &v) { return parseInt(v, 1, 1000, o.dbPoolSize); }}},
-        {"--db-connect-timeout", {"ZUBD_DB_CONNECT_TIMEOUT", [](Options &o, const std::string &v) { return parseInt(v, 1, 300, o.dbConnectTimeoutSeconds); }}},
-        {"--db-statement-timeout", {"ZUBD_DB_STATEMENT_TIMEOUT", [](Options &o, const std::string &v) { return parseInt(v, 100, 3600000, o.dbStatementTimeoutMs); }}},
-        {"--db-keepalive-idle", {"ZUBD_DB_KEEPALIVE_IDLE", [](Options &o, const std::string &v) { return parseInt(v, 1, 7200, o.dbKeepaliveIdleSeconds); }}},
-        {"--threads", {"ZUBD_THREADS", [](Options &o, const std::string &v) { return parseInt(v, 1, 1024, o.threads); }}},
-        {"--upload-limit", {"ZUBD_UPLOAD_LIMIT", [](Options &o, const std::string &v) { return parseSize(v, o.uploadLimit); }}},
-        {"--json-limit", {"ZUBD_JSON_LIMIT", [](Options &o, const std::string &v) { return parseSize(v, o.jsonLimit); }}},
-        {"--processing-threads", {"ZUBD_PROCESSING_THREADS", [](Options &o, const std::string &v) { return parseInt(v, 1, 256, o.processingThreads); }}},
-        {"--processing-queue", {"ZUBD_PROCESSING_QUEUE", [](Options &o, const std::string &v) { return parseInt(v, 1, 100000, o.processingQueue); }}},
-        {"--account-threads", {"ZUBD_ACCOUNT_THREADS", [](Options &o, const std::string &v) { return parseInt(v, 1, 256, o.accountThreads); }}},
-        {"--account-queue", {"ZUBD_ACCOUNT_QUEUE", [](Options &o, const std::string &v) { return parseInt(v, 1, 100000, o.accountQueue); }}},
-        {"--max-connections", {"ZUBD_MAX_CONNECTIONS", [](Options &o, const std::string &v) { return parseInt(v, 1, 1000000, o.maxConnections); }}},
-        {"--max-connections-per-address", {"ZUBD_MAX_CONNECTIONS_PER_ADDRESS", [](Options &o, const std::string &v) { return parseInt(v, 1, 1000000, o.maxConnectionsPerAddress); }}},
-        {"--header-timeout", {"ZUBD_HEADER_TIMEOUT", [](Options &o, const std::string &v) { return parseInt(v, 1, 3600, o.headerTimeoutSeconds); }}},
-        {"--idle-timeout", {"ZUBD_IDLE_TIMEOUT", [](Options &o, const std::string &v) { return parseInt(v, 1, 3600, o.idleTimeoutSeconds); }}},
-        {"--trusted-proxy", {"ZUBD_TRUSTED_PROXY", [](Options &o, const std::string &v) -> std::string {
-             o.trustedProxies.clear();
-             std::stringstream list(v);
-             for (std::string item; std::getline(list, item, ',');)
-                 if (!trim(item).empty())
-                     o.trustedProxies.push_back(trim(item));
-             return {};
-         }}},
-        {"--max-audio-duration", {"ZUBD_MAX_AUDIO_DURATION", [](Options &o, const std::string &v) { return parseInt(v, 1, 24 * 3600, o.maxAudioSeconds); }}},
-        {"--session-idle", {"ZUBD_SESSION_IDLE", [](Options &o, const std::string &v) { return parseDuration(v, o.sessionIdleSeconds); }}},
-        {"--access-log", {"ZUBD_ACCESS_LOG", [](Options &o, const std::string &v) {
-             std::string mode;
-             auto e = oneOf(v, {"on", "off"}, mode);
-             o.accessLog = mode != "off";
-             return e;
-         }}},
-        {"--signup-attempts", {"ZUBD_SIGNUP_ATTEMPTS", [](Options &o, const std::string &v) { return parseInt(v, 1, 1000000, o.signupAttempts); }}},
-        {"--signup-window", {"ZUBD_SIGNUP_WINDOW", [](Options &o, const std::string &v) { return parseInt(v, 1, 86400 * 30, o.signupWindowSeconds); }}},
-        {"--transcriber", {"ZUBD_TRANSCRIBER", [](Options &o, const std::string &v) { return oneOf(v, {"sphinx", "openai"}, o.transcriber); }}},
-        {"--sphinx-model", {"ZUBD_SPHINX_MODEL", [](Options &o, const std::string &v) { return text(o.sphinxModelDir, v); }}},
-        {"--transcription-url", {"ZUBD_TRANSCRIPTION_URL", [](Options &o, const std::string &v) { return text(o.transcriptionUrl, v); }}},
-        {"--transcription-model", {"ZUBD_TRANSCRIPTION_MODEL", [](Options &o, const std::string &v) { return text(o.transcriptionModel, v); }}},
-        {"--transcription-api-key-file", {"", [](Options &o, const std::string &v) { return readSecretFile(v, o.transcriptionApiKey); }}},
-        {"--processor", {"ZUBD_PROCESSOR", [](Options &o, const std::string &v) { return oneOf(v, {"offline", "openai"}, o.processor); }}},
-        {"--chat-url", {"ZUBD_CHAT_URL", [](Options &o, const std::string &v) { return text(o.chatUrl, v); }}},
-        {"--chat-model", {"ZUBD_CHAT_MODEL", [](Options &o, const std::string &v) { return text(o.chatModel, v); }}},
-        {"--chat-api-key-file", {"", [](Options &o, const std::string &v) { return readSecretFile(v, o.chatApiKey); }}},
-        {"--public-url", {"ZUBD_PUBLIC_URL", [](Options &o, const std::string &v) { return text(o.publicUrl, v); }}},
-        {"--google-client-id", {"ZUBD_GOOGLE_CLIENT_ID", [](Options &o, const std::string &v) { return text(o.googleClientId, v); }}},
-        {"--google-client-secret-file", {"", [](Options &o, const std::string &v) { return readSecretFile(v, o.googleClientSecret); }}},
-        {"--google-auth-url", {"ZUBD_GOOGLE_AUTH_URL", [](Options &o, const std::string &v) { return text(o.googleAuthUrl, v); }}},
-        {"--google-token-url", {"ZUBD_GOOGLE_TOKEN_URL", [](Options &o, const std::string &v) { return text(o.googleTokenUrl, v); }}},
-        {"--google-userinfo-url", {"ZUBD_GOOGLE_USERINFO_URL", [](Options &o, const std::string &v) { return text(o.googleUserinfoUrl, v); }}},
-        {"--login-attempts", {"ZUBD_LOGIN_ATTEMPTS", [](Options &o, const std::string &v) { return parseInt(v, 1, 1000000, o.loginAttempts); }}},
-        {"--login-window", {"ZUBD_LOGIN_WINDOW", [](Options &o, const std::string &v) { return parseInt(v, 1, 86400 * 30, o.loginWindowSeconds); }}},
+        {"--listen",
+         {"ZUBD_LISTEN",
+          [](Options &o, const std::string &v) -> std::string {
+              const auto colon = v.rfind(':');
+              if (colon == std::string::npos || colon == 0)
+                  return "expected HOST:PORT";
+              std::string host = v.substr(0, colon);
+              if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+                  host = host.substr(1, host.size() - 2);
+              o.host = host;
+              return parseInt(v.substr(colon + 1), 0, 65535, o.port);
+          }}},
+        {"--database",
+         {"ZUBD_DATABASE",
+          [](Options &o, const std::string &v) {
+              return text(o.database, v);
+          }}},
+        {"--sqlite-sync",
+         {"ZUBD_SQLITE_SYNC",
+          [](Options &o, const std::string &v) {
+              std::string mode;
+              auto e = oneOf(v, {"normal", "full"}, mode);
+              o.sqliteFullSync = mode == "full";
+              return e;
+          }}},
+        {"--db-pool",
+         {"ZUBD_DB_POOL",
+          [](Options &o, const std::string &v) {
+              return parseInt(v, 1, 1000, o.dbPoolSize);
+          }}},
+        {"--db-connect-timeout",
+         {"ZUBD_DB_CONNECT_TIMEOUT",
+          [](Options &o, const std::string &v) {
+              return parseInt(v, 1, 300, o.dbConnectTimeoutSeconds);
+          }}},
+        {"--db-statement-timeout",
+         {"ZUBD_DB_STATEMENT_TIMEOUT",
+          [](Options &o, const std::string &v) {
+              return parseInt(v, 100, 3600000, o.dbStatementTimeoutMs);
+          }}},
+        {"--db-keepalive-idle",
+         {"ZUBD_DB_KEEPALIVE_IDLE",
+          [](Options &o, const std::string &v) {
+              return parseInt(v, 1, 7200, o.dbKeepaliveIdleSeconds);
+          }}},
+        {"--threads",
+         {"ZUBD_THREADS",
+          [](Options &o, const std::string &v) {
+              return parseInt(v, 1, 1024, o.threads);
+          }}},
+        {"--upload-limit",
+         {"ZUBD_UPLOAD_LIMIT",
+          [](Options &o, const std::string &v) {
+              return parseSize(v, o.uploadLimit);
+          }}},
+        {"--json-limit",
+         {"ZUBD_JSON_LIMIT",
+          [](Options &o, const std::string &v) {
+              return parseSize(v, o.jsonLimit);
+          }}},
+        {"--processing-threads",
+         {"ZUBD_PROCESSING_THREADS",
+          [](Options &o, const std::string &v) {
+              return parseInt(v, 1, 256, o.processingThreads);
+          }}},
+        {"--processing-queue",
+         {"ZUBD_PROCESSING_QUEUE",
+          [](Options &o, const std::string &v) {
+              return parseInt(v, 1, 100000, o.processingQueue);
+          }}},
+        {"--account-threads",
+         {"ZUBD_ACCOUNT_THREADS",
+          [](Options &o, const std::string &v) {
+              return parseInt(v, 1, 256, o.accountThreads);
+          }}},
+        {"--account-queue",
+         {"ZUBD_ACCOUNT_QUEUE",
+          [](Options &o, const std::string &v) {
+              return parseInt(v, 1, 100000, o.accountQueue);
+          }}},
+        {"--max-connections",
+         {"ZUBD_MAX_CONNECTIONS",
+          [](Options &o, const std::string &v) {
+              return parseInt(v, 1, 1000000, o.maxConnections);
+          }}},
+        {"--max-connections-per-address",
+         {"ZUBD_MAX_CONNECTIONS_PER_ADDRESS",
+          [](Options &o, const std::string &v) {
+              return parseInt(v, 1, 1000000, o.maxConnectionsPerAddress);
+          }}},
+        {"--header-timeout",
+         {"ZUBD_HEADER_TIMEOUT",
+          [](Options &o, const std::string &v) {
+              return parseInt(v, 1, 3600, o.headerTimeoutSeconds);
+          }}},
+        {"--idle-timeout",
+         {"ZUBD_IDLE_TIMEOUT",
+          [](Options &o, const std::string &v) {
+              return parseInt(v, 1, 3600, o.idleTimeoutSeconds);
+          }}},
+        {"--trusted-proxy",
+         {"ZUBD_TRUSTED_PROXY",
+          [](Options &o, const std::string &v) -> std::string {
+              o.trustedProxies.clear();
+              std::stringstream list(v);
+              for (std::string item; std::getline(list, item, ',');)
+                  if (!trim(item).empty())
+                      o.trustedProxies.push_back(trim(item));
+              return {};
+          }}},
+        {"--max-audio-duration",
+         {"ZUBD_MAX_AUDIO_DURATION",
+          [](Options &o, const std::string &v) {
+              return parseInt(v, 1, 24 * 3600, o.maxAudioSeconds);
+          }}},
+        {"--session-idle",
+         {"ZUBD_SESSION_IDLE",
+          [](Options &o, const std::string &v) {
+              return parseDuration(v, o.sessionIdleSeconds);
+          }}},
+        {"--access-log",
+         {"ZUBD_ACCESS_LOG",
+          [](Options &o, const std::string &v) {
+              std::string mode;
+              auto e = oneOf(v, {"on", "off"}, mode);
+              o.accessLog = mode != "off";
+              return e;
+          }}},
+        {"--signup-attempts",
+         {"ZUBD_SIGNUP_ATTEMPTS",
+          [](Options &o, const std::string &v) {
+              return parseInt(v, 1, 1000000, o.signupAttempts);
+          }}},
+        {"--signup-window",
+         {"ZUBD_SIGNUP_WINDOW",
+          [](Options &o, const std::string &v) {
+              return parseInt(v, 1, 86400 * 30, o.signupWindowSeconds);
+          }}},
+        {"--transcriber",
+         {"ZUBD_TRANSCRIBER",
+          [](Options &o, const std::string &v) {
+              return oneOf(v, {"sphinx", "openai"}, o.transcriber);
+          }}},
+        {"--sphinx-model",
+         {"ZUBD_SPHINX_MODEL",
+          [](Options &o, const std::string &v) {
+              return text(o.sphinxModelDir, v);
+          }}},
+        {"--transcription-url",
+         {"ZUBD_TRANSCRIPTION_URL",
+          [](Options &o, const std::string &v) {
+              return text(o.transcriptionUrl, v);
+          }}},
+        {"--transcription-model",
+         {"ZUBD_TRANSCRIPTION_MODEL",
+          [](Options &o, const std::string &v) {
+              return text(o.transcriptionModel, v);
+          }}},
+        {"--transcription-api-key-file",
+         {"",
+          [](Options &o, const std::string &v) {
+              return readSecretFile(v, o.transcriptionApiKey);
+          }}},
+        {"--processor",
+         {"ZUBD_PROCESSOR",
+          [](Options &o, const std::string &v) {
+              return oneOf(v, {"offline", "openai"}, o.processor);
+          }}},
+        {"--chat-url",
+         {"ZUBD_CHAT_URL",
+          [](Options &o, const std::string &v) {
+              return text(o.chatUrl, v);
+          }}},
+        {"--chat-model",
+         {"ZUBD_CHAT_MODEL",
+          [](Options &o, const std::string &v) {
+              return text(o.chatModel, v);
+          }}},
+        {"--chat-api-key-file",
+         {"",
+          [](Options &o, const std::string &v) {
+              return readSecretFile(v, o.chatApiKey);
+          }}},
+        {"--public-url",
+         {"ZUBD_PUBLIC_URL",
+          [](Options &o, const std::string &v) {
+              return text(o.publicUrl, v);
+          }}},
+        {"--google-client-id",
+         {"ZUBD_GOOGLE_CLIENT_ID",
+          [](Options &o, const std::string &v) {
+              return text(o.googleClientId, v);
+          }}},
+        {"--google-client-secret-file",
+         {"",
+          [](Options &o, const std::string &v) {
+              return readSecretFile(v, o.googleClientSecret);
+          }}},
+        {"--google-auth-url",
+         {"ZUBD_GOOGLE_AUTH_URL",
+          [](Options &o, const std::string &v) {
+              return text(o.googleAuthUrl, v);
+          }}},
+        {"--google-token-url",
+         {"ZUBD_GOOGLE_TOKEN_URL",
+          [](Options &o, const std::string &v) {
+              return text(o.googleTokenUrl, v);
+          }}},
+        {"--google-userinfo-url",
+         {"ZUBD_GOOGLE_USERINFO_URL",
+          [](Options &o, const std::string &v) {
+              return text(o.googleUserinfoUrl, v);
+          }}},
+        {"--login-attempts",
+         {"ZUBD_LOGIN_ATTEMPTS",
+          [](Options &o, const std::string &v) {
+              return parseInt(v, 1, 1000000, o.loginAttempts);
+          }}},
+        {"--login-window",
+         {"ZUBD_LOGIN_WINDOW",
+          [](Options &o, const std::string &v) {
+              return parseInt(v, 1, 86400 * 30, o.loginWindowSeconds);
+          }}},
     };
     return table;
 }
@@ -238,7 +395,7 @@ Outcome<Options> parseOptions(const std::vector<std::string> &args, const EnvLoo
         o.sphinxModelDir = ZUBD_SPHINX_MODEL_DIR;
     if (o.publicUrl.empty())
         o.publicUrl = "http://" + (o.host.find(':') != std::string::npos ? "[" + o.host + "]" : o.host) + ":"
-                      + std::to_string(o.port);
+            + std::to_string(o.port);
     while (!o.publicUrl.empty() && o.publicUrl.back() == '/')
         o.publicUrl.pop_back();
     if (o.transcriber == "openai" && o.transcriptionUrl.empty())

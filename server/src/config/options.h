@@ -10,7 +10,8 @@
 
 namespace zubd {
 
-struct Options {
+struct Options
+{
     std::string host = "127.0.0.1";
     int port = 8787;
     std::string database; // a file path, or a postgres:// / postgresql:// URL
@@ -23,8 +24,8 @@ struct Options {
     std::size_t uploadLimit = 25U * 1024U * 1024U;
     std::size_t jsonLimit = 1024U * 1024U;
     int processingThreads = 2; // transcriptions and backend calls running at once
-    int processingQueue = 16;  // waiting behind them before the service answers 503
-    int accountThreads = 2;    // password hashing and sign-in round trips at once
+    int processingQueue = 16; // waiting behind them before the service answers 503
+    int accountThreads = 2; // password hashing and sign-in round trips at once
     int accountQueue = 32;
     int maxConnections = 2000;
     int maxConnectionsPerAddress = 64;

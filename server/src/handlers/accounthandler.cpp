@@ -25,7 +25,7 @@ bool plausibleEmail(const std::string &email)
 {
     const auto at = email.find('@');
     return at != std::string::npos && at > 0 && at + 1 < email.size() && email.find('@', at + 1) == std::string::npos
-           && email.size() <= 254 && email.find_first_of(" \t\r\n") == std::string::npos;
+        && email.size() <= 254 && email.find_first_of(" \t\r\n") == std::string::npos;
 }
 
 // Sign-up answers carry the text for the user in `message` (and `error` for tools).
@@ -40,11 +40,27 @@ void AccountHandler::registerRoutes(Router &router)
 {
     using A = Router::Access;
     using B = Router::Body;
-    router.add("POST", "/api/auth/signup", A::Public, B::Json, [this](Call &c) { return signup(c); }, Router::Accounts);
-    router.add("POST", "/api/auth/token", A::Public, B::Json, [this](Call &c) { return token(c); }, Router::Accounts);
-    router.add("POST", "/api/auth/logout", A::User, B::None, [this](Call &c) { return logout(c); });
-    router.add("GET", "/api/me", A::User, B::None, [this](Call &c) { return me(c); });
-    router.add("PATCH", "/api/me", A::User, B::Json, [this](Call &c) { return patchMe(c); });
+    router.add(
+        "POST", "/api/auth/signup", A::Public, B::Json,
+        [this](Call &c) {
+            return signup(c);
+        },
+        Router::Accounts);
+    router.add(
+        "POST", "/api/auth/token", A::Public, B::Json,
+        [this](Call &c) {
+            return token(c);
+        },
+        Router::Accounts);
+    router.add("POST", "/api/auth/logout", A::User, B::None, [this](Call &c) {
+        return logout(c);
+    });
+    router.add("GET", "/api/me", A::User, B::None, [this](Call &c) {
+        return me(c);
+    });
+    router.add("PATCH", "/api/me", A::User, B::Json, [this](Call &c) {
+        return patchMe(c);
+    });
 }
 
 Reply AccountHandler::signup(Call &call)
@@ -105,7 +121,7 @@ Reply AccountHandler::token(Call &call)
     // times do not reveal which addresses have accounts.
     static const std::string decoy = hashPassword("decoy password that matches nothing");
     const bool valid = password->size() <= 1024
-                       && verifyPassword(*password, credentials ? credentials->passwordHash : decoy) && credentials;
+        && verifyPassword(*password, credentials ? credentials->passwordHash : decoy) && credentials;
     if (!valid) {
         m_s.loginsByAddress.recordFailure(addressKey);
         m_s.loginsByEmail.recordFailure(emailKey);

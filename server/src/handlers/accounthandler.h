@@ -6,9 +6,12 @@
 namespace zubd {
 
 // Sign-up, the e-mail and password token exchange, and the profile.
-class AccountHandler {
+class AccountHandler
+{
 public:
-    explicit AccountHandler(Services &services) : m_s(services) {}
+    explicit AccountHandler(Services &services)
+        : m_s(services)
+    { }
     void registerRoutes(Router &router);
 
     Reply signup(Call &call);

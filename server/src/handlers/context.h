@@ -19,15 +19,25 @@ namespace zubd {
 
 // What the handlers share: the stores over one database, the processing backends and the
 // sign-in guards. Built once at start-up by the server.
-struct Services {
+struct Services
+{
     Services(const Options &opts, Database &db, const Clock &c, Transcriber &t, TextProcessor &p)
-        : options(opts), db(db), clock(c), stamps(c), users(db, stamps, c, opts.sessionIdleSeconds), notes(db, stamps), folders(db, stamps),
-          modes(db, stamps), todos(db, stamps), dictionary(db, stamps), transcriber(t), processor(p),
-          loginsByAddress(c, {opts.loginAttempts, opts.loginWindowSeconds, kFirstDelaySeconds, opts.loginWindowSeconds}),
-          loginsByEmail(c, {opts.loginAttempts, opts.loginWindowSeconds, kFirstDelaySeconds, kMaxEmailDelaySeconds}),
-          signupsByAddress(c, {opts.signupAttempts, opts.signupWindowSeconds, 0, 0})
-    {
-    }
+        : options(opts)
+        , db(db)
+        , clock(c)
+        , stamps(c)
+        , users(db, stamps, c, opts.sessionIdleSeconds)
+        , notes(db, stamps)
+        , folders(db, stamps)
+        , modes(db, stamps)
+        , todos(db, stamps)
+        , dictionary(db, stamps)
+        , transcriber(t)
+        , processor(p)
+        , loginsByAddress(c, {opts.loginAttempts, opts.loginWindowSeconds, kFirstDelaySeconds, opts.loginWindowSeconds})
+        , loginsByEmail(c, {opts.loginAttempts, opts.loginWindowSeconds, kFirstDelaySeconds, kMaxEmailDelaySeconds})
+        , signupsByAddress(c, {opts.signupAttempts, opts.signupWindowSeconds, 0, 0})
+    { }
 
     const Options &options;
     Database &db;

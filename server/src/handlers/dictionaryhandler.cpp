@@ -10,9 +10,15 @@ void DictionaryHandler::registerRoutes(Router &router)
 {
     using A = Router::Access;
     using B = Router::Body;
-    router.add("GET", "/api/dictionary", A::User, B::None, [this](Call &c) { return list(c); });
-    router.add("POST", "/api/dictionary", A::User, B::Json, [this](Call &c) { return create(c); });
-    router.add("DELETE", "/api/dictionary", A::User, B::None, [this](Call &c) { return remove(c); });
+    router.add("GET", "/api/dictionary", A::User, B::None, [this](Call &c) {
+        return list(c);
+    });
+    router.add("POST", "/api/dictionary", A::User, B::Json, [this](Call &c) {
+        return create(c);
+    });
+    router.add("DELETE", "/api/dictionary", A::User, B::None, [this](Call &c) {
+        return remove(c);
+    });
 }
 
 Reply DictionaryHandler::list(Call &call)

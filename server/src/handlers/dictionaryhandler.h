@@ -5,9 +5,12 @@
 
 namespace zubd {
 
-class DictionaryHandler {
+class DictionaryHandler
+{
 public:
-    explicit DictionaryHandler(Services &services) : m_s(services) {}
+    explicit DictionaryHandler(Services &services)
+        : m_s(services)
+    { }
     void registerRoutes(Router &router);
 
     Reply list(Call &call);

@@ -10,14 +10,20 @@ namespace zubd {
 
 void EnrichHandler::registerRoutes(Router &router)
 {
-    router.add("POST", R"(/api/notes/([^/]+)/enrich)", Router::Access::User, Router::Body::None,
-               [this](Call &c) { return enrich(c); }, Router::Processing);
+    router.add(
+        "POST", R"(/api/notes/([^/]+)/enrich)", Router::Access::User, Router::Body::None,
+        [this](Call &c) {
+            return enrich(c);
+        },
+        Router::Processing);
 }
 
 std::vector<std::string> EnrichHandler::relatedNotes(const std::string &userId, const std::string &noteId)
 {
     const auto candidates = m_s.notes.linkable(userId);
-    const auto self = std::find_if(candidates.begin(), candidates.end(), [&](const NoteText &n) { return n.id == noteId; });
+    const auto self = std::find_if(candidates.begin(), candidates.end(), [&](const NoteText &n) {
+        return n.id == noteId;
+    });
     if (self == candidates.end())
         return {};
     const auto mine = contentWords(self->title + " " + self->text);
@@ -29,7 +35,9 @@ std::vector<std::string> EnrichHandler::relatedNotes(const std::string &userId, 
         if (s >= kRelatedThreshold)
             scored.emplace_back(s, n.id);
     }
-    std::stable_sort(scored.begin(), scored.end(), [](auto &a, auto &b) { return a.first > b.first; });
+    std::stable_sort(scored.begin(), scored.end(), [](auto &a, auto &b) {
+        return a.first > b.first;
+    });
     std::vector<std::string> ids;
     for (std::size_t i = 0; i < scored.size() && i < kMaxRelated; ++i)
         ids.push_back(scored[i].second);

@@ -6,12 +6,15 @@
 namespace zubd {
 
 // Todos and related notes for a note, each within what its folder allows.
-class EnrichHandler {
+class EnrichHandler
+{
 public:
     static constexpr double kRelatedThreshold = 0.15;
     static constexpr std::size_t kMaxRelated = 5;
 
-    explicit EnrichHandler(Services &services) : m_s(services) {}
+    explicit EnrichHandler(Services &services)
+        : m_s(services)
+    { }
     void registerRoutes(Router &router);
 
     Reply enrich(Call &call);

@@ -22,10 +22,18 @@ void FoldersHandler::registerRoutes(Router &router)
 {
     using A = Router::Access;
     using B = Router::Body;
-    router.add("GET", "/api/folders", A::User, B::None, [this](Call &c) { return list(c); });
-    router.add("POST", "/api/folders", A::User, B::Json, [this](Call &c) { return create(c); });
-    router.add("PATCH", R"(/api/folders/([^/]+))", A::User, B::Json, [this](Call &c) { return patch(c); });
-    router.add("DELETE", R"(/api/folders/([^/]+))", A::User, B::None, [this](Call &c) { return remove(c); });
+    router.add("GET", "/api/folders", A::User, B::None, [this](Call &c) {
+        return list(c);
+    });
+    router.add("POST", "/api/folders", A::User, B::Json, [this](Call &c) {
+        return create(c);
+    });
+    router.add("PATCH", R"(/api/folders/([^/]+))", A::User, B::Json, [this](Call &c) {
+        return patch(c);
+    });
+    router.add("DELETE", R"(/api/folders/([^/]+))", A::User, B::None, [this](Call &c) {
+        return remove(c);
+    });
 }
 
 Reply FoldersHandler::list(Call &call)

@@ -5,9 +5,12 @@
 
 namespace zubd {
 
-class FoldersHandler {
+class FoldersHandler
+{
 public:
-    explicit FoldersHandler(Services &services) : m_s(services) {}
+    explicit FoldersHandler(Services &services)
+        : m_s(services)
+    { }
     void registerRoutes(Router &router);
 
     Reply list(Call &call);

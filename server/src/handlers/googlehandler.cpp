@@ -27,18 +27,27 @@ void GoogleHandler::registerRoutes(Router &router)
 {
     using A = Router::Access;
     using B = Router::Body;
-    router.add("GET", "/api/auth/google/start", A::Public, B::None, [this](Call &c) { return start(c); });
-    router.add("GET", "/api/auth/google/callback", A::Public, B::None, [this](Call &c) { return callback(c); }, Router::Accounts);
-    router.add("POST", "/api/auth/google/token", A::Public, B::Json, [this](Call &c) { return token(c); });
+    router.add("GET", "/api/auth/google/start", A::Public, B::None, [this](Call &c) {
+        return start(c);
+    });
+    router.add(
+        "GET", "/api/auth/google/callback", A::Public, B::None,
+        [this](Call &c) {
+            return callback(c);
+        },
+        Router::Accounts);
+    router.add("POST", "/api/auth/google/token", A::Public, B::Json, [this](Call &c) {
+        return token(c);
+    });
 }
 
 Reply GoogleHandler::start(Call &call)
 {
     if (!m_s.google)
         return Reply::error(503, kNotConfigured);
-    const auto location = m_s.google->start(queryValue(call, "redirect_uri"), queryValue(call, "state"),
-                                            queryValue(call, "code_challenge"),
-                                            queryValue(call, "code_challenge_method"));
+    const auto location
+        = m_s.google->start(queryValue(call, "redirect_uri"), queryValue(call, "state"),
+                            queryValue(call, "code_challenge"), queryValue(call, "code_challenge_method"));
     if (!location)
         return Reply::error(400, location.error);
     return Reply::redirect(*location.value);
@@ -53,8 +62,9 @@ Reply GoogleHandler::callback(Call &call)
         return Reply::error(400, pending.error);
     const auto refusal = queryValue(call, "error");
     if (!refusal.empty())
-        return Reply::redirect(backToClient(pending.value->redirectUri, "error=" + urlEncode(refusal)
-                                                                             + "&state=" + urlEncode(pending.value->clientState)));
+        return Reply::redirect(
+            backToClient(pending.value->redirectUri,
+                         "error=" + urlEncode(refusal) + "&state=" + urlEncode(pending.value->clientState)));
     const auto code = queryValue(call, "code");
     if (code.empty())
         return Reply::error(400, "Google sent no code");

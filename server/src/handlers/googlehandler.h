@@ -6,9 +6,12 @@
 namespace zubd {
 
 // The three addresses of the Google sign-in for the desktop client.
-class GoogleHandler {
+class GoogleHandler
+{
 public:
-    explicit GoogleHandler(Services &services) : m_s(services) {}
+    explicit GoogleHandler(Services &services)
+        : m_s(services)
+    { }
     void registerRoutes(Router &router);
 
     Reply start(Call &call);

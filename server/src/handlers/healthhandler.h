@@ -7,9 +7,12 @@ namespace zubd {
 
 // GET /healthz for load balancers and supervisors: 200 while the database answers, 503
 // otherwise. Needs no sign-in and says nothing else about the service.
-class HealthHandler {
+class HealthHandler
+{
 public:
-    explicit HealthHandler(Services &services) : m_s(services) {}
+    explicit HealthHandler(Services &services)
+        : m_s(services)
+    { }
     void registerRoutes(Router &router);
 
 private:

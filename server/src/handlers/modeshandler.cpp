@@ -9,10 +9,18 @@ void ModesHandler::registerRoutes(Router &router)
 {
     using A = Router::Access;
     using B = Router::Body;
-    router.add("GET", "/api/modes", A::User, B::None, [this](Call &c) { return list(c); });
-    router.add("POST", "/api/modes", A::User, B::Json, [this](Call &c) { return create(c); });
-    router.add("PATCH", R"(/api/modes/([^/]+))", A::User, B::Json, [this](Call &c) { return patch(c); });
-    router.add("DELETE", R"(/api/modes/([^/]+))", A::User, B::None, [this](Call &c) { return remove(c); });
+    router.add("GET", "/api/modes", A::User, B::None, [this](Call &c) {
+        return list(c);
+    });
+    router.add("POST", "/api/modes", A::User, B::Json, [this](Call &c) {
+        return create(c);
+    });
+    router.add("PATCH", R"(/api/modes/([^/]+))", A::User, B::Json, [this](Call &c) {
+        return patch(c);
+    });
+    router.add("DELETE", R"(/api/modes/([^/]+))", A::User, B::None, [this](Call &c) {
+        return remove(c);
+    });
 }
 
 Reply ModesHandler::list(Call &call)

@@ -5,9 +5,12 @@
 
 namespace zubd {
 
-class ModesHandler {
+class ModesHandler
+{
 public:
-    explicit ModesHandler(Services &services) : m_s(services) {}
+    explicit ModesHandler(Services &services)
+        : m_s(services)
+    { }
     void registerRoutes(Router &router);
 
     Reply list(Call &call);

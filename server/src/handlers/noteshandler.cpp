@@ -40,13 +40,25 @@ void NotesHandler::registerRoutes(Router &router)
 {
     using A = Router::Access;
     using B = Router::Body;
-    router.add("GET", "/api/notes", A::User, B::None, [this](Call &c) { return list(c); });
+    router.add("GET", "/api/notes", A::User, B::None, [this](Call &c) {
+        return list(c);
+    });
     // Ahead of the note routes, whose identifier pattern would take "search" for an id.
-    router.add("GET", "/api/notes/search", A::User, B::None, [this](Call &c) { return search(c); });
-    router.add("POST", "/api/notes", A::User, B::Json, [this](Call &c) { return create(c); });
-    router.add("GET", R"(/api/notes/([^/]+))", A::User, B::None, [this](Call &c) { return get(c); });
-    router.add("PATCH", R"(/api/notes/([^/]+))", A::User, B::Json, [this](Call &c) { return patch(c); });
-    router.add("DELETE", R"(/api/notes/([^/]+))", A::User, B::None, [this](Call &c) { return remove(c); });
+    router.add("GET", "/api/notes/search", A::User, B::None, [this](Call &c) {
+        return search(c);
+    });
+    router.add("POST", "/api/notes", A::User, B::Json, [this](Call &c) {
+        return create(c);
+    });
+    router.add("GET", R"(/api/notes/([^/]+))", A::User, B::None, [this](Call &c) {
+        return get(c);
+    });
+    router.add("PATCH", R"(/api/notes/([^/]+))", A::User, B::Json, [this](Call &c) {
+        return patch(c);
+    });
+    router.add("DELETE", R"(/api/notes/([^/]+))", A::User, B::None, [this](Call &c) {
+        return remove(c);
+    });
 }
 
 Reply NotesHandler::list(Call &call)
@@ -113,11 +125,15 @@ Reply NotesHandler::patch(Call &call)
         return Reply::error(404, "No such folder");
 
     switch (m_s.notes.patch(call.userId, call.params.at(0), p)) {
-    case NoteStore::PatchResult::NoSuchNote: return Reply::notFound();
-    case NoteStore::PatchResult::NoSuchFolder: return Reply::error(404, "No such folder");
-    case NoteStore::PatchResult::Updated: break;
+    case NoteStore::PatchResult::NoSuchNote:
+        return Reply::notFound();
+    case NoteStore::PatchResult::NoSuchFolder:
+        return Reply::error(404, "No such folder");
+    case NoteStore::PatchResult::Updated:
+        break;
     }
-    if (p.raw && !trim(*p.raw).empty() && m_s.enrichLater && m_s.notes.takeEnrichPending(call.userId, call.params.at(0)))
+    if (p.raw && !trim(*p.raw).empty() && m_s.enrichLater
+        && m_s.notes.takeEnrichPending(call.userId, call.params.at(0)))
         m_s.enrichLater(call.userId, call.params.at(0));
     return get(call);
 }

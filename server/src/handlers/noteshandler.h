@@ -5,9 +5,12 @@
 
 namespace zubd {
 
-class NotesHandler {
+class NotesHandler
+{
 public:
-    explicit NotesHandler(Services &services) : m_s(services) {}
+    explicit NotesHandler(Services &services)
+        : m_s(services)
+    { }
     void registerRoutes(Router &router);
 
     Reply list(Call &call);

@@ -36,10 +36,30 @@ void ProcessingHandler::registerRoutes(Router &router)
 {
     using A = Router::Access;
     using B = Router::Body;
-    router.add("POST", "/api/transcribe", A::User, B::Multipart, [this](Call &c) { return transcribe(c); }, Router::Processing);
-    router.add("POST", "/api/process", A::User, B::Json, [this](Call &c) { return process(c); }, Router::Processing);
-    router.add("POST", "/api/ask", A::User, B::Json, [this](Call &c) { return ask(c); }, Router::Processing);
-    router.add("POST", "/api/digest", A::User, B::None, [this](Call &c) { return digest(c); }, Router::Processing);
+    router.add(
+        "POST", "/api/transcribe", A::User, B::Multipart,
+        [this](Call &c) {
+            return transcribe(c);
+        },
+        Router::Processing);
+    router.add(
+        "POST", "/api/process", A::User, B::Json,
+        [this](Call &c) {
+            return process(c);
+        },
+        Router::Processing);
+    router.add(
+        "POST", "/api/ask", A::User, B::Json,
+        [this](Call &c) {
+            return ask(c);
+        },
+        Router::Processing);
+    router.add(
+        "POST", "/api/digest", A::User, B::None,
+        [this](Call &c) {
+            return digest(c);
+        },
+        Router::Processing);
 }
 
 Reply ProcessingHandler::transcribe(Call &call)
@@ -54,9 +74,12 @@ Reply ProcessingHandler::transcribe(Call &call)
         AudioUpload{std::move(call.fileContent), call.fileName, call.fileType, std::move(vocabulary)});
     if (!result) {
         switch (result.fault) {
-        case Fault::Backend: return Reply::error(502, "Transcription is not available right now; try again later.");
-        case Fault::TooLong: return Reply::error(413, result.error);
-        case Fault::Input: return Reply::error(422, result.error);
+        case Fault::Backend:
+            return Reply::error(502, "Transcription is not available right now; try again later.");
+        case Fault::TooLong:
+            return Reply::error(413, result.error);
+        case Fault::Input:
+            return Reply::error(422, result.error);
         }
     }
     Transcript t = *result.value;
@@ -113,8 +136,8 @@ Reply ProcessingHandler::ask(Call &call)
         const auto note = Router::plausibleId(*noteId) ? m_s.notes.get(call.userId, *noteId) : std::nullopt;
         if (!note)
             return Reply::error(404, "That note no longer exists.");
-        context.push_back(NoteText{note->id, note->title, !note->clean.empty() ? note->clean : note->raw,
-                                   note->createdAt});
+        context.push_back(
+            NoteText{note->id, note->title, !note->clean.empty() ? note->clean : note->raw, note->createdAt});
     } else {
         std::string query = *question;
         // A follow-up question leans on the one before it.

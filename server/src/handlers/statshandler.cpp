@@ -7,7 +7,9 @@ namespace zubd {
 
 void StatsHandler::registerRoutes(Router &router)
 {
-    router.add("GET", "/api/stats", Router::Access::User, Router::Body::None, [this](Call &c) { return stats(c); });
+    router.add("GET", "/api/stats", Router::Access::User, Router::Body::None, [this](Call &c) {
+        return stats(c);
+    });
 }
 
 Reply StatsHandler::stats(Call &call)

@@ -5,9 +5,12 @@
 
 namespace zubd {
 
-class StatsHandler {
+class StatsHandler
+{
 public:
-    explicit StatsHandler(Services &services) : m_s(services) {}
+    explicit StatsHandler(Services &services)
+        : m_s(services)
+    { }
     void registerRoutes(Router &router);
 
     Reply stats(Call &call);

@@ -9,10 +9,18 @@ void TodosHandler::registerRoutes(Router &router)
 {
     using A = Router::Access;
     using B = Router::Body;
-    router.add("GET", "/api/todos", A::User, B::None, [this](Call &c) { return list(c); });
-    router.add("POST", "/api/todos", A::User, B::Json, [this](Call &c) { return create(c); });
-    router.add("PATCH", R"(/api/todos/([^/]+))", A::User, B::Json, [this](Call &c) { return patch(c); });
-    router.add("DELETE", R"(/api/todos/([^/]+))", A::User, B::None, [this](Call &c) { return remove(c); });
+    router.add("GET", "/api/todos", A::User, B::None, [this](Call &c) {
+        return list(c);
+    });
+    router.add("POST", "/api/todos", A::User, B::Json, [this](Call &c) {
+        return create(c);
+    });
+    router.add("PATCH", R"(/api/todos/([^/]+))", A::User, B::Json, [this](Call &c) {
+        return patch(c);
+    });
+    router.add("DELETE", R"(/api/todos/([^/]+))", A::User, B::None, [this](Call &c) {
+        return remove(c);
+    });
 }
 
 Reply TodosHandler::list(Call &call)

@@ -5,9 +5,12 @@
 
 namespace zubd {
 
-class TodosHandler {
+class TodosHandler
+{
 public:
-    explicit TodosHandler(Services &services) : m_s(services) {}
+    explicit TodosHandler(Services &services)
+        : m_s(services)
+    { }
     void registerRoutes(Router &router);
 
     Reply list(Call &call);

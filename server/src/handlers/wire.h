@@ -24,7 +24,8 @@ nlohmann::json toJson(const Segment &s);
 // {"data":[…]} for the notes list, written straight to text.
 std::string noteListJson(const std::vector<NoteSummary> &notes);
 
-template <typename T> nlohmann::json toJsonList(const std::vector<T> &items)
+template<typename T>
+nlohmann::json toJsonList(const std::vector<T> &items)
 {
     auto out = nlohmann::json::array();
     for (const auto &item : items)

@@ -12,9 +12,12 @@ namespace zubd {
 
 // Reads members of a request body with their types checked. The first problem is kept
 // and reported as the 400's `error`; later reads after a problem return nothing.
-class JsonFields {
+class JsonFields
+{
 public:
-    explicit JsonFields(const nlohmann::json &object) : m_object(object) {}
+    explicit JsonFields(const nlohmann::json &object)
+        : m_object(object)
+    { }
 
     enum class Need { Required, Optional };
 

@@ -11,7 +11,8 @@ namespace zubd {
 // bytes, so that a name in any script gets the same room. Longer input is refused with the
 // message from `overLimit`, never cut: a silently shortened name is a name the user did not
 // write. The client keeps its fields to the same numbers.
-struct TextLimit {
+struct TextLimit
+{
     std::size_t maxChars;
     std::string_view what; // the subject of the refusal, e.g. "A folder name"
 };

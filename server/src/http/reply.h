@@ -9,12 +9,13 @@
 namespace zubd {
 
 // What a handler answers; the router turns it into an HTTP response.
-struct Reply {
+struct Reply
+{
     int status = 200;
     nlohmann::json body;
     std::string location; // for redirects
-    std::string rawJson;  // an already serialised body, used instead of `body` when set
-    int retryAfter = 0;   // seconds, sent as Retry-After when above 0
+    std::string rawJson; // an already serialised body, used instead of `body` when set
+    int retryAfter = 0; // seconds, sent as Retry-After when above 0
 
     // A body serialised by the caller (large lists, where building a JSON tree would cost
     // more than the query).
@@ -31,7 +32,8 @@ struct Reply {
 };
 
 // A request as the handlers see it: already authenticated, body already parsed.
-struct Call {
+struct Call
+{
     std::string userId; // empty for the account endpoints
     std::string tokenHash; // of the bearer token that signed the request in
     std::string remoteAddress;

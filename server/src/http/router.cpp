@@ -50,14 +50,22 @@ void write(httplib::Response &res, const Reply &reply)
 std::string defaultMessage(int status)
 {
     switch (status) {
-    case 400: return "The request could not be read";
-    case 401: return "Sign in first";
-    case 404: return "Not found";
-    case 405: return "Method not allowed";
-    case 413: return "The request is larger than this server accepts";
-    case 414: return "The address is too long";
-    case 429: return "Too many requests";
-    default: return status >= 500 ? "Internal server error" : "Request failed";
+    case 400:
+        return "The request could not be read";
+    case 401:
+        return "Sign in first";
+    case 404:
+        return "Not found";
+    case 405:
+        return "Method not allowed";
+    case 413:
+        return "The request is larger than this server accepts";
+    case 414:
+        return "The address is too long";
+    case 429:
+        return "Too many requests";
+    default:
+        return status >= 500 ? "Internal server error" : "Request failed";
     }
 }
 
@@ -101,9 +109,12 @@ Admission Router::admission(const RequestHead &head) const
         if (route.method != head.method || !std::regex_match(path, route.matcher))
             continue;
         switch (route.body) {
-        case Body::None: return Admission{false, m_limits.none, route.lane};
-        case Body::Json: return Admission{true, m_limits.json, route.lane};
-        case Body::Multipart: return Admission{true, m_limits.multipart, route.lane};
+        case Body::None:
+            return Admission{false, m_limits.none, route.lane};
+        case Body::Json:
+            return Admission{true, m_limits.json, route.lane};
+        case Body::Multipart:
+            return Admission{true, m_limits.multipart, route.lane};
         }
     }
     // Unknown routes are answered 404 by the library; nothing they send is worth reading.

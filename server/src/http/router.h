@@ -19,7 +19,8 @@ class UserStore;
 // Maps methods and paths to handlers and does what every route shares: bearer
 // authentication, body parsing and validation of path identifiers, and the translation of
 // failures to statuses — all in this one place.
-class Router {
+class Router
+{
 public:
     enum class Access { Public, User };
     enum class Body { None, Json, Multipart };
@@ -28,19 +29,20 @@ public:
     enum Lane : int { Requests = 0, Processing = 1, Accounts = 2, LaneCount = 3 };
     using Handler = std::function<Reply(Call &)>;
 
-    struct BodyLimits {
+    struct BodyLimits
+    {
         std::size_t json = 1024 * 1024;
         std::size_t multipart = 25 * 1024 * 1024;
         std::size_t none = 4096; // routes that read no body still take a stray small one
     };
 
     Router(UserStore &users, BodyLimits limits, std::vector<std::string> trustedProxies = {})
-        : m_users(users), m_limits(limits), m_trustedProxies(std::move(trustedProxies))
-    {
-    }
+        : m_users(users)
+        , m_limits(limits)
+        , m_trustedProxies(std::move(trustedProxies))
+    { }
 
-    void add(std::string method, std::string pattern, Access access, Body body, Handler handler,
-             Lane lane = Requests);
+    void add(std::string method, std::string pattern, Access access, Body body, Handler handler, Lane lane = Requests);
     void install(httplib::Server &server) const;
     // What a request may send and where it runs, decided from its head alone.
     [[nodiscard]] Admission admission(const RequestHead &head) const;
@@ -55,7 +57,8 @@ public:
     static bool plausibleId(const std::string &id);
 
 private:
-    struct Route {
+    struct Route
+    {
         std::string method;
         std::string pattern;
         Access access;

@@ -4,9 +4,13 @@ namespace zubd {
 
 namespace {
 
-class BufferedStream final : public httplib::Stream {
+class BufferedStream final : public httplib::Stream
+{
 public:
-    BufferedStream(const std::string &in, const Peer &peer) : m_in(in), m_peer(peer) {}
+    BufferedStream(const std::string &in, const Peer &peer)
+        : m_in(in)
+        , m_peer(peer)
+    { }
 
     bool is_readable() const override { return m_at < m_in.size(); }
     bool is_writable() const override { return true; }

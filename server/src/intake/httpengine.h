@@ -8,7 +8,8 @@ namespace zubd {
 
 // The routes and handlers of cpp-httplib, fed with requests the intake has already read in
 // full; the library never touches a socket here.
-class HttpEngine : public httplib::Server {
+class HttpEngine : public httplib::Server
+{
 public:
     Intake::Reply respond(const std::string &request, const Peer &peer, bool closeAfter);
 };

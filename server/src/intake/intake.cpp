@@ -29,15 +29,24 @@ constexpr std::size_t kDrainBytes = 1024 * 1024;
 const char *reason(int status)
 {
     switch (status) {
-    case 400: return "Bad Request";
-    case 408: return "Request Timeout";
-    case 411: return "Length Required";
-    case 413: return "Payload Too Large";
-    case 415: return "Unsupported Media Type";
-    case 429: return "Too Many Requests";
-    case 431: return "Request Header Fields Too Large";
-    case 503: return "Service Unavailable";
-    default: return "Error";
+    case 400:
+        return "Bad Request";
+    case 408:
+        return "Request Timeout";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Payload Too Large";
+    case 415:
+        return "Unsupported Media Type";
+    case 429:
+        return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Error";
     }
 }
 
@@ -73,7 +82,8 @@ std::string addressText(const sockaddr_storage &ss, int &port)
 
 } // namespace
 
-struct Intake::Connection {
+struct Intake::Connection
+{
     int fd = -1;
     std::uint64_t id = 0;
     Peer peer;
@@ -92,8 +102,12 @@ struct Intake::Connection {
 };
 
 Intake::Intake(IntakeLimits limits, Admit admit, Respond respond, Submit submit, HasRoom hasRoom, Refused refused)
-    : m_limits(std::move(limits)), m_admit(std::move(admit)), m_respond(std::move(respond)),
-      m_submit(std::move(submit)), m_hasRoom(std::move(hasRoom)), m_refused(std::move(refused))
+    : m_limits(std::move(limits))
+    , m_admit(std::move(admit))
+    , m_respond(std::move(respond))
+    , m_submit(std::move(submit))
+    , m_hasRoom(std::move(hasRoom))
+    , m_refused(std::move(refused))
 {
     m_epoll = epoll_create1(EPOLL_CLOEXEC);
     m_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -304,10 +318,16 @@ void Intake::advance(Connection &c)
         }
         auto parsed = parseRequestHead(c.in, m_limits.maxHeadBytes);
         switch (parsed.status) {
-        case HeadStatus::Incomplete: return;
-        case HeadStatus::TooLarge: refuse(c, 431, "The request headers are too large.", 0); return;
-        case HeadStatus::Malformed: refuse(c, 400, "The request could not be read", 0); return;
-        case HeadStatus::Complete: break;
+        case HeadStatus::Incomplete:
+            return;
+        case HeadStatus::TooLarge:
+            refuse(c, 431, "The request headers are too large.", 0);
+            return;
+        case HeadStatus::Malformed:
+            refuse(c, 400, "The request could not be read", 0);
+            return;
+        case HeadStatus::Complete:
+            break;
         }
         c.head = std::move(parsed.head);
         c.headBytes = parsed.headBytes;

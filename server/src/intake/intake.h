@@ -15,37 +15,42 @@
 
 namespace zubd {
 
-struct Peer {
+struct Peer
+{
     std::string address;
     int port = 0;
 };
 
 // What the route table says about a request before any of its body is accepted.
-struct Admission {
-    bool takesBody = false;    // a route that reads a JSON or multipart body
+struct Admission
+{
+    bool takesBody = false; // a route that reads a JSON or multipart body
     std::size_t bodyLimit = 0; // largest body accepted
-    int lane = 0;              // which work queue runs it
+    int lane = 0; // which work queue runs it
 };
 
-struct IntakeLimits {
+struct IntakeLimits
+{
     std::size_t maxHeadBytes = 16 * 1024;
-    std::chrono::milliseconds headTimeout{10000};    // from a request's first byte to its blank line
-    std::chrono::milliseconds idleTimeout{5000};     // a kept-alive connection between requests
+    std::chrono::milliseconds headTimeout{10000}; // from a request's first byte to its blank line
+    std::chrono::milliseconds idleTimeout{5000}; // a kept-alive connection between requests
     std::chrono::milliseconds bodyIdleTimeout{10000}; // a body that stops arriving
-    std::chrono::milliseconds writeTimeout{30000};   // a reply the client stops taking
+    std::chrono::milliseconds writeTimeout{30000}; // a reply the client stops taking
     int maxConnections = 2000;
     int maxConnectionsPerAddress = 64;
     std::size_t bodyBudget = 256U * 1024U * 1024U; // bodies held in memory at once, all clients together
-    std::set<std::string> uncappedAddresses;       // trusted proxies, whose connections are many clients
+    std::set<std::string> uncappedAddresses; // trusted proxies, whose connections are many clients
 };
 
 // The front of the service: one thread owns every socket, reads each request's head and
 // body without blocking, applies the limits, and hands only complete requests to the work
 // queues. A client that sends slowly, or not at all, costs a socket and a buffer, never a
 // worker. Replies are written back by the same thread.
-class Intake {
+class Intake
+{
 public:
-    struct Reply {
+    struct Reply
+    {
         std::string bytes;
         bool close = false;
     };
@@ -71,7 +76,8 @@ public:
 
 private:
     struct Connection;
-    struct Completion {
+    struct Completion
+    {
         int fd;
         std::uint64_t id;
         Reply reply;

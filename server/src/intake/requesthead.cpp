@@ -26,8 +26,8 @@ std::string_view trimmed(std::string_view s)
 bool tokenChar(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_'
-           || c == '.' || c == '!' || c == '#' || c == '$' || c == '%' || c == '&' || c == '\'' || c == '*'
-           || c == '+' || c == '^' || c == '`' || c == '|' || c == '~';
+        || c == '.' || c == '!' || c == '#' || c == '$' || c == '%' || c == '&' || c == '\'' || c == '*' || c == '+'
+        || c == '^' || c == '`' || c == '|' || c == '~';
 }
 
 bool parseStartLine(std::string_view line, RequestHead &head)

@@ -11,10 +11,11 @@ namespace zubd {
 
 // The start line and headers of one request, read before any of its body is accepted, so
 // that limits can be applied while the body is still on the wire.
-struct RequestHead {
+struct RequestHead
+{
     std::string method;
     std::string target; // as sent, query included
-    std::string path;   // without the query
+    std::string path; // without the query
     std::string version;
     std::vector<std::pair<std::string, std::string>> headers; // names in lower case
 
@@ -29,7 +30,8 @@ struct RequestHead {
 
 enum class HeadStatus { Complete, Incomplete, Malformed, TooLarge };
 
-struct HeadParse {
+struct HeadParse
+{
     HeadStatus status = HeadStatus::Incomplete;
     RequestHead head;
     std::size_t headBytes = 0; // bytes up to and including the blank line

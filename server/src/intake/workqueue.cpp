@@ -6,10 +6,13 @@
 namespace zubd {
 
 WorkQueue::WorkQueue(std::string name, int threads, std::size_t capacity, int niceness)
-    : m_name(std::move(name)), m_capacity(capacity)
+    : m_name(std::move(name))
+    , m_capacity(capacity)
 {
     for (int i = 0; i < threads; ++i)
-        m_threads.emplace_back([this, niceness] { work(niceness); });
+        m_threads.emplace_back([this, niceness] {
+            work(niceness);
+        });
 }
 
 WorkQueue::~WorkQueue()
@@ -57,7 +60,9 @@ void WorkQueue::work(int niceness)
         std::function<void()> job;
         {
             std::unique_lock lock(m_mutex);
-            m_ready.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            m_ready.wait(lock, [this] {
+                return m_stopping || !m_jobs.empty();
+            });
             if (m_jobs.empty())
                 return;
             job = std::move(m_jobs.front());

@@ -13,7 +13,8 @@ namespace zubd {
 
 // A fixed set of threads taking jobs from a queue of bounded length. A job that finds the
 // queue full is refused at once rather than left waiting, so the caller can answer "busy".
-class WorkQueue {
+class WorkQueue
+{
 public:
     // `niceness` above 0 lowers the threads' scheduling priority, so that long CPU-bound jobs
     // yield to the quick requests of other queues.

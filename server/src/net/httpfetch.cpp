@@ -8,7 +8,8 @@ namespace zubd {
 
 namespace {
 
-struct Target {
+struct Target
+{
     std::unique_ptr<httplib::Client> client;
     std::string path;
 };

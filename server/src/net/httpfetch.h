@@ -6,13 +6,15 @@
 
 namespace zubd {
 
-struct FetchReply {
+struct FetchReply
+{
     int status = 0; // 0: no reply at all (connection refused, timeout, TLS failure)
     std::string body;
     std::string error; // what went wrong when status is 0
 };
 
-struct FormFile {
+struct FormFile
+{
     std::string name;
     std::string content;
     std::string filename;
@@ -20,22 +22,27 @@ struct FormFile {
 };
 
 // Outgoing HTTP(S) requests to the outside services this server talks to.
-class HttpFetch {
+class HttpFetch
+{
 public:
     virtual ~HttpFetch() = default;
     using Headers = std::vector<std::pair<std::string, std::string>>;
 
     virtual FetchReply get(const std::string &url, const Headers &headers) = 0;
     virtual FetchReply post(const std::string &url, const Headers &headers, const std::string &body,
-                            const std::string &contentType) = 0;
-    virtual FetchReply postMultipart(const std::string &url, const Headers &headers,
-                                     const std::vector<FormFile> &parts) = 0;
+                            const std::string &contentType)
+        = 0;
+    virtual FetchReply postMultipart(const std::string &url, const Headers &headers, const std::vector<FormFile> &parts)
+        = 0;
 };
 
 // Plain blocking requests with cpp-httplib; TLS peers are verified against the system store.
-class HttplibFetch final : public HttpFetch {
+class HttplibFetch final : public HttpFetch
+{
 public:
-    explicit HttplibFetch(int timeoutSeconds = 120) : m_timeoutSeconds(timeoutSeconds) {}
+    explicit HttplibFetch(int timeoutSeconds = 120)
+        : m_timeoutSeconds(timeoutSeconds)
+    { }
 
     FetchReply get(const std::string &url, const Headers &headers) override;
     FetchReply post(const std::string &url, const Headers &headers, const std::string &body,

@@ -85,8 +85,7 @@ bool isLoopbackHttpUrl(const std::string &text)
         return false;
     if (u->host == "localhost" || u->host == "::1")
         return true;
-    return u->host.rfind("127.", 0) == 0
-           && u->host.find_first_not_of("0123456789.") == std::string::npos;
+    return u->host.rfind("127.", 0) == 0 && u->host.find_first_not_of("0123456789.") == std::string::npos;
 }
 
 } // namespace zubd

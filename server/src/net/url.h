@@ -6,7 +6,8 @@
 namespace zubd {
 
 // The pieces of an http(s) URL that an HTTP client needs.
-struct Url {
+struct Url
+{
     std::string scheme; // "http" or "https"
     std::string host;
     int port = 0;

@@ -19,7 +19,8 @@ constexpr int kRate = 16000;
 constexpr int kIoBuffer = 32 * 1024;
 constexpr int kEstimateSeconds = 5;
 
-struct MemoryReader {
+struct MemoryReader
+{
     const std::string &data;
     std::int64_t pos = 0;
 };
@@ -44,10 +45,17 @@ std::int64_t seekPacket(void *opaque, std::int64_t offset, int whence)
         return size;
     std::int64_t target = 0;
     switch (whence & ~AVSEEK_FORCE) {
-    case SEEK_SET: target = offset; break;
-    case SEEK_CUR: target = r->pos + offset; break;
-    case SEEK_END: target = size + offset; break;
-    default: return -1;
+    case SEEK_SET:
+        target = offset;
+        break;
+    case SEEK_CUR:
+        target = r->pos + offset;
+        break;
+    case SEEK_END:
+        target = size + offset;
+        break;
+    default:
+        return -1;
     }
     if (target < 0 || target > size)
         return -1;
@@ -55,7 +63,8 @@ std::int64_t seekPacket(void *opaque, std::int64_t offset, int whence)
     return target;
 }
 
-struct IoDeleter {
+struct IoDeleter
+{
     void operator()(AVIOContext *io) const
     {
         if (io) {
@@ -64,25 +73,31 @@ struct IoDeleter {
         }
     }
 };
-struct FormatDeleter {
+struct FormatDeleter
+{
     void operator()(AVFormatContext *f) const { avformat_close_input(&f); }
 };
-struct CodecDeleter {
+struct CodecDeleter
+{
     void operator()(AVCodecContext *c) const { avcodec_free_context(&c); }
 };
-struct SwrDeleter {
+struct SwrDeleter
+{
     void operator()(SwrContext *s) const { swr_free(&s); }
 };
-struct FrameDeleter {
+struct FrameDeleter
+{
     void operator()(AVFrame *f) const { av_frame_free(&f); }
 };
-struct PacketDeleter {
+struct PacketDeleter
+{
     void operator()(AVPacket *p) const { av_packet_free(&p); }
 };
 
 using Result = Outcome<std::vector<std::int16_t>>;
 
-class Resampler {
+class Resampler
+{
 public:
     bool open(const AVCodecContext &dec)
     {
@@ -93,8 +108,8 @@ public:
             av_channel_layout_copy(&in, &dec.ch_layout);
         AVChannelLayout out = AV_CHANNEL_LAYOUT_MONO;
         SwrContext *raw = nullptr;
-        const int rc = swr_alloc_set_opts2(&raw, &out, AV_SAMPLE_FMT_S16, kRate, &in, dec.sample_fmt,
-                                           dec.sample_rate, 0, nullptr);
+        const int rc = swr_alloc_set_opts2(&raw, &out, AV_SAMPLE_FMT_S16, kRate, &in, dec.sample_fmt, dec.sample_rate,
+                                           0, nullptr);
         av_channel_layout_uninit(&in);
         m_swr.reset(raw);
         return rc >= 0 && swr_init(m_swr.get()) >= 0;
@@ -109,9 +124,9 @@ public:
         const auto at = pcm.size();
         pcm.resize(at + static_cast<std::size_t>(room));
         auto *out = reinterpret_cast<std::uint8_t *>(pcm.data() + at);
-        const int got = swr_convert(m_swr.get(), &out, room,
-                                    frame ? const_cast<const std::uint8_t **>(frame->extended_data) : nullptr,
-                                    inSamples);
+        const int got
+            = swr_convert(m_swr.get(), &out, room,
+                          frame ? const_cast<const std::uint8_t **>(frame->extended_data) : nullptr, inSamples);
         if (got < 0)
             return false;
         pcm.resize(at + static_cast<std::size_t>(got));
@@ -130,8 +145,7 @@ int refuseNestedOpen(AVFormatContext *, AVIOContext **, const char *, int, AVDic
 
 std::string tooLong(int maxSeconds)
 {
-    return "The recording is longer than this server transcribes (" + std::to_string(maxSeconds / 60)
-           + " minutes).";
+    return "The recording is longer than this server transcribes (" + std::to_string(maxSeconds / 60) + " minutes).";
 }
 
 } // namespace
@@ -219,8 +233,8 @@ Outcome<std::vector<std::int16_t>> decodeToMono16k(const std::string &bytes, int
             return Result::fail(tooLong(maxSeconds), Fault::TooLong);
         }
         if (!estimated && pcm.size() >= static_cast<std::size_t>(kEstimateSeconds * kRate) && reader.pos > 0) {
-            const auto total = static_cast<double>(pcm.size()) * static_cast<double>(bytes.size())
-                               / static_cast<double>(reader.pos);
+            const auto total
+                = static_cast<double>(pcm.size()) * static_cast<double>(bytes.size()) / static_cast<double>(reader.pos);
             pcm.reserve(static_cast<std::size_t>(
                 std::min<double>(static_cast<double>(maxSamples + kRate), total * 1.1 + kRate)));
             estimated = true;

@@ -9,7 +9,9 @@
 
 namespace zubd {
 
-Bm25::Bm25(const std::vector<std::string> &documents, double k1, double b) : m_k1(k1), m_b(b)
+Bm25::Bm25(const std::vector<std::string> &documents, double k1, double b)
+    : m_k1(k1)
+    , m_b(b)
 {
     double total = 0;
     for (const auto &d : documents) {
@@ -52,14 +54,16 @@ std::vector<Bm25::Hit> Bm25::search(const std::string &query, std::size_t limit)
         if (s > 0)
             hits.push_back(Hit{i, s});
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) { return a.score > b.score; });
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) {
+        return a.score > b.score;
+    });
     if (hits.size() > limit)
         hits.resize(limit);
     return hits;
 }
 
 std::vector<NoteText> supportingNotes(const std::string &query, const std::vector<NoteText> &candidates,
-                                     std::size_t limit, double ratio)
+                                      std::size_t limit, double ratio)
 {
     std::vector<std::string> documents;
     for (const auto &n : candidates)

@@ -9,11 +9,13 @@ namespace zubd {
 
 // Okapi BM25 over the stems of a small set of documents, built per question: a user's notes
 // fit easily in memory and change between questions.
-class Bm25 {
+class Bm25
+{
 public:
     explicit Bm25(const std::vector<std::string> &documents, double k1 = 1.2, double b = 0.75);
 
-    struct Hit {
+    struct Hit
+    {
         std::size_t index;
         double score;
     };

@@ -5,7 +5,8 @@
 
 namespace zubd {
 
-struct ChatSettings {
+struct ChatSettings
+{
     std::string baseUrl; // e.g. https://api.example.com/v1
     std::string apiKey;
     std::string model;
@@ -13,9 +14,13 @@ struct ChatSettings {
 
 // Processing by any OpenAI-compatible chat completions endpoint. User texts always travel
 // as quoted data inside the user message; the instructions live in the system message.
-class ChatProcessor final : public TextProcessor {
+class ChatProcessor final : public TextProcessor
+{
 public:
-    ChatProcessor(ChatSettings settings, HttpFetch &fetch) : m_settings(std::move(settings)), m_fetch(fetch) {}
+    ChatProcessor(ChatSettings settings, HttpFetch &fetch)
+        : m_settings(std::move(settings))
+        , m_fetch(fetch)
+    { }
 
     Outcome<std::string> clean(const std::string &transcript) override;
     Outcome<std::string> applyMode(const std::string &transcript, const std::string &modePrompt) override;

@@ -84,11 +84,12 @@ bool isThematicBreak(std::string_view s)
 
 // The blockquote and list markers a line starts with: what the line's own text is
 // contained in.
-struct Containers {
-    std::string prefix;       // the markers as written
+struct Containers
+{
+    std::string prefix; // the markers as written
     std::string continuation; // what a further line of the same innermost block starts with
-    std::string quotes;       // the blockquote markers alone, for a blank line inside them
-    bool startsItem = false;  // the innermost container is a list item this line opens
+    std::string quotes; // the blockquote markers alone, for a blank line inside them
+    bool startsItem = false; // the innermost container is a list item this line opens
     std::size_t markerAt = 0; // where that item's marker stands
     std::string_view content; // the rest of the line
 };
@@ -194,8 +195,13 @@ bool isSetextUnderline(std::string_view line)
     const auto t = trim(line);
     if (t.empty() || line.find_first_not_of(' ') > 3)
         return false;
-    return std::all_of(t.begin(), t.end(), [](char c) { return c == '='; })
-           || std::all_of(t.begin(), t.end(), [](char c) { return c == '-'; });
+    return std::all_of(t.begin(), t.end(),
+                       [](char c) {
+                           return c == '=';
+                       })
+        || std::all_of(t.begin(), t.end(), [](char c) {
+               return c == '-';
+           });
 }
 
 // The fence a line opens or closes ("```", "~~~~"), or empty.
@@ -216,8 +222,7 @@ bool isCitable(const std::string &id, const std::vector<std::string> &citable)
 }
 
 // The text without its markers; the citable ones are added to `taken`.
-std::string takeMarkers(std::string_view text, const std::vector<std::string> &citable,
-                        std::vector<std::string> &taken)
+std::string takeMarkers(std::string_view text, const std::vector<std::string> &citable, std::vector<std::string> &taken)
 {
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
@@ -251,7 +256,9 @@ std::string shapeInline(std::string_view s, const std::vector<std::string> &cita
     int brackets = 0;
     std::vector<char> emphasis;
     std::size_t code = 0; // backticks of the open code span
-    const auto nested = [&] { return brackets > 0 || !emphasis.empty() || code > 0; };
+    const auto nested = [&] {
+        return brackets > 0 || !emphasis.empty() || code > 0;
+    };
     const auto release = [&] {
         if (held.empty() || nested())
             return;
@@ -367,8 +374,26 @@ std::string markdownText(std::string_view text)
     bool digitsOnly = true;
     for (char c : flat) {
         switch (c) {
-        case '\\': case '`': case '*': case '_': case '[': case ']': case '(': case ')': case '<': case '>':
-        case '#': case '&': case '!': case '|': case '~': case '+': case '-': case '=': case '{': case '}':
+        case '\\':
+        case '`':
+        case '*':
+        case '_':
+        case '[':
+        case ']':
+        case '(':
+        case ')':
+        case '<':
+        case '>':
+        case '#':
+        case '&':
+        case '!':
+        case '|':
+        case '~':
+        case '+':
+        case '-':
+        case '=':
+        case '{':
+        case '}':
             out += '\\';
             break;
         case '.':

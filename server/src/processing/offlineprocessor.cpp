@@ -77,52 +77,89 @@ bool isQuestion(const std::string &sentence)
     const auto lower = lowerAscii(sentence);
     if (!lower.empty() && lower.back() == '?')
         return true;
-    static constexpr std::string_view starts[] = {"what ", "why ",    "how ",     "when ",    "where ",  "who ",
-                                                  "which ", "should we", "can we", "could we", "do we",   "is there",
-                                                  "are we", "i wonder", "does ",   "will we",  "shall we"};
-    return std::any_of(std::begin(starts), std::end(starts),
-                       [&](std::string_view s) { return lower.rfind(s, 0) == 0; });
+    static constexpr std::string_view starts[]
+        = {"what ",    "why ",  "how ",     "when ",  "where ",   "who ",  "which ",  "should we", "can we",
+           "could we", "do we", "is there", "are we", "i wonder", "does ", "will we", "shall we"};
+    return std::any_of(std::begin(starts), std::end(starts), [&](std::string_view s) {
+        return lower.rfind(s, 0) == 0;
+    });
 }
 
 bool isAction(const std::string &lower)
 {
-    return containsAny(lower, {" need to ", " needs to ", " have to ", " has to ", " must ", " should ",
-                               " remember to ", " don't forget ", " do not forget ", " todo ", " to-do ", " to do: ",
-                               " let's ", " i'll ", " we'll ", " i will ", " we will ", " gotta ", " got to ",
-                               " going to ", " make sure ", " follow up ", " schedule ", " call ", " email ",
-                               " send ", " buy ", " book ", " fix "});
+    return containsAny(lower,
+                       {" need to ",     " needs to ",     " have to ",       " has to ",    " must ",     " should ",
+                        " remember to ", " don't forget ", " do not forget ", " todo ",      " to-do ",    " to do: ",
+                        " let's ",       " i'll ",         " we'll ",         " i will ",    " we will ",  " gotta ",
+                        " got to ",      " going to ",     " make sure ",     " follow up ", " schedule ", " call ",
+                        " email ",       " send ",         " buy ",           " book ",      " fix "});
 }
 
 bool isTodo(const std::string &lower)
 {
-    return containsAny(lower, {" need to ", " needs to ", " have to ", " has to ", " must ", " remember to ",
-                               " don't forget ", " do not forget ", " todo ", " to-do ", " to do: ", " gotta ",
-                               " got to ", " make sure ", " i should ", " we should ", " i'll ", " i will ",
-                               " we'll ", " we will ", " let's "});
+    return containsAny(
+        lower, {" need to ",       " needs to ",  " have to ", " has to ", " must ",  " remember to ", " don't forget ",
+                " do not forget ", " todo ",      " to-do ",   " to do: ", " gotta ", " got to ",      " make sure ",
+                " i should ",      " we should ", " i'll ",    " i will ", " we'll ", " we will ",     " let's "});
 }
 
 bool isDecision(const std::string &lower)
 {
-    return containsAny(lower, {" decided ", " decide ", " decision ", " agreed ", " agree ", " going with ",
-                               " go with ", " settled ", " chose ", " choose ", " the plan is ", " we'll use ",
-                               " we will use ", " final "});
+    return containsAny(lower,
+                       {" decided ", " decide ", " decision ", " agreed ", " agree ", " going with ", " go with ",
+                        " settled ", " chose ", " choose ", " the plan is ", " we'll use ", " we will use ",
+                        " final "});
 }
 
 bool isIdea(const std::string &lower)
 {
-    return containsAny(lower, {" idea ", " ideas ", " what if ", " maybe ", " might ", " could ", " how about ",
-                               " imagine ", " it would be ", " wouldn't it ", " perhaps ", " concept ", " try "});
+    return containsAny(lower,
+                       {" idea ", " ideas ", " what if ", " maybe ", " might ", " could ", " how about ", " imagine ",
+                        " it would be ", " wouldn't it ", " perhaps ", " concept ", " try "});
 }
 
 // The todo as an instruction: "I need to call the bank tomorrow." -> "Call the bank tomorrow"
 std::string todoText(const std::string &sentence)
 {
-    static constexpr std::string_view leads[] = {
-        "and then ", "and ", "so ", "also ", "okay ", "ok ", "oh ", "then ", "i really need to ", "i need to ",
-        "we need to ", "i have to ", "we have to ", "i've got to ", "i got to ", "i gotta ", "we gotta ",
-        "remember to ", "don't forget to ", "do not forget to ", "i must ", "we must ", "i should ", "we should ",
-        "i'll ", "we'll ", "i will ", "we will ", "let's ", "let us ", "i'm going to ", "we're going to ",
-        "make sure to ", "make sure ", "todo: ", "todo ", "to do: ", "to-do: ", "please "};
+    static constexpr std::string_view leads[] = {"and then ",
+                                                 "and ",
+                                                 "so ",
+                                                 "also ",
+                                                 "okay ",
+                                                 "ok ",
+                                                 "oh ",
+                                                 "then ",
+                                                 "i really need to ",
+                                                 "i need to ",
+                                                 "we need to ",
+                                                 "i have to ",
+                                                 "we have to ",
+                                                 "i've got to ",
+                                                 "i got to ",
+                                                 "i gotta ",
+                                                 "we gotta ",
+                                                 "remember to ",
+                                                 "don't forget to ",
+                                                 "do not forget to ",
+                                                 "i must ",
+                                                 "we must ",
+                                                 "i should ",
+                                                 "we should ",
+                                                 "i'll ",
+                                                 "we'll ",
+                                                 "i will ",
+                                                 "we will ",
+                                                 "let's ",
+                                                 "let us ",
+                                                 "i'm going to ",
+                                                 "we're going to ",
+                                                 "make sure to ",
+                                                 "make sure ",
+                                                 "todo: ",
+                                                 "todo ",
+                                                 "to do: ",
+                                                 "to-do: ",
+                                                 "please "};
     std::string s = trim(sentence);
     bool stripped = true;
     while (stripped) {
@@ -176,7 +213,9 @@ std::vector<std::size_t> rankSentences(const std::vector<std::string> &all)
             sum += freq[w];
         scored.emplace_back(ws.empty() ? 0 : sum / (1.0 + static_cast<double>(ws.size()) * 0.3), i);
     }
-    std::stable_sort(scored.begin(), scored.end(), [](auto &a, auto &b) { return a.first > b.first; });
+    std::stable_sort(scored.begin(), scored.end(), [](auto &a, auto &b) {
+        return a.first > b.first;
+    });
     std::vector<std::size_t> order;
     for (auto &[score, i] : scored)
         order.push_back(i);
@@ -289,10 +328,10 @@ Outcome<std::string> OfflineProcessor::applyMode(const std::string &transcript, 
     std::vector<std::string> picked;
     for (const auto &s : all) {
         const auto lower = lowerAscii(s);
-        const bool match = intent == Intent::Actions     ? isAction(lower)
-                           : intent == Intent::Decisions ? isDecision(lower)
-                           : intent == Intent::Questions ? isQuestion(s)
-                                                         : isIdea(lower);
+        const bool match = intent == Intent::Actions ? isAction(lower)
+            : intent == Intent::Decisions            ? isDecision(lower)
+            : intent == Intent::Questions            ? isQuestion(s)
+                                                     : isIdea(lower);
         if (match)
             picked.push_back(intent == Intent::Actions ? "[ ] " + todoText(s) : s);
     }
@@ -333,10 +372,14 @@ Outcome<std::string> OfflineProcessor::answer(const std::string &question, const
             if (hits > 0)
                 scored.emplace_back(hits, i);
         }
-        std::stable_sort(scored.begin(), scored.end(), [](auto &a, auto &b) { return a.first > b.first; });
+        std::stable_sort(scored.begin(), scored.end(), [](auto &a, auto &b) {
+            return a.first > b.first;
+        });
         if (scored.size() > 2)
             scored.resize(2);
-        std::sort(scored.begin(), scored.end(), [](auto &a, auto &b) { return a.second < b.second; });
+        std::sort(scored.begin(), scored.end(), [](auto &a, auto &b) {
+            return a.second < b.second;
+        });
         std::string line;
         for (auto &[score, i] : scored)
             line += (line.empty() ? "" : " ") + all[i];
@@ -366,7 +409,9 @@ Outcome<std::string> OfflineProcessor::digest(const std::vector<DayNote> &todays
     for (const auto &n : todaysNotes)
         if (n.folder && std::find(folders.begin(), folders.end(), n.folder) == folders.end())
             folders.push_back(n.folder);
-    if (std::any_of(todaysNotes.begin(), todaysNotes.end(), [](const DayNote &n) { return !n.folder; }))
+    if (std::any_of(todaysNotes.begin(), todaysNotes.end(), [](const DayNote &n) {
+            return !n.folder;
+        }))
         folders.push_back(std::nullopt);
     for (const auto &folder : folders) {
         out += "\n\n### " + (folder ? markdownText(*folder) : std::string("No folder")) + "\n\n";

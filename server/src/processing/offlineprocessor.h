@@ -7,7 +7,8 @@ namespace zubd {
 // Rule-based processing that needs no network: filler and stutter removal, sentence
 // casing and punctuation, sentence-level extraction chosen by the prompt's intent, and
 // extractive answers with note citations.
-class OfflineProcessor final : public TextProcessor {
+class OfflineProcessor final : public TextProcessor
+{
 public:
     Outcome<std::string> clean(const std::string &transcript) override;
     Outcome<std::string> applyMode(const std::string &transcript, const std::string &modePrompt) override;

@@ -5,7 +5,8 @@
 
 namespace zubd {
 
-struct TranscriptionSettings {
+struct TranscriptionSettings
+{
     std::string baseUrl;
     std::string apiKey;
     std::string model;
@@ -13,12 +14,13 @@ struct TranscriptionSettings {
 
 // Sends the recording as it came to any OpenAI-compatible transcription endpoint, with the
 // user's dictionary words as the prompt, and reads its verbose JSON (text and timed segments).
-class OpenAiTranscriber final : public Transcriber {
+class OpenAiTranscriber final : public Transcriber
+{
 public:
     OpenAiTranscriber(TranscriptionSettings settings, HttpFetch &fetch)
-        : m_settings(std::move(settings)), m_fetch(fetch)
-    {
-    }
+        : m_settings(std::move(settings))
+        , m_fetch(fetch)
+    { }
 
     static constexpr std::size_t kPromptChars = 800;
 

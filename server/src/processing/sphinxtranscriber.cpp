@@ -33,9 +33,9 @@ std::string baseWord(const char *word)
 } // namespace
 
 SphinxTranscriber::SphinxTranscriber(std::string modelDir, int maxSeconds)
-    : m_modelDir(std::move(modelDir)), m_maxSeconds(maxSeconds)
-{
-}
+    : m_modelDir(std::move(modelDir))
+    , m_maxSeconds(maxSeconds)
+{ }
 
 SphinxTranscriber::~SphinxTranscriber()
 {

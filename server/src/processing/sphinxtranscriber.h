@@ -12,7 +12,8 @@ namespace zubd {
 
 // Offline recognition with pocketsphinx and its US English model. The decoder is loaded on
 // first use and shared; one recording is decoded at a time.
-class SphinxTranscriber final : public Transcriber {
+class SphinxTranscriber final : public Transcriber
+{
 public:
     SphinxTranscriber(std::string modelDir, int maxSeconds);
     ~SphinxTranscriber() override;

@@ -13,27 +13,32 @@ bool isWordByte(unsigned char c)
     return std::isalnum(c) || c == '\'' || c >= 0x80;
 }
 
-constexpr std::string_view kStopWords[] = {
-    "a",       "about",  "above", "after",  "again", "all",    "am",     "an",     "and",   "any",   "are",
-    "as",      "at",     "be",    "been",   "being", "but",    "by",     "can",    "could", "did",   "do",
-    "does",    "doing",  "don't", "down",   "for",   "from",   "had",    "has",    "have",  "having", "he",
-    "her",     "here",   "hers",  "him",    "his",   "how",    "i",      "i'm",    "if",    "in",    "into",
-    "is",      "it",     "it's",  "its",    "just",  "me",     "more",   "most",   "my",    "no",    "not",
-    "now",     "of",     "off",   "on",     "once",  "only",   "or",     "other",  "our",   "out",   "over",
-    "own",     "same",   "she",   "so",     "some",  "such",   "than",   "that",   "the",   "their", "them",
-    "then",    "there",  "these", "they",   "this",  "those",  "through", "to",    "too",   "under", "until",
-    "up",      "very",   "was",   "we",     "were",  "what",   "when",   "where",  "which", "while", "who",
-    "whom",    "why",    "will",  "with",   "would", "you",    "your",   "yours",  "um",    "uh",    "like",
-    "really",  "also",   "get",   "got",    "going", "gonna",  "let's",  "lets",   "should", "need", "want",
-    "think",   "know",   "yeah",  "okay",   "ok",    "well",   "s",      "t",      "re",    "ve"};
-
+constexpr std::string_view kStopWords[]
+    = {"a",     "about", "above",  "after", "again", "all",  "am",    "an",     "and",   "any",  "are",    "as",
+       "at",    "be",    "been",   "being", "but",   "by",   "can",   "could",  "did",   "do",   "does",   "doing",
+       "don't", "down",  "for",    "from",  "had",   "has",  "have",  "having", "he",    "her",  "here",   "hers",
+       "him",   "his",   "how",    "i",     "i'm",   "if",   "in",    "into",   "is",    "it",   "it's",   "its",
+       "just",  "me",    "more",   "most",  "my",    "no",   "not",   "now",    "of",    "off",  "on",     "once",
+       "only",  "or",    "other",  "our",   "out",   "over", "own",   "same",   "she",   "so",   "some",   "such",
+       "than",  "that",  "the",    "their", "them",  "then", "there", "these",  "they",  "this", "those",  "through",
+       "to",    "too",   "under",  "until", "up",    "very", "was",   "we",     "were",  "what", "when",   "where",
+       "which", "while", "who",    "whom",  "why",   "will", "with",  "would",  "you",   "your", "yours",  "um",
+       "uh",    "like",  "really", "also",  "get",   "got",  "going", "gonna",  "let's", "lets", "should", "need",
+       "want",  "think", "know",   "yeah",  "okay",  "ok",   "well",  "s",      "t",     "re",   "ve"};
 
 bool isVowelAt(std::string_view w, std::size_t i)
 {
     switch (w[i]) {
-    case 'a': case 'e': case 'i': case 'o': case 'u': return true;
-    case 'y': return i > 0 && !isVowelAt(w, i - 1);
-    default: return false;
+    case 'a':
+    case 'e':
+    case 'i':
+    case 'o':
+    case 'u':
+        return true;
+    case 'y':
+        return i > 0 && !isVowelAt(w, i - 1);
+    default:
+        return false;
     }
 }
 
@@ -64,7 +69,7 @@ bool endsShort(std::string_view w)
 {
     const auto n = w.size();
     return n >= 3 && !isVowelAt(w, n - 3) && isVowelAt(w, n - 2) && !isVowelAt(w, n - 1) && w[n - 1] != 'w'
-           && w[n - 1] != 'x' && w[n - 1] != 'y';
+        && w[n - 1] != 'x' && w[n - 1] != 'y';
 }
 
 bool endsWith(std::string_view w, std::string_view suffix)
@@ -141,7 +146,11 @@ bool isStopWord(std::string_view lowerWord)
 std::vector<std::string> contentWords(std::string_view text)
 {
     auto all = words(text);
-    all.erase(std::remove_if(all.begin(), all.end(), [](const std::string &w) { return isStopWord(w); }), all.end());
+    all.erase(std::remove_if(all.begin(), all.end(),
+                             [](const std::string &w) {
+                                 return isStopWord(w);
+                             }),
+              all.end());
     return all;
 }
 
@@ -150,7 +159,9 @@ std::string stem(std::string_view lowerWord)
     std::string w(lowerWord);
     if (endsWith(w, "'s"))
         w.resize(w.size() - 2);
-    if (w.size() < 3 || !std::all_of(w.begin(), w.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+    if (w.size() < 3 || !std::all_of(w.begin(), w.end(), [](char c) {
+            return c >= 'a' && c <= 'z';
+        }))
         return w;
     if (endsWith(w, "sses"))
         w.resize(w.size() - 2);

@@ -13,7 +13,9 @@ namespace zubd {
 enum class Fault { Input, TooLong, Backend };
 
 // A value or the text to show the user instead.
-template <typename T> struct Outcome {
+template<typename T>
+struct Outcome
+{
     std::optional<T> value;
     std::string error;
     Fault fault = Fault::Input;
@@ -26,19 +28,22 @@ template <typename T> struct Outcome {
     explicit operator bool() const { return value.has_value(); }
 };
 
-struct ChatTurn {
+struct ChatTurn
+{
     std::string role; // "user" or "assistant"
     std::string text;
 };
 
 // A note of the day with the name of its folder (none outside any folder).
-struct DayNote : NoteText {
+struct DayNote : NoteText
+{
     std::optional<std::string> folder;
 };
 
 // Everything done to texts after transcription. Dictionary corrections are applied by the
 // callers before a text reaches here, so every processor sees the user's spellings.
-class TextProcessor {
+class TextProcessor
+{
 public:
     virtual ~TextProcessor() = default;
 
@@ -47,9 +52,11 @@ public:
     // `notes` are the notes retrieved for the question, most relevant first; answers cite
     // them as [note:<id>], each citation standing directly in a paragraph's text.
     virtual Outcome<std::string> answer(const std::string &question, const std::vector<ChatTurn> &history,
-                                        const std::vector<NoteText> &notes) = 0;
+                                        const std::vector<NoteText> &notes)
+        = 0;
     // A review of the day: the notes by folder, open todos, counts; no citations.
-    virtual Outcome<std::string> digest(const std::vector<DayNote> &todaysNotes, const std::vector<Todo> &openTodos) = 0;
+    virtual Outcome<std::string> digest(const std::vector<DayNote> &todaysNotes, const std::vector<Todo> &openTodos)
+        = 0;
     virtual Outcome<std::vector<std::string>> extractTodos(const std::string &text) = 0;
 };
 

@@ -36,8 +36,7 @@ std::string throwbackLabel(std::int64_t ageDays)
     return std::to_string(ageDays / 365) + " years ago";
 }
 
-std::vector<Throwback> pickThrowbacks(const std::vector<NoteSummary> &older, std::int64_t nowMicros,
-                                      std::size_t count)
+std::vector<Throwback> pickThrowbacks(const std::vector<NoteSummary> &older, std::int64_t nowMicros, std::size_t count)
 {
     std::vector<const NoteSummary *> anniversaries;
     std::vector<const NoteSummary *> others;

@@ -8,7 +8,8 @@
 
 namespace zubd {
 
-struct Throwback {
+struct Throwback
+{
     std::string id;
     std::string label;
     std::string title;

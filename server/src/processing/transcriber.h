@@ -7,19 +7,22 @@
 
 namespace zubd {
 
-struct Segment {
+struct Segment
+{
     std::string text;
     double start = 0; // seconds
     double end = 0;
     std::string speaker; // "SPEAKER_<n>" when known
 };
 
-struct Transcript {
+struct Transcript
+{
     std::string text; // empty: no speech found
     std::vector<Segment> segments;
 };
 
-struct AudioUpload {
+struct AudioUpload
+{
     std::string bytes;
     std::string filename;
     std::string contentType;
@@ -27,7 +30,8 @@ struct AudioUpload {
     std::vector<std::string> vocabulary;
 };
 
-class Transcriber {
+class Transcriber
+{
 public:
     virtual ~Transcriber() = default;
     virtual Outcome<Transcript> transcribe(const AudioUpload &audio) = 0;

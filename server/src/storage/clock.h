@@ -7,22 +7,27 @@
 namespace zubd {
 
 // Wall-clock time in microseconds since the Unix epoch.
-class Clock {
+class Clock
+{
 public:
     virtual ~Clock() = default;
     [[nodiscard]] virtual std::int64_t nowMicros() const = 0;
 };
 
-class SystemClock final : public Clock {
+class SystemClock final : public Clock
+{
 public:
     [[nodiscard]] std::int64_t nowMicros() const override;
 };
 
 // Creation stamps: the clock's time, but strictly increasing within this process, so that
 // records made in the same microsecond still sort in the order they were made.
-class StampSource {
+class StampSource
+{
 public:
-    explicit StampSource(const Clock &clock) : m_clock(clock) {}
+    explicit StampSource(const Clock &clock)
+        : m_clock(clock)
+    { }
     std::int64_t next();
 
 private:

@@ -10,7 +10,8 @@ namespace zubd {
 
 // One open session with the database engine. Statements are written once, with $1…$n
 // placeholders, and prepared once per connection.
-class Connection {
+class Connection
+{
 public:
     virtual ~Connection() = default;
     virtual SqlRows query(std::string_view sql, const SqlParams &params = {}) = 0;
@@ -19,7 +20,8 @@ public:
 };
 
 // A pool of connections to one database.
-class Database {
+class Database
+{
 public:
     virtual ~Database() = default;
 
@@ -31,16 +33,22 @@ public:
     // Runs `work` on a connection for reads only.
     virtual void read(const std::function<void(Connection &)> &work) = 0;
 
-    template <typename F> auto writeValue(F &&f)
+    template<typename F>
+    auto writeValue(F &&f)
     {
         decltype(f(std::declval<Connection &>())) out{};
-        write([&](Connection &c) { out = f(c); });
+        write([&](Connection &c) {
+            out = f(c);
+        });
         return out;
     }
-    template <typename F> auto readValue(F &&f)
+    template<typename F>
+    auto readValue(F &&f)
     {
         decltype(f(std::declval<Connection &>())) out{};
-        read([&](Connection &c) { out = f(c); });
+        read([&](Connection &c) {
+            out = f(c);
+        });
         return out;
     }
 };

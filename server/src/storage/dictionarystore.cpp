@@ -49,9 +49,10 @@ DictionaryEntry DictionaryStore::add(const std::string &userId, const std::strin
         // same word merge their replacements one after the other instead of overwriting.
         c.query("UPDATE dictionary SET replacements = replacements WHERE user_id = $1 AND target_key = $2",
                 {userId, key});
-        const auto row = c.query("SELECT id, target, replacements FROM dictionary WHERE user_id = $1 AND target_key = $2",
-                                 {userId, key})
-                             .at(0);
+        const auto row
+            = c.query("SELECT id, target, replacements FROM dictionary WHERE user_id = $1 AND target_key = $2",
+                      {userId, key})
+                  .at(0);
         DictionaryEntry entry{row.text(0), row.text(1), parseList(row.text(2))};
         for (const auto &r : replacements)
             if (std::find(entry.replacements.begin(), entry.replacements.end(), r) == entry.replacements.end())

@@ -8,9 +8,13 @@
 
 namespace zubd {
 
-class DictionaryStore {
+class DictionaryStore
+{
 public:
-    DictionaryStore(Database &db, StampSource &stamps) : m_db(db), m_stamps(stamps) {}
+    DictionaryStore(Database &db, StampSource &stamps)
+        : m_db(db)
+        , m_stamps(stamps)
+    { }
 
     std::vector<DictionaryEntry> list(const std::string &userId);
     // A word already in the dictionary (compared without case) keeps its identifier and

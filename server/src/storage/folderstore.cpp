@@ -19,9 +19,8 @@ Folder folderFrom(const SqlRow &row, std::size_t first = 0)
 std::vector<Folder> FolderStore::list(const std::string &userId)
 {
     return m_db.readValue([&](Connection &c) {
-        const auto rows = c.query("SELECT " + std::string(kColumns)
-                                      + " FROM folders WHERE user_id = $1 ORDER BY created_at, id",
-                                  {userId});
+        const auto rows = c.query(
+            "SELECT " + std::string(kColumns) + " FROM folders WHERE user_id = $1 ORDER BY created_at, id", {userId});
         std::vector<Folder> out;
         for (const auto &row : rows)
             out.push_back(folderFrom(row));
@@ -42,8 +41,8 @@ Folder FolderStore::create(const std::string &userId, const std::string &name)
 std::optional<Folder> FolderStore::get(const std::string &userId, const std::string &id)
 {
     return m_db.readValue([&](Connection &c) -> std::optional<Folder> {
-        const auto rows = c.query("SELECT " + std::string(kColumns) + " FROM folders WHERE id = $1 AND user_id = $2",
-                                  {id, userId});
+        const auto rows
+            = c.query("SELECT " + std::string(kColumns) + " FROM folders WHERE id = $1 AND user_id = $2", {id, userId});
         if (rows.empty())
             return std::nullopt;
         return folderFrom(rows.front());
@@ -82,7 +81,9 @@ bool FolderStore::patch(const std::string &userId, const std::string &id, const 
     sql += " WHERE id = $" + std::to_string(params.size());
     params.push_back(userId);
     sql += " AND user_id = $" + std::to_string(params.size()) + " RETURNING id";
-    return m_db.writeValue([&](Connection &c) { return !c.query(sql, params).empty(); });
+    return m_db.writeValue([&](Connection &c) {
+        return !c.query(sql, params).empty();
+    });
 }
 
 bool FolderStore::remove(const std::string &userId, const std::string &id)

@@ -9,9 +9,13 @@
 
 namespace zubd {
 
-class FolderStore {
+class FolderStore
+{
 public:
-    FolderStore(Database &db, StampSource &stamps) : m_db(db), m_stamps(stamps) {}
+    FolderStore(Database &db, StampSource &stamps)
+        : m_db(db)
+        , m_stamps(stamps)
+    { }
 
     std::vector<Folder> list(const std::string &userId);
     Folder create(const std::string &userId, const std::string &name);

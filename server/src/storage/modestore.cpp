@@ -7,8 +7,8 @@ namespace zubd {
 std::vector<Mode> ModeStore::list(const std::string &userId)
 {
     return m_db.readValue([&](Connection &c) {
-        const auto rows =
-            c.query("SELECT id, name, prompt FROM modes WHERE user_id = $1 ORDER BY created_at, id", {userId});
+        const auto rows
+            = c.query("SELECT id, name, prompt FROM modes WHERE user_id = $1 ORDER BY created_at, id", {userId});
         std::vector<Mode> out;
         for (const auto &row : rows)
             out.push_back(Mode{row.text(0), row.text(1), row.text(2)});
@@ -31,11 +31,10 @@ bool ModeStore::patch(const std::string &userId, const std::string &id, const st
 {
     return m_db.writeValue([&](Connection &c) {
         // COALESCE keeps what the request left out.
-        return !c
-                    .query("UPDATE modes SET name = COALESCE($1, name), prompt = COALESCE($2, prompt) "
-                           "WHERE id = $3 AND user_id = $4 RETURNING id",
-                           {name ? SqlValue(*name) : SqlValue(nullptr), prompt ? SqlValue(*prompt) : SqlValue(nullptr),
-                            id, userId})
+        return !c.query("UPDATE modes SET name = COALESCE($1, name), prompt = COALESCE($2, prompt) "
+                        "WHERE id = $3 AND user_id = $4 RETURNING id",
+                        {name ? SqlValue(*name) : SqlValue(nullptr), prompt ? SqlValue(*prompt) : SqlValue(nullptr), id,
+                         userId})
                     .empty();
     });
 }

@@ -9,9 +9,13 @@
 
 namespace zubd {
 
-class ModeStore {
+class ModeStore
+{
 public:
-    ModeStore(Database &db, StampSource &stamps) : m_db(db), m_stamps(stamps) {}
+    ModeStore(Database &db, StampSource &stamps)
+        : m_db(db)
+        , m_stamps(stamps)
+    { }
 
     std::vector<Mode> list(const std::string &userId);
     Mode create(const std::string &userId, const std::string &name, const std::string &prompt);

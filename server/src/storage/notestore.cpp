@@ -12,9 +12,9 @@ namespace {
 // Previews are cut in SQL so that lists never carry whole transcripts out of the engine; the
 // one character more tells whether the text goes on.
 constexpr std::string_view kSummaryColumns = "id, title, created_at, substr(raw, 1, 161), folder_id";
-constexpr std::string_view kNoteColumns =
-    "id, title, created_at, substr(raw, 1, 161), folder_id, raw, clean, mode_output, active_mode, duration_sec, "
-    "segments, related_ids";
+constexpr std::string_view kNoteColumns
+    = "id, title, created_at, substr(raw, 1, 161), folder_id, raw, clean, mode_output, active_mode, duration_sec, "
+      "segments, related_ids";
 
 // Marks the index puts around each match in a note's text; dropped before the text leaves.
 constexpr char kMatchStart = '\x01';
@@ -75,8 +75,9 @@ std::string tidied(std::string_view piece, bool cutAtEnd)
 {
     auto out = squeezeSpaces(piece);
     if (cutAtEnd)
-        while (!out.empty() && (out.back() == ' ' || out.back() == ',' || out.back() == ';' || out.back() == ':'
-                                || out.back() == '-' || out.back() == '('))
+        while (!out.empty()
+               && (out.back() == ' ' || out.back() == ',' || out.back() == ';' || out.back() == ':' || out.back() == '-'
+                   || out.back() == '('))
             out.pop_back();
     return out;
 }
@@ -91,7 +92,6 @@ NoteSummary summaryFrom(const SqlRow &row)
     s.folderId = row.optionalText(4);
     return s;
 }
-
 
 Note noteFrom(const SqlRow &row)
 {
@@ -144,7 +144,9 @@ std::vector<std::string> indexTerms(const std::string &query)
 {
     std::vector<std::string> terms;
     for (const auto &word : contentWords(query)) {
-        if (std::any_of(word.begin(), word.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80U; }))
+        if (std::any_of(word.begin(), word.end(), [](char ch) {
+                return static_cast<unsigned char>(ch) >= 0x80U;
+            }))
             continue;
         std::string term;
         for (std::size_t i = 0; i <= word.size(); ++i) {
@@ -261,8 +263,7 @@ NoteStore::PatchResult NoteStore::patch(const std::string &userId, const std::st
 
     return m_db.writeValue([&](Connection &c) {
         if (p.folderId && p.folderId->has_value()) {
-            const auto folder =
-                c.query("SELECT 1 FROM folders WHERE id = $1 AND user_id = $2", {**p.folderId, userId});
+            const auto folder = c.query("SELECT 1 FROM folders WHERE id = $1 AND user_id = $2", {**p.folderId, userId});
             if (folder.empty())
                 return PatchResult::NoSuchFolder;
         }
@@ -316,21 +317,23 @@ std::vector<NoteText> NoteStore::askable(const std::string &userId, const std::s
             match += ")";
             // Ranked inside the index first; only the best few candidates are joined, so a
             // common word costs one pass over the index rather than a join per matching note.
-            return textsFrom(c.query(std::string("SELECT n.id, n.title, ") + text
-                                         + ", n.created_at FROM (SELECT note_id, bm25(notes_search, 0.0, 0.0, 2.0, 1.0) "
-                                           "AS score FROM notes_search WHERE notes_search MATCH $1 ORDER BY score "
-                                           "LIMIT $4) s JOIN notes n ON n.id = s.note_id "
-                                           "LEFT JOIN folders f ON f.id = n.folder_id WHERE n.user_id = $2 AND "
-                                         + askableFolder + " ORDER BY s.score LIMIT $3",
-                                     {match, userId, static_cast<std::int64_t>(limit),
-                                      static_cast<std::int64_t>(limit * kCandidatesPerAnswer)}));
+            return textsFrom(
+                c.query(std::string("SELECT n.id, n.title, ") + text
+                            + ", n.created_at FROM (SELECT note_id, bm25(notes_search, 0.0, 0.0, 2.0, 1.0) "
+                              "AS score FROM notes_search WHERE notes_search MATCH $1 ORDER BY score "
+                              "LIMIT $4) s JOIN notes n ON n.id = s.note_id "
+                              "LEFT JOIN folders f ON f.id = n.folder_id WHERE n.user_id = $2 AND "
+                            + askableFolder + " ORDER BY s.score LIMIT $3",
+                        {match, userId, static_cast<std::int64_t>(limit),
+                         static_cast<std::int64_t>(limit * kCandidatesPerAnswer)}));
         }
         std::string tsquery;
         for (std::size_t i = 0; i < terms.size(); ++i)
             tsquery += (i ? " | " : "") + terms[i];
         return textsFrom(c.query(std::string("SELECT n.id, n.title, ") + text
                                      + ", n.created_at FROM notes n LEFT JOIN folders f ON f.id = n.folder_id "
-                                       "WHERE n.user_id = $1 AND " + askableFolder
+                                       "WHERE n.user_id = $1 AND "
+                                     + askableFolder
                                      + " AND n.search @@ to_tsquery('english', $2) "
                                        "ORDER BY ts_rank(n.search, to_tsquery('english', $2)) DESC, n.created_at DESC "
                                        "LIMIT $3",
@@ -429,8 +432,8 @@ std::vector<NoteSummary> NoteStore::olderThan(const std::string &userId, std::in
 NoteStore::Totals NoteStore::totals(const std::string &userId)
 {
     return m_db.readValue([&](Connection &c) {
-        const auto rows =
-            c.query("SELECT COUNT(*), COALESCE(SUM(duration_sec), 0) FROM notes WHERE user_id = $1", {userId});
+        const auto rows
+            = c.query("SELECT COUNT(*), COALESCE(SUM(duration_sec), 0) FROM notes WHERE user_id = $1", {userId});
         return Totals{rows.front().integer(0), rows.front().real(1)};
     });
 }

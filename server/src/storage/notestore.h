@@ -10,14 +10,18 @@
 
 namespace zubd {
 
-class NoteStore {
+class NoteStore
+{
 public:
     // Both counted in characters, an ellipsis included.
     static constexpr std::size_t kPreviewChars = 160;
     static constexpr std::size_t kSnippetChars = 200;
     static constexpr std::size_t kSearchResults = 50;
 
-    NoteStore(Database &db, StampSource &stamps) : m_db(db), m_stamps(stamps) {}
+    NoteStore(Database &db, StampSource &stamps)
+        : m_db(db)
+        , m_stamps(stamps)
+    { }
 
     std::vector<NoteSummary> list(const std::string &userId);
     Note create(const std::string &userId, const std::string &title);
@@ -55,7 +59,8 @@ public:
     // Notes made before `beforeMicros`, oldest first, with their previews.
     std::vector<NoteSummary> olderThan(const std::string &userId, std::int64_t beforeMicros, int limit);
 
-    struct Totals {
+    struct Totals
+    {
         std::int64_t notes = 0;
         double seconds = 0;
     };

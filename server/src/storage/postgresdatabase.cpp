@@ -14,7 +14,8 @@ namespace zubd {
 
 namespace {
 
-struct ResultDeleter {
+struct ResultDeleter
+{
     void operator()(PGresult *r) const { PQclear(r); }
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
@@ -25,10 +26,12 @@ constexpr const char *kForeignKeyViolation = "23503";
 
 } // namespace
 
-class PostgresConnection final : public Connection {
+class PostgresConnection final : public Connection
+{
 public:
     PostgresConnection(const std::string &url, const PostgresDatabase::Settings &settings)
-        : m_url(url), m_settings(settings)
+        : m_url(url)
+        , m_settings(settings)
     {
         connect();
     }
@@ -57,8 +60,8 @@ public:
                 texts[i] = std::get<std::string>(p);
             values[i] = texts[i].c_str();
         }
-        Result r(PQexecPrepared(m_conn, name.c_str(), static_cast<int>(params.size()), values.data(), nullptr,
-                                nullptr, 0));
+        Result r(
+            PQexecPrepared(m_conn, name.c_str(), static_cast<int>(params.size()), values.data(), nullptr, nullptr, 0));
         check(r.get());
         SqlRows rows;
         const int n = PQntuples(r.get());
@@ -107,10 +110,10 @@ private:
         const std::string connectTimeout = std::to_string(m_settings.connectTimeoutSeconds);
         const std::string options = "-c statement_timeout=" + std::to_string(m_settings.statementTimeoutMs);
         const std::string idle = std::to_string(m_settings.keepaliveIdleSeconds);
-        const char *keys[] = {"connect_timeout", "options", "keepalives", "keepalives_idle", "keepalives_interval",
-                              "keepalives_count", "dbname", nullptr};
-        const char *values[] = {connectTimeout.c_str(), options.c_str(), "1", idle.c_str(), "10", "3", m_url.c_str(),
-                                nullptr};
+        const char *keys[] = {"connect_timeout",     "options",          "keepalives", "keepalives_idle",
+                              "keepalives_interval", "keepalives_count", "dbname",     nullptr};
+        const char *values[]
+            = {connectTimeout.c_str(), options.c_str(), "1", idle.c_str(), "10", "3", m_url.c_str(), nullptr};
         m_conn = PQconnectdbParams(keys, values, 1);
         if (PQstatus(m_conn) != CONNECTION_OK)
             throw UnavailableError(std::string("cannot connect to PostgreSQL: ") + PQerrorMessage(m_conn));
@@ -166,7 +169,8 @@ private:
 };
 
 PostgresDatabase::PostgresDatabase(const std::string &url, Settings settings)
-    : m_url(url), m_settings(settings)
+    : m_url(url)
+    , m_settings(settings)
 {
     m_settings.poolSize = std::max(1, m_settings.poolSize);
     m_all.push_back(std::make_unique<PostgresConnection>(url, m_settings));
@@ -203,8 +207,7 @@ void PostgresDatabase::migrate(PostgresConnection &c)
     } catch (...) {
         try {
             c.script("ROLLBACK");
-        } catch (const StorageError &) {
-        }
+        } catch (const StorageError &) { }
         throw;
     }
 }
@@ -229,8 +232,11 @@ PostgresConnection &PostgresDatabase::acquire()
         m_all.push_back(std::move(fresh));
         return *m_all.back();
     }
-    const auto wait = std::chrono::seconds(m_settings.connectTimeoutSeconds) + std::chrono::milliseconds(m_settings.statementTimeoutMs);
-    if (!m_poolReady.wait_for(lock, wait, [this] { return !m_free.empty(); }))
+    const auto wait = std::chrono::seconds(m_settings.connectTimeoutSeconds)
+        + std::chrono::milliseconds(m_settings.statementTimeoutMs);
+    if (!m_poolReady.wait_for(lock, wait, [this] {
+            return !m_free.empty();
+        }))
         throw UnavailableError("no PostgreSQL connection became free in time");
     PostgresConnection *c = m_free.back();
     m_free.pop_back();
@@ -261,8 +267,7 @@ void PostgresDatabase::run(PostgresConnection &c, bool transaction, const std::f
         // already lost the transaction.
         try {
             c.script("ROLLBACK");
-        } catch (const StorageError &) {
-        }
+        } catch (const StorageError &) { }
         throw;
     }
 }

@@ -17,9 +17,11 @@ class PostgresConnection;
 // never need more. A database that cannot be reached, or a statement that runs too long,
 // fails with UnavailableError; a read that finds its connection lost is retried once on a
 // new one.
-class PostgresDatabase final : public Database {
+class PostgresDatabase final : public Database
+{
 public:
-    struct Settings {
+    struct Settings
+    {
         int poolSize = 8;
         int connectTimeoutSeconds = 5;
         int statementTimeoutMs = 15000;

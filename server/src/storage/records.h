@@ -7,7 +7,8 @@
 
 namespace zubd {
 
-struct User {
+struct User
+{
     std::string id;
     std::string name;
     std::string email;
@@ -15,7 +16,8 @@ struct User {
     std::string hotkey;
 };
 
-struct NoteSummary {
+struct NoteSummary
+{
     std::string id;
     std::string title;
     std::int64_t createdAt = 0;
@@ -23,7 +25,8 @@ struct NoteSummary {
     std::optional<std::string> folderId;
 };
 
-struct Note : NoteSummary {
+struct Note : NoteSummary
+{
     std::string raw;
     std::string clean;
     std::optional<std::string> modeOutput;
@@ -34,13 +37,15 @@ struct Note : NoteSummary {
 };
 
 // A note found by a search: its list entry and the stretch of its text around the first match.
-struct NoteHit : NoteSummary {
+struct NoteHit : NoteSummary
+{
     std::string snippet;
 };
 
 // Members absent from a PATCH stay as they are; `folderId` distinguishes "absent" from
 // "set to null".
-struct NotePatch {
+struct NotePatch
+{
     std::optional<std::string> title;
     std::optional<std::string> raw;
     std::optional<std::string> clean;
@@ -52,14 +57,16 @@ struct NotePatch {
 };
 
 // The text of a note as the processors read it: the cleaned text when there is one.
-struct NoteText {
+struct NoteText
+{
     std::string id;
     std::string title;
     std::string text;
     std::int64_t createdAt = 0;
 };
 
-struct Folder {
+struct Folder
+{
     std::string id;
     std::string name;
     bool extractTodos = true;
@@ -67,20 +74,23 @@ struct Folder {
     bool autoLink = true;
 };
 
-struct FolderPatch {
+struct FolderPatch
+{
     std::optional<std::string> name;
     std::optional<bool> extractTodos;
     std::optional<bool> includeInAsk;
     std::optional<bool> autoLink;
 };
 
-struct Mode {
+struct Mode
+{
     std::string id;
     std::string name;
     std::string prompt;
 };
 
-struct Todo {
+struct Todo
+{
     std::string id;
     std::string text;
     bool done = false;
@@ -89,7 +99,8 @@ struct Todo {
     std::optional<std::string> folderName;
 };
 
-struct DictionaryEntry {
+struct DictionaryEntry
+{
     std::string id;
     std::string target;
     std::vector<std::string> replacements;

@@ -24,7 +24,8 @@ std::string toSqlitePlaceholders(std::string_view sql)
 
 } // namespace
 
-class SqliteConnection final : public Connection {
+class SqliteConnection final : public Connection
+{
 public:
     SqliteConnection(const std::string &path, SqliteDatabase::Sync sync)
     {
@@ -169,7 +170,9 @@ void SqliteDatabase::migrate(SqliteConnection &c)
 SqliteConnection &SqliteDatabase::acquire()
 {
     std::unique_lock lock(m_poolMutex);
-    m_poolReady.wait(lock, [this] { return !m_free.empty(); });
+    m_poolReady.wait(lock, [this] {
+        return !m_free.empty();
+    });
     SqliteConnection *c = m_free.back();
     m_free.pop_back();
     return *c;
@@ -198,8 +201,7 @@ void SqliteDatabase::write(const std::function<void(Connection &)> &work)
             // already ended the transaction.
             try {
                 c.script("ROLLBACK");
-            } catch (const StorageError &) {
-            }
+            } catch (const StorageError &) { }
             throw;
         }
     } catch (...) {

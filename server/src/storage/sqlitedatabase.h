@@ -14,7 +14,8 @@ class SqliteConnection;
 
 // SQLite in WAL mode with a small pool of connections: readers run side by side, writers
 // take turns through one lock so that no transaction ever waits on SQLITE_BUSY.
-class SqliteDatabase final : public Database {
+class SqliteDatabase final : public Database
+{
 public:
     enum class Sync { Normal, Full };
 

@@ -14,9 +14,12 @@ using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>
 using SqlParams = std::vector<SqlValue>;
 
 // One result row. Both engines hand back cells as text (or null), converted on access.
-class SqlRow {
+class SqlRow
+{
 public:
-    explicit SqlRow(std::vector<std::optional<std::string>> cells) : m_cells(std::move(cells)) {}
+    explicit SqlRow(std::vector<std::optional<std::string>> cells)
+        : m_cells(std::move(cells))
+    { }
 
     [[nodiscard]] bool isNull(std::size_t i) const { return !m_cells.at(i).has_value(); }
     [[nodiscard]] std::string text(std::size_t i) const { return m_cells.at(i).value_or(std::string()); }
@@ -33,20 +36,22 @@ using SqlRows = std::vector<SqlRow>;
 
 // Thrown by the engines for failures the caller cannot repair (lost connection, full disk,
 // schema newer than this binary). The router turns it into a 500 without details.
-class StorageError : public std::runtime_error {
+class StorageError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
 
 // A violated constraint: a unique key ("already exists"), or a reference to a record that
 // is gone (often deleted by a request that raced this one).
-class ConstraintError : public StorageError {
+class ConstraintError : public StorageError
+{
 public:
     enum class Kind { Unique, MissingReference, Other };
     explicit ConstraintError(const std::string &message, Kind kind = Kind::Unique)
-        : StorageError(message), m_kind(kind)
-    {
-    }
+        : StorageError(message)
+        , m_kind(kind)
+    { }
     [[nodiscard]] Kind kind() const { return m_kind; }
 
 private:
@@ -54,7 +59,8 @@ private:
 };
 
 // The database could not be reached or stopped answering in time; worth a 503, not a 500.
-class UnavailableError : public StorageError {
+class UnavailableError : public StorageError
+{
 public:
     using StorageError::StorageError;
 };

@@ -7,11 +7,11 @@ namespace zubd {
 std::vector<Todo> TodoStore::select(const std::string &userId, bool openOnly)
 {
     return m_db.readValue([&](Connection &c) {
-        const auto rows = c.query(
-            "SELECT t.id, t.text, t.done, t.note_id, COALESCE(n.title, ''), f.name FROM todos t "
-            "LEFT JOIN notes n ON n.id = t.note_id LEFT JOIN folders f ON f.id = n.folder_id "
-            "WHERE t.user_id = $1 AND ($2 = 0 OR t.done = 0) ORDER BY t.done, t.created_at DESC, t.id",
-            {userId, std::int64_t{openOnly}});
+        const auto rows
+            = c.query("SELECT t.id, t.text, t.done, t.note_id, COALESCE(n.title, ''), f.name FROM todos t "
+                      "LEFT JOIN notes n ON n.id = t.note_id LEFT JOIN folders f ON f.id = n.folder_id "
+                      "WHERE t.user_id = $1 AND ($2 = 0 OR t.done = 0) ORDER BY t.done, t.created_at DESC, t.id",
+                      {userId, std::int64_t{openOnly}});
         std::vector<Todo> out;
         for (const auto &row : rows)
             out.push_back(
@@ -56,10 +56,10 @@ std::vector<Todo> TodoStore::addExtracted(const std::string &userId, const std::
             c.query("INSERT INTO todos (id, user_id, note_id, text, created_at) VALUES ($1, $2, $3, $4, $5) "
                     "ON CONFLICT (note_id, text) DO NOTHING",
                     {newId(), userId, noteId, text, m_stamps.next()});
-            const auto row =
-                c.query("SELECT id, done FROM todos WHERE note_id = $1 AND text = $2", {noteId, text}).at(0);
-            out.push_back(Todo{row.text(0), text, row.boolean(1), noteId, note.front().text(0),
-                               note.front().optionalText(1)});
+            const auto row
+                = c.query("SELECT id, done FROM todos WHERE note_id = $1 AND text = $2", {noteId, text}).at(0);
+            out.push_back(
+                Todo{row.text(0), text, row.boolean(1), noteId, note.front().text(0), note.front().optionalText(1)});
         }
         return out;
     });
@@ -68,9 +68,8 @@ std::vector<Todo> TodoStore::addExtracted(const std::string &userId, const std::
 bool TodoStore::setDone(const std::string &userId, const std::string &id, bool done)
 {
     return m_db.writeValue([&](Connection &c) {
-        return !c
-                    .query("UPDATE todos SET done = $1, done_at = $2 WHERE id = $3 AND user_id = $4 RETURNING id",
-                           {std::int64_t{done}, done ? SqlValue(m_stamps.next()) : SqlValue(nullptr), id, userId})
+        return !c.query("UPDATE todos SET done = $1, done_at = $2 WHERE id = $3 AND user_id = $4 RETURNING id",
+                        {std::int64_t{done}, done ? SqlValue(m_stamps.next()) : SqlValue(nullptr), id, userId})
                     .empty();
     });
 }

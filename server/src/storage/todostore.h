@@ -9,9 +9,13 @@
 
 namespace zubd {
 
-class TodoStore {
+class TodoStore
+{
 public:
-    TodoStore(Database &db, StampSource &stamps) : m_db(db), m_stamps(stamps) {}
+    TodoStore(Database &db, StampSource &stamps)
+        : m_db(db)
+        , m_stamps(stamps)
+    { }
 
     // Display order: open todos first, newest first within each group.
     std::vector<Todo> list(const std::string &userId);

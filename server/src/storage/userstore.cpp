@@ -105,21 +105,24 @@ std::optional<std::string> UserStore::userForToken(const std::string &tokenHash)
 
 void UserStore::endSession(const std::string &tokenHash)
 {
-    m_db.write([&](Connection &c) { c.query("DELETE FROM sessions WHERE token_hash = $1", {tokenHash}); });
+    m_db.write([&](Connection &c) {
+        c.query("DELETE FROM sessions WHERE token_hash = $1", {tokenHash});
+    });
     std::unique_lock lock(m_cacheMutex);
     m_sessionCache.erase(tokenHash);
 }
 
 void UserStore::setHotkey(const std::string &userId, const std::string &hotkey)
 {
-    m_db.write([&](Connection &c) { c.query("UPDATE users SET hotkey = $1 WHERE id = $2", {hotkey, userId}); });
+    m_db.write([&](Connection &c) {
+        c.query("UPDATE users SET hotkey = $1 WHERE id = $2", {hotkey, userId});
+    });
 }
 
 void UserStore::markOnboarded(const std::string &userId)
 {
     m_db.write([&](Connection &c) {
-        c.query("UPDATE users SET onboarded_at = $1 WHERE id = $2 AND onboarded_at IS NULL",
-                {m_stamps.next(), userId});
+        c.query("UPDATE users SET onboarded_at = $1 WHERE id = $2 AND onboarded_at IS NULL", {m_stamps.next(), userId});
     });
 }
 

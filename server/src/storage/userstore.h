@@ -12,17 +12,21 @@
 
 namespace zubd {
 
-struct Credentials {
+struct Credentials
+{
     std::string userId;
     std::string passwordHash;
 };
 
-class UserStore {
+class UserStore
+{
 public:
     UserStore(Database &db, StampSource &stamps, const Clock &clock, std::int64_t sessionIdleSeconds)
-        : m_db(db), m_stamps(stamps), m_clock(clock), m_idleMicros(sessionIdleSeconds * 1'000'000)
-    {
-    }
+        : m_db(db)
+        , m_stamps(stamps)
+        , m_clock(clock)
+        , m_idleMicros(sessionIdleSeconds * 1'000'000)
+    { }
 
     // nullopt when the e-mail address is already taken.
     std::optional<User> create(const std::string &name, const std::string &email, const std::string &passwordHash);
@@ -53,7 +57,8 @@ private:
     // Saves a query on most requests. Entries live only briefly, because other instances
     // on the same database may end a session at any time. Cleared when it grows past the
     // limit.
-    struct Cached {
+    struct Cached
+    {
         std::string userId;
         std::int64_t until = 0;
     };

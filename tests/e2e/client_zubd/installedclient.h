@@ -12,8 +12,7 @@ struct Client
     explicit Client(const QUrl &base)
         : api(base, tokens, QString())
         , service(api)
-    {
-    }
+    { }
     MemoryTokenStore tokens;
     NetworkApiClient api;
     ServiceApi service;

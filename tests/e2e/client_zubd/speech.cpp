@@ -31,22 +31,23 @@ SpokenRecording speakToWebm(const QString &sentence, const QString &workFolder)
     const QString wav = workFolder + QStringLiteral("/speech.wav");
     const QString webm = workFolder + QStringLiteral("/recording.webm");
 
-    recording.error = run(QStringLiteral("espeak-ng"), {QStringLiteral("-s"), QStringLiteral("140"),
-                                                        QStringLiteral("-w"), wav, sentence});
+    recording.error = run(QStringLiteral("espeak-ng"),
+                          {QStringLiteral("-s"), QStringLiteral("140"), QStringLiteral("-w"), wav, sentence});
     if (!recording.error.isEmpty())
         return recording;
-    recording.error = run(QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
-                                                     QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"),
-                                                     wav, QStringLiteral("-c:a"), QStringLiteral("libopus"),
-                                                     QStringLiteral("-b:a"), QStringLiteral("32k"), webm});
+    recording.error = run(QStringLiteral("ffmpeg"),
+                          {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                           QStringLiteral("-y"), QStringLiteral("-i"), wav, QStringLiteral("-c:a"),
+                           QStringLiteral("libopus"), QStringLiteral("-b:a"), QStringLiteral("32k"), webm});
     if (!recording.error.isEmpty())
         return recording;
 
     QByteArray duration;
-    recording.error = run(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
-                                                      QStringLiteral("-show_entries"), QStringLiteral("format=duration"),
-                                                      QStringLiteral("-of"), QStringLiteral("default=nw=1:nk=1"), webm},
-                          &duration);
+    recording.error
+        = run(QStringLiteral("ffprobe"),
+              {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+               QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("default=nw=1:nk=1"), webm},
+              &duration);
     if (!recording.error.isEmpty())
         return recording;
     bool parsed = false;

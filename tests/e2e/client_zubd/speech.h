@@ -9,7 +9,7 @@ struct SpokenRecording
 {
     QByteArray webm;
     int durationSec = 0; // whole seconds, as the client reports a recording's length
-    QString error;       // set when a tool was missing or failed
+    QString error; // set when a tool was missing or failed
 };
 
 SpokenRecording speakToWebm(const QString &sentence, const QString &workFolder);

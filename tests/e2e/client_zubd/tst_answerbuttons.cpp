@@ -64,9 +64,9 @@ private:
                 return;
             const QJsonObject message{{u"role"_s, u"assistant"_s},
                                       {u"content"_s, contentFor(buffer->mid(headEnd + 4, bodyLength))}};
-            const QByteArray reply =
-                QJsonDocument(QJsonObject{{u"choices"_s, QJsonArray{QJsonObject{{u"message"_s, message}}}}})
-                    .toJson(QJsonDocument::Compact);
+            const QByteArray reply
+                = QJsonDocument(QJsonObject{{u"choices"_s, QJsonArray{QJsonObject{{u"message"_s, message}}}}})
+                      .toJson(QJsonDocument::Compact);
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
                           + QByteArray::number(reply.size()) + "\r\n\r\n" + reply);
             socket->disconnectFromHost();
@@ -225,11 +225,13 @@ void AnswerButtonsTest::everyCitationIsAButtonToANote_data()
     for (const zubdtest::LabelledQuestion &q : zubdtest::labelledQuestions()) {
         const QString question = QString::fromUtf8(q.question.data(), qsizetype(q.question.size()));
         const QByteArray name(q.name.data(), qsizetype(q.name.size()));
-        QTest::newRow(QByteArray("offline " + name).constData()) << false << QString() << question << !q.answeredBy.empty();
+        QTest::newRow(QByteArray("offline " + name).constData())
+            << false << QString() << question << !q.answeredBy.empty();
     }
     const QStringList shapes{u"tight list"_s, u"emphasis"_s, u"heading"_s, u"link"_s, u"made-up id"_s};
     for (const QString &shape : shapes) {
-        QTest::newRow(qPrintable(u"chat, %1, decide"_s.arg(shape))) << true << shape << u"What did we decide?"_s << true;
+        QTest::newRow(qPrintable(u"chat, %1, decide"_s.arg(shape)))
+            << true << shape << u"What did we decide?"_s << true;
         QTest::newRow(qPrintable(u"chat, %1, car service"_s.arg(shape)))
             << true << shape << u"How much will the car service cost?"_s << true;
         QTest::newRow(qPrintable(u"chat, %1, unrelated"_s.arg(shape)))

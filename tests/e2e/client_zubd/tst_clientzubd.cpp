@@ -253,8 +253,9 @@ void ClientZubdTest::recordingBecomesAProcessedNote()
     QVERIFY(heard->answered);
     QVERIFY2(heard->status == 200, qPrintable(QString::number(heard->status) + u' ' + heard->error));
     m_transcript = heard->transcript;
-    const bool recognised = std::any_of(contentWords.begin(), contentWords.end(),
-                                        [&](const QString &word) { return m_transcript.contains(word); });
+    const bool recognised = std::any_of(contentWords.begin(), contentWords.end(), [&](const QString &word) {
+        return m_transcript.contains(word);
+    });
     QVERIFY2(recognised, qPrintable(u"transcript: "_s + m_transcript));
     QVERIFY(heard->segments.has_value());
     QVERIFY(!heard->segments->isEmpty());
@@ -384,8 +385,9 @@ void ClientZubdTest::listsAndStatisticsAgree()
 
     AWAIT(todos, Fetched<QList<Todo>>, service.listTodos(context, done));
     QVERIFY(todos->ok());
-    const auto listed = std::find_if(todos->data->begin(), todos->data->end(),
-                                     [&](const Todo &todo) { return todo.id == added->data->id; });
+    const auto listed = std::find_if(todos->data->begin(), todos->data->end(), [&](const Todo &todo) {
+        return todo.id == added->data->id;
+    });
     QVERIFY(listed != todos->data->end());
     QVERIFY(listed->done);
 }
@@ -441,8 +443,9 @@ void ClientZubdTest::foldersModesAndDictionaryFollowTheWrites()
 
     // Outer none: the note was not listed; inner none: it is in no folder.
     const auto folderOfSpokenNote = [&]() -> std::optional<std::optional<QString>> {
-        const auto notes = awaitReply<Fetched<QList<Note>>>(
-            [&](const QObject *context, auto done) { service.listNotes(context, done); });
+        const auto notes = awaitReply<Fetched<QList<Note>>>([&](const QObject *context, auto done) {
+            service.listNotes(context, done);
+        });
         if (!notes || !notes->data)
             return std::nullopt;
         for (const Note &note : *notes->data) {
@@ -468,12 +471,14 @@ void ClientZubdTest::foldersModesAndDictionaryFollowTheWrites()
 
     AWAIT(mode, Fetched<Mode>, service.createMode(u"Ideas"_s, u"Collect the ideas."_s, context, done));
     QVERIFY(mode->ok());
-    AWAIT(updated, Sent, service.updateMode(mode->data->id, u"Bright ideas"_s, u"Collect every idea."_s, context, done));
+    AWAIT(updated, Sent,
+          service.updateMode(mode->data->id, u"Bright ideas"_s, u"Collect every idea."_s, context, done));
     QVERIFY(updated->ok());
     AWAIT(modes, Fetched<QList<Mode>>, service.listModes(context, done));
     QVERIFY(modes->ok());
-    const auto stored = std::find_if(modes->data->begin(), modes->data->end(),
-                                     [&](const Mode &m) { return m.id == mode->data->id; });
+    const auto stored = std::find_if(modes->data->begin(), modes->data->end(), [&](const Mode &m) {
+        return m.id == mode->data->id;
+    });
     QVERIFY(stored != modes->data->end());
     QCOMPARE(stored->name, u"Bright ideas"_s);
     QCOMPARE(stored->prompt, u"Collect every idea."_s);
@@ -532,7 +537,8 @@ void ClientZubdTest::anotherUserCannotReachTheNotes()
     AWAIT(todos, Fetched<QList<Todo>>, second.service.listTodos(context, done));
     QVERIFY(todos->ok());
     QVERIFY(todos->data->isEmpty());
-    AWAIT(answer, Answer, second.service.ask(u"What do I need to do about the bank?"_s, {}, std::nullopt, context, done));
+    AWAIT(answer, Answer,
+          second.service.ask(u"What do I need to do about the bank?"_s, {}, std::nullopt, context, done));
     QVERIFY(answer->ok());
     QVERIFY2(citedNoteIds(answer->answer).isEmpty(), qPrintable(answer->answer));
 

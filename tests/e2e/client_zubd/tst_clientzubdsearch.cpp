@@ -32,12 +32,14 @@ QString longDictation()
 
 bool signUp(Client &client, const QString &name, const QString &email)
 {
-    const auto signup = awaitReply<SignupOutcome>(
-        [&](const QObject *context, auto done) { client.service.signup(name, email, password, context, done); });
+    const auto signup = awaitReply<SignupOutcome>([&](const QObject *context, auto done) {
+        client.service.signup(name, email, password, context, done);
+    });
     if (!signup || signup->kind != SignupOutcome::Kind::Created)
         return false;
-    const auto login = awaitReply<LoginResult>(
-        [&](const QObject *context, auto done) { ::tokenLogin(client.api, client.tokens, email, password, context, done); });
+    const auto login = awaitReply<LoginResult>([&](const QObject *context, auto done) {
+        ::tokenLogin(client.api, client.tokens, email, password, context, done);
+    });
     return login && login->ok;
 }
 

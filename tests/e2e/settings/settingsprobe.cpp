@@ -46,7 +46,9 @@ public:
     {
         m_channel = &channel;
         m_window = &window;
-        if (!m_line.open(&channel, [this](const QJsonObject &request) { handle(request); }))
+        if (!m_line.open(&channel, [this](const QJsonObject &request) {
+                handle(request);
+            }))
             return;
         m_line.send({{u"ready"_s, true}});
     }
@@ -61,7 +63,9 @@ private:
             const QString event = request[u"listen"_s].toString();
             m_channel->listen(
                 CallerContext{u"main"_s, u"zub://localhost"_s}, event,
-                [this, event](const QJsonValue &payload) { send({{u"event"_s, event}, {u"payload"_s, payload}}); },
+                [this, event](const QJsonValue &payload) {
+                    send({{u"event"_s, event}, {u"payload"_s, payload}});
+                },
                 [this, id](const ShellResult &result) {
                     send({{u"id"_s, id}, {u"ok"_s, std::holds_alternative<QJsonValue>(result)}});
                 });
@@ -77,8 +81,8 @@ private:
                               });
             return;
         }
-        QQuickItem *item = findItem(m_window->contentItem(), request[u"find"_s].toString(),
-                                    request[u"text"_s].toString());
+        QQuickItem *item
+            = findItem(m_window->contentItem(), request[u"find"_s].toString(), request[u"text"_s].toString());
         if (!item) {
             send({{u"id"_s, id}, {u"found"_s, false}});
             return;

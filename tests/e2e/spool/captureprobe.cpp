@@ -26,7 +26,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template <typename T>
+template<typename T>
 T *findIn(QObject *root)
 {
     if (!root)
@@ -57,7 +57,9 @@ public:
     {
         m_channel = &channel;
         m_window = &window;
-        m_line.open(&window, [this](const QJsonObject &request) { handle(request); });
+        m_line.open(&window, [this](const QJsonObject &request) {
+            handle(request);
+        });
     }
 
 private:

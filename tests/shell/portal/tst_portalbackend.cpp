@@ -28,18 +28,18 @@ private:
 
     void fire(const QString &id, bool pressed)
     {
-        QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.portal.Desktop"_s,
-                                                           u"/org/freedesktop/portal/desktop"_s,
-                                                           u"org.zub.FakePortal"_s, u"Fire"_s);
+        QDBusMessage call
+            = QDBusMessage::createMethodCall(u"org.freedesktop.portal.Desktop"_s, u"/org/freedesktop/portal/desktop"_s,
+                                             u"org.zub.FakePortal"_s, u"Fire"_s);
         call << id << pressed;
         QDBusConnection::sessionBus().call(call);
     }
 
     void refuseBinds(bool refuse)
     {
-        QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.portal.Desktop"_s,
-                                                           u"/org/freedesktop/portal/desktop"_s,
-                                                           u"org.zub.FakePortal"_s, u"RefuseBinds"_s);
+        QDBusMessage call
+            = QDBusMessage::createMethodCall(u"org.freedesktop.portal.Desktop"_s, u"/org/freedesktop/portal/desktop"_s,
+                                             u"org.zub.FakePortal"_s, u"RefuseBinds"_s);
         call << refuse;
         QDBusConnection::sessionBus().call(call);
     }
@@ -47,8 +47,14 @@ private:
     std::optional<QString> apply(PortalShortcutBackend &backend, const std::vector<Accelerator> &shortcuts)
     {
         std::optional<std::optional<QString>> outcome;
-        backend.apply(shortcuts, [&](const std::optional<QString> &error) { outcome = error; });
-        if (!QTest::qWaitFor([&] { return outcome.has_value(); }, 5000))
+        backend.apply(shortcuts, [&](const std::optional<QString> &error) {
+            outcome = error;
+        });
+        if (!QTest::qWaitFor(
+                [&] {
+                    return outcome.has_value();
+                },
+                5000))
             return u"no answer"_s;
         return *outcome;
     }
@@ -90,7 +96,8 @@ private slots:
         QVERIFY(backend);
         QStringList events;
         backend->setListener([&](const Accelerator &a, ShortcutBackend::State state) {
-            events << QString::fromStdString(a.text()) + (state == ShortcutBackend::State::Pressed ? u" down"_s : u" up"_s);
+            events << QString::fromStdString(a.text())
+                    + (state == ShortcutBackend::State::Pressed ? u" down"_s : u" up"_s);
         });
 
         QCOMPARE(apply(*backend, {parsed("Super+Space")}), std::nullopt);

@@ -189,7 +189,8 @@ void AuthScreensTest::signIn()
 
 void AuthScreensTest::signInSaysWhatTheLogOutCouldNotRemove()
 {
-    const QString problem = u"Couldn’t remove your sign-in from the keyring — remove the “zub” entry there to stay signed out"_s;
+    const QString problem
+        = u"Couldn’t remove your sign-in from the keyring — remove the “zub” entry there to stay signed out"_s;
     Screen screen(u"LoginScreen.qml"_s, problem);
     QVERIFY(QTest::qWaitForWindowExposed(screen.view.get()));
     QCOMPARE(screen.text(u"errorText"_s), problem);
@@ -252,7 +253,8 @@ void AuthScreensTest::signUp()
     else
         signup.reply(signupStatus, signupBody, signupBody.startsWith('{') ? "application/json" : "text/html");
     screen.fake.on("POST", u"/api/auth/token"_s)
-        .reply(loginStatus, loginStatus == 200 ? QJsonObject{{u"token"_s, u"t-new"_s}} : QJsonObject{{u"error"_s, u"no"_s}});
+        .reply(loginStatus,
+               loginStatus == 200 ? QJsonObject{{u"token"_s, u"t-new"_s}} : QJsonObject{{u"error"_s, u"no"_s}});
     QVERIFY(screen.tokens.setToken(u"stale"_s));
 
     screen.type(u"nameField"_s, u"  Ann Lee "_s);
@@ -322,7 +324,8 @@ void AuthScreensTest::signUpValidationOnScreen()
 
 void AuthScreensTest::footerLinksNavigate()
 {
-    for (const auto &[file, route] : {std::pair{u"LoginScreen.qml"_s, u"/signup"_s}, {u"SignupScreen.qml"_s, u"/login"_s}}) {
+    for (const auto &[file, route] :
+         {std::pair{u"LoginScreen.qml"_s, u"/signup"_s}, {u"SignupScreen.qml"_s, u"/login"_s}}) {
         Screen screen(file);
         QVERIFY(QTest::qWaitForWindowExposed(screen.view.get()));
         screen.click(u"footerLink"_s);

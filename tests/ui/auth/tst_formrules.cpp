@@ -54,8 +54,8 @@ void FormRulesTest::signupRules_data()
     QTest::addColumn<QString>("passwordError");
 
     const QString ok;
-    QTest::newRow("all empty") << QString() << QString() << QString() << u"Name is required"_s
-                               << u"Email is required"_s << u"Password is required"_s;
+    QTest::newRow("all empty") << QString() << QString() << QString() << u"Name is required"_s << u"Email is required"_s
+                               << u"Password is required"_s;
     QTest::newRow("valid") << u"Ann"_s << u"ann@example.com"_s << u"12345678"_s << ok << ok << ok;
     QTest::newRow("no dot after @") << u"Ann"_s << u"a@b"_s << u"12345678"_s << ok << u"Enter a valid email"_s << ok;
     QTest::newRow("7 characters") << u"Ann"_s << u"a@b.co"_s << u"1234567"_s << ok << ok

@@ -44,25 +44,31 @@ void SessionGateTest::checkSession_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("flagBefore");
-    QTest::addColumn<QString>("route");        // "" : stays on the main screen
+    QTest::addColumn<QString>("route"); // "" : stays on the main screen
     QTest::addColumn<bool>("onboarding");
     QTest::addColumn<bool>("flagAfter");
-    QTest::addColumn<QString>("hotkeyAfter");  // stored and current
+    QTest::addColumn<QString>("hotkeyAfter"); // stored and current
 
     const QByteArray onboarded = R"({"data":{"onboardedAt":"2024-05-01T10:00:00Z","hotkey":"F5"}})";
     const QByteArray onboardedNoKey = R"({"data":{"onboardedAt":"2024-05-01T10:00:00Z","hotkey":""}})";
     const QByteArray notOnboarded = R"({"data":{"onboardedAt":null,"hotkey":"F5"}})";
 
-    QTest::newRow("401") << 401 << QByteArray(R"({"error":"Unauthorized"})") << true << u"/login"_s << false << true << u"Meta"_s;
+    QTest::newRow("401") << 401 << QByteArray(R"({"error":"Unauthorized"})") << true << u"/login"_s << false << true
+                         << u"Meta"_s;
     QTest::newRow("onboarded, key F5") << 200 << onboarded << false << QString() << false << true << u"F5"_s;
-    QTest::newRow("onboarded, empty key keeps stored") << 200 << onboardedNoKey << false << QString() << false << true << u"Meta"_s;
-    QTest::newRow("not onboarded wins over flag") << 200 << notOnboarded << true << QString() << true << false << u"Meta"_s;
+    QTest::newRow("onboarded, empty key keeps stored")
+        << 200 << onboardedNoKey << false << QString() << false << true << u"Meta"_s;
+    QTest::newRow("not onboarded wins over flag")
+        << 200 << notOnboarded << true << QString() << true << false << u"Meta"_s;
     QTest::newRow("500 with flag") << 500 << QByteArray("{}") << true << QString() << false << true << u"Meta"_s;
     QTest::newRow("500 without flag") << 500 << QByteArray("{}") << false << QString() << true << false << u"Meta"_s;
     QTest::newRow("no reply with flag") << noReply << QByteArray() << true << QString() << false << true << u"Meta"_s;
-    QTest::newRow("no reply without flag") << noReply << QByteArray() << false << QString() << true << false << u"Meta"_s;
-    QTest::newRow("html with flag") << 200 << QByteArray("<html></html>") << true << QString() << false << true << u"Meta"_s;
-    QTest::newRow("html without flag") << 200 << QByteArray("<html></html>") << false << QString() << true << false << u"Meta"_s;
+    QTest::newRow("no reply without flag")
+        << noReply << QByteArray() << false << QString() << true << false << u"Meta"_s;
+    QTest::newRow("html with flag") << 200 << QByteArray("<html></html>") << true << QString() << false << true
+                                    << u"Meta"_s;
+    QTest::newRow("html without flag") << 200 << QByteArray("<html></html>") << false << QString() << true << false
+                                       << u"Meta"_s;
 }
 
 void SessionGateTest::checkSession()
@@ -124,8 +130,11 @@ void SessionGateTest::accountFollowsTheProfile_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("account"); // after the check, current and stored
 
-    QTest::newRow("profile names it") << 200 << QByteArray(R"({"data":{"id":"u7","onboardedAt":"2024-05-01T10:00:00Z"}})") << u"u7"_s;
-    QTest::newRow("profile without one") << 200 << QByteArray(R"({"data":{"onboardedAt":"2024-05-01T10:00:00Z"}})") << u"unnamed"_s;
+    QTest::newRow("profile names it") << 200
+                                      << QByteArray(R"({"data":{"id":"u7","onboardedAt":"2024-05-01T10:00:00Z"}})")
+                                      << u"u7"_s;
+    QTest::newRow("profile without one") << 200 << QByteArray(R"({"data":{"onboardedAt":"2024-05-01T10:00:00Z"}})")
+                                         << u"unnamed"_s;
     QTest::newRow("no answer keeps the last") << 503 << QByteArray("{}") << u"before"_s;
     QTest::newRow("401 forgets it") << 401 << QByteArray("{}") << QString();
 }

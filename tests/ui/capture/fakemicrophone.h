@@ -14,8 +14,7 @@ class FakeMicrophone final : public AudioSource
 public:
     explicit FakeMicrophone(FakeMicrophones &owner)
         : m_owner(owner)
-    {
-    }
+    { }
     ~FakeMicrophone() override;
 
     std::optional<QString> open(AudioFramesHandler onFrames) override
@@ -45,8 +44,8 @@ public:
             for (int i = 0; i < 480; ++i) {
                 const double t = double(m_frame++) / 48000;
                 m_noise = m_noise * 1664525u + 1013904223u;
-                const double value = noisy ? double(m_noise) / 4294967296.0 * 2 - 1
-                                           : std::sin(2 * std::numbers::pi * 220 * t);
+                const double value
+                    = noisy ? double(m_noise) / 4294967296.0 * 2 - 1 : std::sin(2 * std::numbers::pi * 220 * t);
                 period[size_t(i)] = float(amplitude * value);
             }
             if (m_handler)

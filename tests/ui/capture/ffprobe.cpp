@@ -16,8 +16,9 @@ std::optional<ProbedAudio> probeAudio(const QByteArray &bytes, QString *error)
     file.flush();
 
     QProcess probe;
-    probe.start(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-print_format"_s, u"json"_s, u"-show_format"_s,
-                               u"-show_streams"_s, u"-show_packets"_s, file.fileName()});
+    probe.start(u"ffprobe"_s,
+                {u"-v"_s, u"error"_s, u"-print_format"_s, u"json"_s, u"-show_format"_s, u"-show_streams"_s,
+                 u"-show_packets"_s, file.fileName()});
     if (!probe.waitForFinished(30000) || probe.exitCode() != 0) {
         if (error)
             *error = QString::fromUtf8(probe.readAllStandardError());

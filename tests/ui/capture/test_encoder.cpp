@@ -17,8 +17,7 @@ struct EncoderCase
 };
 
 class Encoder : public testing::TestWithParam<EncoderCase>
-{
-};
+{ };
 
 TEST_P(Encoder, ChunksJoinIntoAWebmFileFfprobeAccepts)
 {

@@ -34,12 +34,27 @@ struct Screen
     GestureCallbacks callbacks()
     {
         return {
-            [this] { pushToTalk = true; start(); },
-            [this] { pushToTalk = false; stop(); },
-            [this] { pushToTalk = false; start(); },
-            [this] { stop(); },
-            [this] { return recording; },
-            [this] { return pushToTalk; },
+            [this] {
+                pushToTalk = true;
+                start();
+            },
+            [this] {
+                pushToTalk = false;
+                stop();
+            },
+            [this] {
+                pushToTalk = false;
+                start();
+            },
+            [this] {
+                stop();
+            },
+            [this] {
+                return recording;
+            },
+            [this] {
+                return pushToTalk;
+            },
         };
     }
 };
@@ -53,9 +68,18 @@ struct Rig
     QStringList adopted;
     int escapes = 0;
     bool escapeDoesSomething = false;
-    WindowHotkeySource window{time, time, screen.callbacks(),
-                              {[this] { return hotkey; }, [this] { return capturing; },
-                               [this] { capturing = false; },
+    WindowHotkeySource window{time,
+                              time,
+                              screen.callbacks(),
+                              {[this] {
+                                   return hotkey;
+                               },
+                               [this] {
+                                   return capturing;
+                               },
+                               [this] {
+                                   capturing = false;
+                               },
                                [this](const QString &name) {
                                    adopted << name;
                                    capturing = false;
@@ -102,8 +126,7 @@ struct GestureCase
 };
 
 class Gestures : public testing::TestWithParam<GestureCase>
-{
-};
+{ };
 
 TEST_P(Gestures, Script)
 {
@@ -140,7 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
         GestureCase{"FocusLostEndsPushToTalk", u"w+ 200 100 blur", false, false, 1, 1},
         GestureCase{"FocusLostCancelsPendingHold", u"w+ 100 blur 500", false, false, 0, 0},
         GestureCase{"FocusLostLeavesGlobalPushToTalk", u"g+ 200 blur 100", true, true, 1, 0}),
-    [](const testing::TestParamInfo<GestureCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<GestureCase> &info) {
+        return std::string(info.param.name);
+    });
 
 TEST(Gestures, PausedHandsFreeStopsOnNextPress)
 {
@@ -179,8 +204,7 @@ struct CaptureKeyCase
 };
 
 class CaptureKeys : public testing::TestWithParam<CaptureKeyCase>
-{
-};
+{ };
 
 TEST_P(CaptureKeys, DuringCapture)
 {

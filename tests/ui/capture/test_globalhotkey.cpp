@@ -27,12 +27,35 @@ struct Recording
     GestureCallbacks callbacks()
     {
         return {
-            [this] { pushToTalk = true; if (!recording) { recording = true; ++starts; } },
-            [this] { pushToTalk = false; recording = false; ++stops; },
-            [this] { pushToTalk = false; if (!recording) { recording = true; ++starts; } },
-            [this] { recording = false; ++stops; },
-            [this] { return recording; },
-            [this] { return pushToTalk; },
+            [this] {
+                pushToTalk = true;
+                if (!recording) {
+                    recording = true;
+                    ++starts;
+                }
+            },
+            [this] {
+                pushToTalk = false;
+                recording = false;
+                ++stops;
+            },
+            [this] {
+                pushToTalk = false;
+                if (!recording) {
+                    recording = true;
+                    ++starts;
+                }
+            },
+            [this] {
+                recording = false;
+                ++stops;
+            },
+            [this] {
+                return recording;
+            },
+            [this] {
+                return pushToTalk;
+            },
         };
     }
 };
@@ -50,8 +73,14 @@ protected:
     std::optional<std::optional<GlobalHotkeyCleanup>> registerNow(const QString &hotkey)
     {
         std::optional<std::optional<GlobalHotkeyCleanup>> outcome;
-        registerGlobalHotkey({shell, time, time}, hotkey, screen.callbacks(), [] { return false; },
-                             [&outcome](std::optional<GlobalHotkeyCleanup> cleanup) { outcome = std::move(cleanup); });
+        registerGlobalHotkey(
+            {shell, time, time}, hotkey, screen.callbacks(),
+            [] {
+                return false;
+            },
+            [&outcome](std::optional<GlobalHotkeyCleanup> cleanup) {
+                outcome = std::move(cleanup);
+            });
         shell.flush();
         return outcome;
     }
@@ -66,8 +95,9 @@ TEST_F(GlobalHotkey, RegistersAfterSubscribingAndDrivesGestures)
 {
     auto outcome = registerNow(u"Meta"_s);
     ASSERT_TRUE(outcome && *outcome);
-    EXPECT_EQ(shell.log, QStringList({u"listen hotkey-down"_s, u"listen hotkey-up"_s,
-                                      u"global-shortcut.unregister-all"_s, u"global-shortcut.register"_s}));
+    EXPECT_EQ(shell.log,
+              QStringList({u"listen hotkey-down"_s, u"listen hotkey-up"_s, u"global-shortcut.unregister-all"_s,
+                           u"global-shortcut.register"_s}));
     EXPECT_EQ(shell.shortcuts, QStringList{u"Super+Space"_s});
 
     shell.emitEvent(u"hotkey-down"_s);
@@ -80,12 +110,14 @@ TEST_F(GlobalHotkey, RegistersAfterSubscribingAndDrivesGestures)
 
     shell.log.clear();
     bool cleaned = false;
-    (**outcome)([&cleaned] { cleaned = true; });
+    (**outcome)([&cleaned] {
+        cleaned = true;
+    });
     EXPECT_FALSE(cleaned) << "the clean-up waits for the shell";
     shell.flush();
     EXPECT_TRUE(cleaned);
-    EXPECT_EQ(shell.log, QStringList({u"unlisten hotkey-down"_s, u"unlisten hotkey-up"_s,
-                                      u"global-shortcut.unregister-all"_s}));
+    EXPECT_EQ(shell.log,
+              QStringList({u"unlisten hotkey-down"_s, u"unlisten hotkey-up"_s, u"global-shortcut.unregister-all"_s}));
     EXPECT_TRUE(shell.shortcuts.isEmpty());
     EXPECT_TRUE(shell.subscriptions.isEmpty());
 }
@@ -96,8 +128,7 @@ struct FailureCase
 };
 
 class GlobalHotkeyFailure : public GlobalHotkey, public testing::WithParamInterface<FailureCase>
-{
-};
+{ };
 
 TEST_P(GlobalHotkeyFailure, LogsAndCancelsBothSubscriptions)
 {
@@ -202,7 +233,9 @@ TEST_F(GlobalHotkey, KeeperTellsWhyTheShellRefusedAndForgetsItWhenANewKeyRegiste
 {
     GlobalHotkeyKeeper keeper({shell, time, time}, screen.callbacks());
     int changes = 0;
-    keeper.onRefusalChanged([&changes] { ++changes; });
+    keeper.onRefusalChanged([&changes] {
+        ++changes;
+    });
     shell.failNext.insert(QString::fromLatin1(ShellCommand::ShortcutRegister),
                           u"shortcut \"Super+Space\" is already held by another program"_s);
     keeper.setHotkey(u"Meta"_s);
@@ -240,7 +273,9 @@ TEST_F(GlobalHotkey, ToggleRecordingEventStartsHandsFreeAndStopsAnyRecording)
     EXPECT_TRUE(shell.subscriptions.isEmpty());
 
     // Gone before the shell confirmed the subscription: it is cancelled when it arrives.
-    { ToggleRecordingCommand command(shell, screen.callbacks()); }
+    {
+        ToggleRecordingCommand command(shell, screen.callbacks());
+    }
     shell.flush();
     EXPECT_TRUE(shell.subscriptions.isEmpty());
 }

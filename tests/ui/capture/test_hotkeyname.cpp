@@ -29,8 +29,7 @@ struct CaptureCase
 };
 
 class HotkeyCapture : public testing::TestWithParam<CaptureCase>
-{
-};
+{ };
 
 TEST_P(HotkeyCapture, TakesSidelessModifiersAndRejectsTypingKeys)
 {
@@ -72,8 +71,7 @@ struct TextCase
 };
 
 class HotkeyText : public testing::TestWithParam<TextCase>
-{
-};
+{ };
 
 TEST_P(HotkeyText, GlyphAndAccelerator)
 {
@@ -112,8 +110,7 @@ struct ScanCase
 };
 
 class ScanCodes : public testing::TestWithParam<ScanCase>
-{
-};
+{ };
 
 TEST_P(ScanCodes, X11KeycodeGivesUiEventsCode)
 {

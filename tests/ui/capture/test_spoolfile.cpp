@@ -44,9 +44,9 @@ TEST(SpoolFile, SkipsRecordsItDoesNotKnow)
 
 TEST(SpoolFile, ReadsTheAccountAndAPermanentRefusal)
 {
-    const auto contents = spool::parse(sample() + spool::encode(spool::Record::Account, "u1")
-                                       + spool::encode(spool::Record::Refusal,
-                                                       spool::encodeRefusal({413, u"Too big — 30 MB at most"_s})));
+    const auto contents = spool::parse(
+        sample() + spool::encode(spool::Record::Account, "u1")
+        + spool::encode(spool::Record::Refusal, spool::encodeRefusal({413, u"Too big — 30 MB at most"_s})));
     ASSERT_TRUE(contents);
     EXPECT_EQ(contents->account, u"u1"_s);
     ASSERT_TRUE(contents->refusal);
@@ -66,8 +66,7 @@ class FailingSecondWrite final : public spool::Sink
 public:
     explicit FailingSecondWrite(std::unique_ptr<spool::Sink> file)
         : m_file(std::move(file))
-    {
-    }
+    { }
     std::optional<QString> write(QByteArrayView bytes) override
     {
         if (++m_writes == 2) {
@@ -116,8 +115,7 @@ TEST(SpoolFile, RefusesOtherFiles)
 
 // Cut inside the last record's header, inside its payload, one byte short of its end.
 class TornSpool : public testing::TestWithParam<int>
-{
-};
+{ };
 
 TEST_P(TornSpool, KeepsTheWholeRecordsBeforeTheCut)
 {
@@ -175,8 +173,7 @@ struct Delay
 };
 
 class RetryDelay : public testing::TestWithParam<Delay>
-{
-};
+{ };
 
 TEST_P(RetryDelay, GrowsToItsCeiling)
 {

@@ -47,8 +47,9 @@ private:
         (void)screen->tokens.setToken(token);
         FakeService &service = screen->service;
         service.on("GET", u"/api/me"_s)
-            .reply(200, dataOf(QJsonObject{{u"id"_s, account}, {u"onboardedAt"_s, u"2024-01-01T00:00:00Z"_s},
-                                           {u"hotkey"_s, u""_s}}));
+            .reply(200,
+                   dataOf(QJsonObject{
+                       {u"id"_s, account}, {u"onboardedAt"_s, u"2024-01-01T00:00:00Z"_s}, {u"hotkey"_s, u""_s}}));
         service.on("GET", u"/api/notes"_s).reply(200, dataOf(notes));
         for (const QString &list : {u"/api/folders"_s, u"/api/modes"_s, u"/api/todos"_s, u"/api/dictionary"_s})
             service.on("GET", list).reply(200, dataOf(QJsonArray{}));
@@ -160,8 +161,8 @@ private slots:
         QTest::addColumn<int>("recordings");
         QTest::addColumn<QString>("notice");
         QTest::newRow("none") << 0 << QString();
-        QTest::newRow("one") << 1
-                             << u"1 recording is still waiting to be transcribed — it will be sent when you sign in again"_s;
+        QTest::newRow("one")
+            << 1 << u"1 recording is still waiting to be transcribed — it will be sent when you sign in again"_s;
         QTest::newRow("three")
             << 3 << u"3 recordings are still waiting to be transcribed — they will be sent when you sign in again"_s;
     }

@@ -186,14 +186,18 @@ private slots:
         QCOMPARE(capture->hotkey(), u"Shift"_s);
         QCOMPARE(capture->hotkeyGlyph(), u"⇧"_s);
         QCOMPARE(store->value(u"zub-hotkey"_s), std::optional(u"Shift"_s));
-        const auto patch = [&] { return fake->last("PATCH", u"/api/me"_s); };
+        const auto patch = [&] {
+            return fake->last("PATCH", u"/api/me"_s);
+        };
         QTRY_VERIFY(fake->requestsTo("PATCH", u"/api/me"_s).size() == 1);
         QCOMPARE(patch()->json().value(u"hotkey"_s).toString(), u"Shift"_s);
         shell->flush();
         QCOMPARE(shell->shortcuts, QStringList{u"Shift+Space"_s});
         // One "hotkey-down" and one "hotkey-up" listener (beside "toggle-recording").
         QCOMPARE(std::count_if(shell->subscriptions.cbegin(), shell->subscriptions.cend(),
-                               [](const auto &s) { return s.event.startsWith(u"hotkey-"_s); }),
+                               [](const auto &s) {
+                                   return s.event.startsWith(u"hotkey-"_s);
+                               }),
                  2);
 
         // The old key no longer records in the window; the new one does.

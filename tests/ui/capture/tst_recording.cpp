@@ -82,7 +82,11 @@ private:
 
     std::optional<RecordedRequest> waitFor(const QByteArray &method, const QString &path, int count = 1)
     {
-        if (!QTest::qWaitFor([&] { return fake->requestsTo(method, path).size() >= count; }, 10000))
+        if (!QTest::qWaitFor(
+                [&] {
+                    return fake->requestsTo(method, path).size() >= count;
+                },
+                10000))
             return std::nullopt;
         return fake->requestsTo(method, path).at(count - 1);
     }
@@ -124,10 +128,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        g_previous = qInstallMessageHandler(collect);
-    }
+    void initTestCase() { g_previous = qInstallMessageHandler(collect); }
 
     void init()
     {
@@ -155,9 +156,10 @@ private slots:
 
         fake->on("POST", u"/api/notes"_s).reply(200, dataOf(noteRecord(u"note1"_s)));
         fake->on("POST", u"/api/transcribe"_s)
-            .reply(200, QJsonObject{{u"transcript"_s, u"  buy milk and call   Ana about the launch "_s},
-                                    {u"segments"_s, QJsonArray{QJsonObject{{u"text"_s, u"buy milk"_s},
-                                                                           {u"speaker"_s, u"SPEAKER_1"_s}}}}});
+            .reply(200,
+                   QJsonObject{{u"transcript"_s, u"  buy milk and call   Ana about the launch "_s},
+                               {u"segments"_s,
+                                QJsonArray{QJsonObject{{u"text"_s, u"buy milk"_s}, {u"speaker"_s, u"SPEAKER_1"_s}}}}});
         fake->on("POST", u"/api/process"_s).handle([](const RecordedRequest &request) {
             const bool clean = request.json().value(u"mode"_s).toString() == u"clean";
             return FakeReply::json(200, QJsonObject{{u"result"_s, clean ? u"Buy milk."_s : u"- milk"_s}});
@@ -165,12 +167,16 @@ private slots:
         fake->on("POST", u"/api/notes/note1/enrich"_s)
             .reply(200, dataOf(QJsonObject{{u"todos"_s, QJsonArray{QJsonObject{{u"id"_s, u"t9"_s}}}}}));
         fake->on("GET", u"/api/todos"_s)
-            .reply(200, dataOf(QJsonArray{QJsonObject{{u"id"_s, u"t9"_s}, {u"text"_s, u"Buy milk"_s}, {u"done"_s, false}}}));
+            .reply(200,
+                   dataOf(QJsonArray{QJsonObject{{u"id"_s, u"t9"_s}, {u"text"_s, u"Buy milk"_s}, {u"done"_s, false}}}));
         for (const QString &id : {u"note1"_s, u"note2"_s, u"note8"_s})
             fake->on("PATCH", u"/api/notes/"_s + id).reply(200, dataOf(noteRecord(id)));
         fake->on("GET", u"/api/stats"_s)
-            .reply(200, dataOf(QJsonObject{{u"totalNotes"_s, 1}, {u"totalSeconds"_s, 2}, {u"todosDone"_s, 0},
-                                           {u"throwbacks"_s, QJsonArray{}}}));
+            .reply(200,
+                   dataOf(QJsonObject{{u"totalNotes"_s, 1},
+                                      {u"totalSeconds"_s, 2},
+                                      {u"todosDone"_s, 0},
+                                      {u"throwbacks"_s, QJsonArray{}}}));
     }
 
     void cleanup()
@@ -246,7 +252,8 @@ private slots:
         const auto patch = waitFor("PATCH", u"/api/notes/note1"_s);
         QVERIFY(patch);
         QTRY_COMPARE(fake->requestsTo("POST", u"/api/process"_s).size(), 2);
-        QVERIFY2(fake->requestsTo("POST", u"/api/notes/note1/enrich"_s).isEmpty(), "the note update has not answered yet");
+        QVERIFY2(fake->requestsTo("POST", u"/api/notes/note1/enrich"_s).isEmpty(),
+                 "the note update has not answered yet");
         QTRY_COMPARE(fake->requestsTo("POST", u"/api/notes/note1/enrich"_s).size(), 1);
         QVERIFY(!pipeline->transcribing());
 
@@ -314,11 +321,12 @@ private slots:
         QTest::addColumn<bool>("noteKept");
         QTest::addColumn<bool>("uploaded");
 
-        QTest::newRow("too short") << 0 << QByteArray() << u"Recording was too short — nothing captured"_s << false << false;
-        QTest::newRow("no transcript") << 1500 << QByteArray(R"({})")
-                                       << u"No speech detected in the recording"_s << false << true;
-        QTest::newRow("empty transcript") << 1500 << QByteArray(R"({"transcript":""})")
-                                          << u"No speech detected in the recording"_s << false << true;
+        QTest::newRow("too short") << 0 << QByteArray() << u"Recording was too short — nothing captured"_s << false
+                                   << false;
+        QTest::newRow("no transcript") << 1500 << QByteArray(R"({})") << u"No speech detected in the recording"_s
+                                       << false << true;
+        QTest::newRow("empty transcript")
+            << 1500 << QByteArray(R"({"transcript":""})") << u"No speech detected in the recording"_s << false << true;
     }
 
     void nothingCaptured()
@@ -410,8 +418,8 @@ private slots:
         fake->on("POST", u"/api/transcribe"_s).handle([&uploads](const RecordedRequest &) {
             ++uploads;
             // The first upload answers long after the second.
-            FakeReply reply = FakeReply::json(200, QJsonObject{{u"transcript"_s, uploads == 1 ? u"first thought"_s
-                                                                                             : u"second thought"_s}});
+            FakeReply reply = FakeReply::json(
+                200, QJsonObject{{u"transcript"_s, uploads == 1 ? u"first thought"_s : u"second thought"_s}});
             reply.delayMs = uploads == 1 ? 1500 : 0;
             return reply;
         });
@@ -564,14 +572,15 @@ private slots:
         QTest::addColumn<bool>("audioKept");
 
         const QString failed = u"Transcription failed — check your connection and try again"_s;
-        QTest::newRow("500 with an error body") << 500 << QByteArray(R"({"error":"backend down"})") << failed << true << true;
+        QTest::newRow("500 with an error body")
+            << 500 << QByteArray(R"({"error":"backend down"})") << failed << true << true;
         QTest::newRow("502 without a body") << 502 << QByteArray() << failed << true << true;
         QTest::newRow("200 not JSON") << 200 << QByteArray("<html>Bad gateway</html>") << failed << true << true;
         QTest::newRow("no reply") << 0 << QByteArray() << failed << true << true;
-        QTest::newRow("200 empty transcript") << 200 << QByteArray(R"({"transcript":""})")
-                                              << u"No speech detected in the recording"_s << false << false;
-        QTest::newRow("200 with a transcript") << 200 << QByteArray(R"({"transcript":"call Ana"})") << QString()
-                                               << true << false;
+        QTest::newRow("200 empty transcript")
+            << 200 << QByteArray(R"({"transcript":""})") << u"No speech detected in the recording"_s << false << false;
+        QTest::newRow("200 with a transcript")
+            << 200 << QByteArray(R"({"transcript":"call Ana"})") << QString() << true << false;
     }
 
     void transcriptionOutcome()
@@ -615,7 +624,9 @@ private slots:
         record();
         QTRY_COMPARE(pipeline->waitingNoteIds(), QStringList{u"note1"_s});
         const QByteArray first = fake->last("POST", u"/api/transcribe"_s)->parts.first().data;
-        const auto failures = [] { return g_messages.filter(u"Transcription failed:"_s).size(); };
+        const auto failures = [] {
+            return g_messages.filter(u"Transcription failed:"_s).size();
+        };
         QCOMPARE(failures(), 1);
 
         // Still down at the next turn: no second notice.
@@ -825,8 +836,9 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("400 with the service's words") << 400 << QByteArray(R"({"error":"The audio could not be decoded"})")
-                                                      << u"The audio could not be decoded"_s;
+        QTest::newRow("400 with the service's words")
+            << 400 << QByteArray(R"({"error":"The audio could not be decoded"})")
+            << u"The audio could not be decoded"_s;
         QTest::newRow("400 without") << 400 << QByteArray(R"({})") << u"The service couldn’t read this recording"_s;
         QTest::newRow("413 from a proxy") << 413 << QByteArray("<html>Request Entity Too Large</html>")
                                           << u"The recording is too large for the service"_s;
@@ -949,7 +961,6 @@ private slots:
         QTRY_VERIFY(spoolFiles().isEmpty());
     }
 };
-
 
 QTEST_GUILESS_MAIN(TestRecording)
 #include "tst_recording.moc"

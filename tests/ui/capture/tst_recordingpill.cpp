@@ -26,7 +26,7 @@ class TestRecordingPill : public QObject
     Q_OBJECT
 
 private:
-    template <typename T = QQuickItem>
+    template<typename T = QQuickItem>
     T *child(QQuickView &view, const char *name)
     {
         return view.rootObject()->findChild<T *>(QString::fromLatin1(name));
@@ -52,13 +52,16 @@ private slots:
         FakeMicrophones microphones;
         int stopped = 0;
         RecordingController recorder({workspace, navigation, microphones, time, time},
-                                     [&stopped](std::shared_ptr<RecordingContext>) { ++stopped; });
+                                     [&stopped](std::shared_ptr<RecordingContext>) {
+                                         ++stopped;
+                                     });
 
         QQuickView view;
         view.engine()->addImportPath(u"qrc:/qt/qml"_s);
         view.setInitialProperties({{u"recorder"_s, QVariant::fromValue(&recorder)}});
         view.setSource(QUrl::fromLocalFile(QStringLiteral(ZUB_PILL_HOST)));
-        QVERIFY2(view.status() == QQuickView::Ready, qPrintable(view.errors().isEmpty() ? QString() : view.errors().first().toString()));
+        QVERIFY2(view.status() == QQuickView::Ready,
+                 qPrintable(view.errors().isEmpty() ? QString() : view.errors().first().toString()));
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
 

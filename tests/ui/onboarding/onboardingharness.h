@@ -25,8 +25,8 @@
 
 // X11 keycodes (evdev + 8) of the keys the tests press.
 namespace scancode {
-inline constexpr quint32 Escape = 9, Digit1 = 10, Backspace = 22, Tab = 23, Enter = 36, KeyA = 38,
-                         ShiftLeft = 50, ShiftRight = 62, F5 = 71, Delete = 119, MetaLeft = 133;
+inline constexpr quint32 Escape = 9, Digit1 = 10, Backspace = 22, Tab = 23, Enter = 36, KeyA = 38, ShiftLeft = 50,
+                         ShiftRight = 62, F5 = 71, Delete = 119, MetaLeft = 133;
 }
 
 struct OnboardingHarness

@@ -36,8 +36,7 @@ constexpr StepFacts demoRecording{.demo = DemoState::Recording};
 constexpr StepFacts demoTranscribing{.demo = DemoState::Transcribing};
 
 class StepMachine : public testing::TestWithParam<StepCase>
-{
-};
+{ };
 
 TEST_P(StepMachine, LeadsOnlyForward)
 {
@@ -54,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"picked key leads to the hold test", S::KeyPick, StepAction::Next, picked, S::HoldTest},
         StepCase{"hold test needs a full ring", S::HoldTest, StepAction::Next, picked, std::nullopt},
         StepCase{"full ring leads to the microphone", S::HoldTest, StepAction::Next, held, S::Microphone},
-        StepCase{"granted microphone leads to reading", S::Microphone, StepAction::MicrophoneGranted, wide, S::ReadAloud},
+        StepCase{"granted microphone leads to reading", S::Microphone, StepAction::MicrophoneGranted, wide,
+                 S::ReadAloud},
         StepCase{"microphone skip leads to modes", S::Microphone, StepAction::Skip, wide, S::Modes},
         StepCase{"reading needs a finished test", S::ReadAloud, StepAction::Next, wide, std::nullopt},
         StepCase{"finished reading leads to the free test", S::ReadAloud, StepAction::Next, demoDone, S::FreeTest},
@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"start zubbing ends", S::Modes, StepAction::StartZubbing, wide, S::Finished},
         // The narrow path never shows the key pick or the hold test.
         StepCase{"narrow set up goes to the microphone", S::Welcome, StepAction::SetUp, narrow, S::Microphone},
-        StepCase{"narrow microphone leads to reading", S::Microphone, StepAction::MicrophoneGranted, narrow, S::ReadAloud},
+        StepCase{"narrow microphone leads to reading", S::Microphone, StepAction::MicrophoneGranted, narrow,
+                 S::ReadAloud},
         // No way back, and nothing else moves a step.
         StepCase{"welcome has no next", S::Welcome, StepAction::Next, held, std::nullopt},
         StepCase{"modes has no skip", S::Modes, StepAction::Skip, wide, std::nullopt},
@@ -100,8 +101,7 @@ struct KeyCase
 };
 
 class KeyPickRule : public testing::TestWithParam<KeyCase>
-{
-};
+{ };
 
 TEST_P(KeyPickRule, FollowsTheNamingRule)
 {
@@ -120,15 +120,16 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyPickRule,
                                          KeyCase{"Digit7", false, nullptr}, KeyCase{"", false, nullptr},
                                          KeyCase{"F5", true, nullptr}, KeyCase{"F5", false, "F5"},
                                          KeyCase{"ShiftRight", false, "Shift"}, KeyCase{"MetaLeft", false, "Meta"},
-                                         KeyCase{"CapsLock", false, "CapsLock"},
-                                         KeyCase{"Numpad0", false, "Numpad0"}));
+                                         KeyCase{"CapsLock", false, "CapsLock"}, KeyCase{"Numpad0", false, "Numpad0"}));
 
 class HoldRing : public testing::Test
 {
 protected:
     FakeTime time;
     int changes = 0;
-    HoldTest hold{time, time, [this] { ++changes; }};
+    HoldTest hold{time, time, [this] {
+                      ++changes;
+                  }};
 };
 
 TEST_F(HoldRing, ReleasedAtNinetyNineHundredthsEmpties)
@@ -189,8 +190,9 @@ TEST(Presets, StartWithTwoOfFiveOn)
     EXPECT_EQ(on, (QStringList{u"decisions"_s, u"actions"_s}));
     const QList<ChosenMode> chosen = chosenModes(presets);
     ASSERT_EQ(chosen.size(), 2);
-    EXPECT_EQ(chosen.at(1), (ChosenMode{u"actions"_s, u"⚡"_s, u"Action items"_s,
-                                        u"Extract concrete next steps and action items. Be specific and actionable."_s}));
+    EXPECT_EQ(chosen.at(1),
+              (ChosenMode{u"actions"_s, u"⚡"_s, u"Action items"_s,
+                          u"Extract concrete next steps and action items. Be specific and actionable."_s}));
 }
 
 TEST(Presets, AllOffGivesOneJournal)

@@ -55,14 +55,25 @@ private:
 
     OnboardingCompletion completion()
     {
-        return {*store, *workspace, [this] { ++endings; }, [this] { return currentKey; }, [this] { ++reloads; }};
+        return {*store, *workspace,
+                [this] {
+                    ++endings;
+                },
+                [this] {
+                    return currentKey;
+                },
+                [this] {
+                    ++reloads;
+                }};
     }
 
     std::unique_ptr<OnboardingFlow> makeFlow(QList<ChosenMode> &chosen)
     {
         auto flow = std::make_unique<OnboardingFlow>(
             OnboardingFlow::Dependencies{*service, *store, *microphones, *time, *time},
-            [&chosen](const QList<ChosenMode> &modes) { chosen = modes; });
+            [&chosen](const QList<ChosenMode> &modes) {
+                chosen = modes;
+            });
         // Straight to the modes: set up, skip the microphone (narrow, so no key pick).
         flow->setNarrow(true);
         flow->setUp();
@@ -145,9 +156,10 @@ private slots:
 
         completeOnboarding(completion(), chosen);
         QTRY_COMPARE(fake->requestsTo("POST", u"/api/modes"_s).size(), 1);
-        QCOMPARE(fake->last("POST", u"/api/modes"_s)->json(),
-                 (QJsonObject{{u"name"_s, u"Journal"_s},
-                              {u"prompt"_s, u"Clean up the transcript. Keep my voice and tone. Just make it readable."_s}}));
+        QCOMPARE(
+            fake->last("POST", u"/api/modes"_s)->json(),
+            (QJsonObject{{u"name"_s, u"Journal"_s},
+                         {u"prompt"_s, u"Clean up the transcript. Keep my voice and tone. Just make it readable."_s}}));
         QTRY_COMPARE(localIds(), QStringList{u"srv-Journal"_s});
     }
 
@@ -207,8 +219,9 @@ private slots:
         QStringList order;
         for (const auto &arrival : std::as_const(arrivals))
             order << arrival.first;
-        QCOMPARE(order, (QStringList{u"GET /api/modes"_s, u"DELETE /api/modes/old1"_s, u"DELETE /api/modes/old2"_s,
-                                     u"POST /api/modes"_s, u"POST /api/modes"_s, u"POST /api/modes"_s}));
+        QCOMPARE(order,
+                 (QStringList{u"GET /api/modes"_s, u"DELETE /api/modes/old1"_s, u"DELETE /api/modes/old2"_s,
+                              u"POST /api/modes"_s, u"POST /api/modes"_s, u"POST /api/modes"_s}));
         QCOMPARE(fake->requestsTo("POST", u"/api/modes"_s).at(0).json().contains(u"emoji"_s), false);
 
         QTRY_COMPARE(localIds(), (QStringList{u"srv-Decisions"_s, u"srv-Action items"_s, u"srv-Mine"_s}));

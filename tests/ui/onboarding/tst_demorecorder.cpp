@@ -174,16 +174,14 @@ private slots:
 
         const QByteArray heard = R"({"transcript":"Heard you."})";
         QTest::newRow("too short to send") << 0 << 200 << heard << true << true << DemoState::Idle << QString();
-        QTest::newRow("empty transcript") << 2500 << 200 << QByteArray(R"({"transcript":""})") << true << true
-                                          << DemoState::Idle << QString();
-        QTest::newRow("missing transcript") << 2500 << 200 << QByteArray(R"({"segments":[]})") << true << true
-                                            << DemoState::Idle << QString();
-        QTest::newRow("transcribe not JSON") << 2500 << 502 << QByteArray("<html>bad gateway</html>") << true
-                                             << true << DemoState::Idle << QString();
-        QTest::newRow("transcribe no reply") << 2500 << 200 << heard << false << true << DemoState::Idle
-                                             << QString();
-        QTest::newRow("clean no reply") << 2500 << 200 << heard << true << false << DemoState::Done
-                                        << u"Heard you."_s;
+        QTest::newRow("empty transcript")
+            << 2500 << 200 << QByteArray(R"({"transcript":""})") << true << true << DemoState::Idle << QString();
+        QTest::newRow("missing transcript")
+            << 2500 << 200 << QByteArray(R"({"segments":[]})") << true << true << DemoState::Idle << QString();
+        QTest::newRow("transcribe not JSON")
+            << 2500 << 502 << QByteArray("<html>bad gateway</html>") << true << true << DemoState::Idle << QString();
+        QTest::newRow("transcribe no reply") << 2500 << 200 << heard << false << true << DemoState::Idle << QString();
+        QTest::newRow("clean no reply") << 2500 << 200 << heard << true << false << DemoState::Done << u"Heard you."_s;
     }
 
     void silentReturns()
@@ -222,7 +220,9 @@ private slots:
     {
         microphones->refuse = true;
         int refusals = 0;
-        connect(demo.get(), &DemoRecorder::microphoneRefused, this, [&] { ++refusals; });
+        connect(demo.get(), &DemoRecorder::microphoneRefused, this, [&] {
+            ++refusals;
+        });
         doubleTap();
         QCOMPARE(demo->state(), DemoState::Idle);
         QCOMPARE(refusals, 1);
@@ -238,9 +238,7 @@ private slots:
 
     void resetDropsALateTranscript()
     {
-        fake->on("POST", u"/api/transcribe"_s)
-            .delay(300)
-            .reply(200, QJsonObject{{u"transcript"_s, u"Too late."_s}});
+        fake->on("POST", u"/api/transcribe"_s).delay(300).reply(200, QJsonObject{{u"transcript"_s, u"Too late."_s}});
         record(2500, false);
         QTRY_COMPARE(demo->state(), DemoState::Transcribing);
         demo->reset();

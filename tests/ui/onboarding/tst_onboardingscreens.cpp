@@ -99,8 +99,8 @@ private slots:
         h->screenshot(u"1-keypick-wide"_s);
 
         // Keys that can't be the recording key, and a key held down, pick nothing.
-        for (quint32 code : {scancode::Escape, scancode::Tab, scancode::Enter, scancode::Backspace,
-                             scancode::Delete, scancode::KeyA, scancode::Digit1}) {
+        for (quint32 code : {scancode::Escape, scancode::Tab, scancode::Enter, scancode::Backspace, scancode::Delete,
+                             scancode::KeyA, scancode::Digit1}) {
             h->press(code);
             h->release(code);
         }
@@ -278,13 +278,15 @@ private slots:
         h->service.on("GET", u"/api/me"_s)
             .reply(200, QJsonObject{{u"data"_s, QJsonObject{{u"email"_s, u"new@example.com"_s}}}});
         h->service.on("GET", u"/api/modes"_s)
-            .reply(200, QJsonObject{{u"data"_s, QJsonArray{QJsonObject{{u"id"_s, u"m1"_s}, {u"name"_s, u"Testing"_s},
-                                                                       {u"prompt"_s, u"x"_s}}}}});
+            .reply(200,
+                   QJsonObject{{u"data"_s,
+                                QJsonArray{QJsonObject{
+                                    {u"id"_s, u"m1"_s}, {u"name"_s, u"Testing"_s}, {u"prompt"_s, u"x"_s}}}}});
         h->service.on("DELETE", u"/api/modes/m1"_s).reply(200, QJsonObject{});
         h->service.on("POST", u"/api/modes"_s).handle([](const RecordedRequest &request) {
             const QString name = request.json().value(u"name"_s).toString();
-            return FakeReply::json(200, QJsonObject{{u"data"_s, QJsonObject{{u"id"_s, QString(u"srv-"_s + name)},
-                                                                            {u"name"_s, name}}}});
+            return FakeReply::json(
+                200, QJsonObject{{u"data"_s, QJsonObject{{u"id"_s, QString(u"srv-"_s + name)}, {u"name"_s, name}}}});
         });
         QVERIFY(h->load(u"qrc:/qt/qml/Zub/Workspace/MainScreen.qml"_s, {1100, 760}));
         QQuickItem *screen = h->view->rootObject();
@@ -337,7 +339,12 @@ private slots:
         h->shell.flush();
         QCOMPARE(h->shell.shortcuts, QStringList{u"F5"_s});
 
-        auto *workspace = screen->property("controller").value<QObject *>()->property("context").value<QObject *>()->property("workspace").value<Workspace *>();
+        auto *workspace = screen->property("controller")
+                              .value<QObject *>()
+                              ->property("context")
+                              .value<QObject *>()
+                              ->property("workspace")
+                              .value<Workspace *>();
         QVERIFY(workspace);
         QTRY_COMPARE(workspace->modes()->count(), 2);
         QTRY_COMPARE(workspace->modes()->items().at(0).id, u"srv-Decisions"_s);
@@ -363,8 +370,10 @@ private slots:
         // The first check finds an onboarded user; the next one (onboarding reset elsewhere)
         // does not, and brings onboarding up over the running recording.
         h->service.on("GET", u"/api/me"_s)
-            .replyOnce(200, QJsonObject{{u"data"_s, QJsonObject{{u"email"_s, u"a@example.com"_s},
-                                                               {u"onboardedAt"_s, u"2024-05-01T10:00:00Z"_s}}}})
+            .replyOnce(200,
+                       QJsonObject{{u"data"_s,
+                                    QJsonObject{{u"email"_s, u"a@example.com"_s},
+                                                {u"onboardedAt"_s, u"2024-05-01T10:00:00Z"_s}}}})
             .reply(200, QJsonObject{{u"data"_s, QJsonObject{{u"email"_s, u"a@example.com"_s}}}});
         h->service.on("POST", u"/api/notes"_s).reply(200, QJsonObject{{u"data"_s, QJsonObject{{u"id"_s, u"n1"_s}}}});
         QVERIFY(h->load(u"qrc:/qt/qml/Zub/Workspace/MainScreen.qml"_s, {1100, 760}));

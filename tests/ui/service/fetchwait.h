@@ -6,7 +6,7 @@
 #include <optional>
 
 // Runs the event loop until an asynchronous call hands over its result (or 5 s pass).
-template <typename R, typename Start>
+template<typename R, typename Start>
 std::optional<R> awaitResult(Start start, int timeoutMs = 5000)
 {
     std::optional<R> result;

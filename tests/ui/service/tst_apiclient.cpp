@@ -22,7 +22,9 @@ struct Outcome
 Outcome fetch(ApiClient &client, const QString &path, const ApiRequest &request = {})
 {
     Outcome outcome;
-    const auto got = awaitResult<ApiResult>([&](auto done) { client.apiFetch(path, request, nullptr, done); });
+    const auto got = awaitResult<ApiResult>([&](auto done) {
+        client.apiFetch(path, request, nullptr, done);
+    });
     outcome.called = got.has_value();
     if (got)
         outcome.result = *got;
@@ -31,8 +33,9 @@ Outcome fetch(ApiClient &client, const QString &path, const ApiRequest &request 
 
 LoginResult login(ApiClient &client, TokenStore &tokens, const QString &email, const QString &password)
 {
-    const auto got = awaitResult<LoginResult>(
-        [&](auto done) { tokenLogin(client, tokens, email, password, nullptr, done); });
+    const auto got = awaitResult<LoginResult>([&](auto done) {
+        tokenLogin(client, tokens, email, password, nullptr, done);
+    });
     return got.value_or(LoginResult{false, u"no result"_s});
 }
 } // namespace
@@ -192,7 +195,8 @@ void ApiClientTest::methodHeadersAndBodyPassedOn()
 
     ApiRequest upload;
     upload.method = "POST";
-    upload.body = MultipartForm{{u"audio"_s, u"recording.webm"_s, "audio/webm;codecs=opus", QByteArray("\x1a\x45\xdf\xa3 bytes", 10)}};
+    upload.body = MultipartForm{
+        {u"audio"_s, u"recording.webm"_s, "audio/webm;codecs=opus", QByteArray("\x1a\x45\xdf\xa3 bytes", 10)}};
     QVERIFY(fetch(client, u"/api/transcribe"_s, upload).result);
     const auto sentUpload = fake.last("POST", u"/api/transcribe"_s);
     QVERIFY(sentUpload);
@@ -277,7 +281,9 @@ void ApiClientTest::lateReplyForGoneContextIsDropped()
 
     bool called = false;
     auto *screen = new QObject;
-    client.apiFetch(u"/api/stats"_s, {}, screen, [&](const ApiResult &) { called = true; });
+    client.apiFetch(u"/api/stats"_s, {}, screen, [&](const ApiResult &) {
+        called = true;
+    });
     QVERIFY(fake.waitForRequests(1));
     delete screen;
     // A second request on a live context proves the first reply had time to arrive.
@@ -296,7 +302,8 @@ void ApiClientTest::tokenLogin_data()
     QTest::addColumn<QString>("storedAfter");
 
     const QByteArray json = "application/json";
-    QTest::newRow("success") << 200 << QByteArray(R"({"token":"new-tok"})") << json << true << QString() << u"new-tok"_s;
+    QTest::newRow("success") << 200 << QByteArray(R"({"token":"new-tok"})") << json << true << QString()
+                             << u"new-tok"_s;
     QTest::newRow("401 with error text") << 401 << QByteArray(R"({"error":"Invalid email or password"})") << json
                                          << false << u"Invalid email or password"_s << u"old-tok"_s;
     QTest::newRow("400 empty object") << 400 << QByteArray("{}") << json << false << u"Login failed"_s << u"old-tok"_s;
@@ -305,10 +312,11 @@ void ApiClientTest::tokenLogin_data()
     QTest::newRow("error of wrong type") << 401 << QByteArray(R"({"error":42})") << json << false << u"Login failed"_s
                                          << u"old-tok"_s;
     QTest::newRow("html error page") << 502 << QByteArray("<html><body>Bad gateway</body></html>")
-                                     << QByteArray("text/html") << false << u"Couldn't reach the server"_s << u"old-tok"_s;
+                                     << QByteArray("text/html") << false << u"Couldn't reach the server"_s
+                                     << u"old-tok"_s;
     QTest::newRow("no reply") << 0 << QByteArray() << json << false << u"Couldn't reach the server"_s << u"old-tok"_s;
-    QTest::newRow("success without token") << 200 << QByteArray("{}") << json << false
-                                           << u"Couldn't reach the server"_s << u"old-tok"_s;
+    QTest::newRow("success without token")
+        << 200 << QByteArray("{}") << json << false << u"Couldn't reach the server"_s << u"old-tok"_s;
 }
 
 void ApiClientTest::tokenLogin()
@@ -402,9 +410,10 @@ void ApiClientTest::cookiesAreSentBackAndPersisted()
     }
     QFile jar(jarPath);
     QVERIFY(jar.exists());
-    QCOMPARE(jar.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
-                                  | QFileDevice::WriteOther),
-             QFileDevice::Permissions());
+    QCOMPARE(
+        jar.permissions()
+            & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+        QFileDevice::Permissions());
 
     // A new run keeps the lasting cookie and forgets the session one.
     NetworkApiClient restarted(fake.baseUrl(), tokens, jarPath);

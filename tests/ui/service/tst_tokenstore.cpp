@@ -28,8 +28,7 @@ public:
     };
     explicit ScriptedKeyring(std::shared_ptr<State> state)
         : m_state(std::move(state))
-    {
-    }
+    { }
     void read(const QString &, Done done) override
     {
         Reply reply{m_state->readStatus, {}, u"scripted"_s};
@@ -199,7 +198,9 @@ void TokenStoreTest::logOutSticks()
         if (removeStatus != int(Keyring::Status::Ok))
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"refused to remove"_s));
         std::optional<QString> problem;
-        store->forgetToken([&problem](const QString &text) { problem = text; });
+        store->forgetToken([&problem](const QString &text) {
+            problem = text;
+        });
         QTRY_VERIFY(problem);
         QVERIFY(!store->token());
         QCOMPARE(!problem->isEmpty(), told);
@@ -259,8 +260,9 @@ void TokenStoreTest::tokenSurvivesRestart()
         if (store.usesFallbackFile()) {
             QFile file(fallback);
             QVERIFY(file.exists());
-            QCOMPARE(file.permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                                            | QFileDevice::WriteUser),
+            QCOMPARE(file.permissions()
+                         & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                             | QFileDevice::WriteUser),
                      QFileDevice::Permissions());
         } else {
             QTest::qWait(500); // let the keyring write finish

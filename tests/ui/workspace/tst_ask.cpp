@@ -48,7 +48,8 @@ struct Fixture : WorkspaceFixture
     Fixture()
     {
         ask.bind({context.service(), {workspace, navigation, context.service(), time}});
-        workspace.notes()->replaceAll({note(u"a1"_s, u"Standup with the design team"_s), note(u"b2"_s, u"Groceries"_s)});
+        workspace.notes()->replaceAll(
+            {note(u"a1"_s, u"Standup with the design team"_s), note(u"b2"_s, u"Groceries"_s)});
         navigation.show(ViewId::Ask);
     }
 
@@ -84,10 +85,10 @@ private slots:
         QTest::newRow("answer") << 200 << QByteArray(R"({"answer":"You chose **blue**."})") << true
                                 << u"You chose **blue**."_s;
         QTest::newRow("success without answer") << 200 << QByteArray("{}") << true << wrong;
-        QTest::newRow("success with empty answer and error") << 200 << QByteArray(R"({"answer":"","error":"No notes yet"})")
-                                                             << true << u"No notes yet"_s;
-        QTest::newRow("error status with error") << 503 << QByteArray(R"({"error":"Model is busy"})") << true
-                                                 << u"Model is busy"_s;
+        QTest::newRow("success with empty answer and error")
+            << 200 << QByteArray(R"({"answer":"","error":"No notes yet"})") << true << u"No notes yet"_s;
+        QTest::newRow("error status with error")
+            << 503 << QByteArray(R"({"error":"Model is busy"})") << true << u"Model is busy"_s;
         QTest::newRow("error status without error") << 500 << QByteArray(R"({"answer":"ignored"})") << true << wrong;
         QTest::newRow("body not JSON") << 200 << QByteArray("<html>oops</html>") << true << unreachable;
         QTest::newRow("no reply") << 0 << QByteArray() << false << unreachable;
@@ -277,7 +278,8 @@ private slots:
     {
         Fixture f;
         f.service.on("POST", u"/api/ask"_s).handle([](const RecordedRequest &request) {
-            FakeReply reply = FakeReply::json(200, answer(u"About "_s + request.json().value(u"question"_s).toString()));
+            FakeReply reply
+                = FakeReply::json(200, answer(u"About "_s + request.json().value(u"question"_s).toString()));
             reply.delayMs = request.json().contains(u"noteId"_s) ? 100 : 300;
             return reply;
         });
@@ -293,7 +295,8 @@ private slots:
         QVERIFY(f.ask.waiting());
         QTRY_VERIFY(!f.ask.waiting());
         QVERIFY(same(f.conversation(), {{u"user"_s, u"everything"_s}, {u"assistant"_s, u"About everything"_s}}));
-        QVERIFY(same(f.panel.conversation(u"a1"_s), {{u"user"_s, u"this note"_s}, {u"assistant"_s, u"About this note"_s}}));
+        QVERIFY(
+            same(f.panel.conversation(u"a1"_s), {{u"user"_s, u"this note"_s}, {u"assistant"_s, u"About this note"_s}}));
     }
 
     void panelClosesWhenAnotherNoteIsSelected()
@@ -327,8 +330,10 @@ private slots:
     void citationOfAnUnlistedNoteTheServiceHas()
     {
         Fixture f;
-        const QJsonObject full{{u"id"_s, u"c3"_s}, {u"title"_s, u"Offsite plan"_s},
-                               {u"createdAt"_s, u"2024-03-13T14:00:00Z"_s}, {u"raw"_s, u"we go on friday"_s},
+        const QJsonObject full{{u"id"_s, u"c3"_s},
+                               {u"title"_s, u"Offsite plan"_s},
+                               {u"createdAt"_s, u"2024-03-13T14:00:00Z"_s},
+                               {u"raw"_s, u"we go on friday"_s},
                                {u"clean"_s, u"We go on Friday."_s}};
         f.service.on("GET", u"/api/notes/c3"_s).reply(200, QJsonObject{{u"data"_s, full}});
 
@@ -378,7 +383,8 @@ private slots:
     void fetchedNoteDoesNotPullBackAUserWhoMovedOn()
     {
         Fixture f;
-        const QJsonObject full{{u"id"_s, u"c3"_s}, {u"title"_s, u"Offsite plan"_s}, {u"createdAt"_s, u"2024-03-13T14:00:00Z"_s}};
+        const QJsonObject full{
+            {u"id"_s, u"c3"_s}, {u"title"_s, u"Offsite plan"_s}, {u"createdAt"_s, u"2024-03-13T14:00:00Z"_s}};
         f.service.on("GET", u"/api/notes/c3"_s).delay(200).reply(200, QJsonObject{{u"data"_s, full}});
         f.ask.openCitation(u"c3"_s);
         f.navigation.show(ViewId::Todos);

@@ -26,8 +26,8 @@ ws::Note note(const QString &id, const QString &title)
 
 struct Drawn
 {
-    QString text;          // as a reader sees it, non-breaking spaces as spaces
-    QStringList buttons;   // "address|label" of every citation button
+    QString text; // as a reader sees it, non-breaking spaces as spaces
+    QStringList buttons; // "address|label" of every citation button
 };
 
 Drawn draw(const QString &richText)
@@ -61,20 +61,20 @@ private slots:
         QTest::addColumn<QString>("shown"); // a fragment of the drawn text
 
         QTest::newRow("in a paragraph, listed note")
-            << u"We agreed on blue [note:a1] last week."_s
-            << QStringList{u"zub-note:a1|Conversation about budge →"_s} << u"We agreed on blue "_s;
-        QTest::newRow("note not in the list") << u"See [note:zz9]."_s << QStringList{u"zub-note:zz9|note →"_s}
-                                              << u"See "_s;
+            << u"We agreed on blue [note:a1] last week."_s << QStringList{u"zub-note:a1|Conversation about budge →"_s}
+            << u"We agreed on blue "_s;
+        QTest::newRow("note not in the list")
+            << u"See [note:zz9]."_s << QStringList{u"zub-note:zz9|note →"_s} << u"See "_s;
         QTest::newRow("untitled note") << u"See [note:u0]"_s << QStringList{u"zub-note:u0|note →"_s} << u"See "_s;
         QTest::newRow("short title, several markers")
             << u"[note:b2] and [note:a1], then [note:b2]"_s
             << QStringList{u"zub-note:b2|Groceries →"_s, u"zub-note:a1|Conversation about budge →"_s,
                            u"zub-note:b2|Groceries →"_s}
             << u" and "_s;
-        QTest::newRow("title with markup is escaped") << u"x [note:h7]"_s
-                                                      << QStringList{u"zub-note:h7|<b>Plan</b> & more →"_s} << u"x "_s;
-        QTest::newRow("item of a loose list") << u"- one [note:b2]\n\n- two"_s
-                                              << QStringList{u"zub-note:b2|Groceries →"_s} << u"one "_s;
+        QTest::newRow("title with markup is escaped")
+            << u"x [note:h7]"_s << QStringList{u"zub-note:h7|<b>Plan</b> & more →"_s} << u"x "_s;
+        QTest::newRow("item of a loose list")
+            << u"- one [note:b2]\n\n- two"_s << QStringList{u"zub-note:b2|Groceries →"_s} << u"one "_s;
         QTest::newRow("upper-case identifier") << u"See [note:ABC] now"_s << QStringList{} << u"See [note:ABC] now"_s;
         QTest::newRow("identifier with a dash") << u"See [note:a-1]"_s << QStringList{} << u"See [note:a-1]"_s;
         QTest::newRow("empty identifier") << u"See [note:]"_s << QStringList{} << u"See [note:]"_s;
@@ -83,8 +83,8 @@ private slots:
         QTest::newRow("inside a link") << u"[see [note:b2]](https://example.com)"_s << QStringList{}
                                        << u"see [note:b2]"_s;
         QTest::newRow("inside a heading") << u"## Notes [note:b2]"_s << QStringList{} << u"Notes [note:b2]"_s;
-        QTest::newRow("item of a tight list") << u"- one [note:b2]\n- two [note:a1]"_s << QStringList{}
-                                              << u"one [note:b2]"_s;
+        QTest::newRow("item of a tight list")
+            << u"- one [note:b2]\n- two [note:a1]"_s << QStringList{} << u"one [note:b2]"_s;
         QTest::newRow("in inline code") << u"`[note:b2]`"_s << QStringList{} << u"[note:b2]"_s;
         QTest::newRow("address of its own is dropped") << u"[open](zub-note:b2)"_s << QStringList{} << u"open"_s;
     }
@@ -128,7 +128,9 @@ private slots:
         QCOMPARE(redrawn.count(), 0); // nothing cited changed
         notes.append(note(u"k4"_s, u"Budget review"_s));
         QCOMPARE(draw(text.richText()).buttons, QStringList{u"zub-note:k4|Budget review →"_s});
-        notes.update(u"k4"_s, [](ws::Note &n) { n.title = u"Budget review, final"_s; });
+        notes.update(u"k4"_s, [](ws::Note &n) {
+            n.title = u"Budget review, final"_s;
+        });
         QCOMPARE(draw(text.richText()).buttons, QStringList{u"zub-note:k4|Budget review, final →"_s});
         QCOMPARE(redrawn.count(), 2);
     }
@@ -165,8 +167,10 @@ private slots:
         WorkspaceFixture f;
         f.workspace.notes()->replaceAll({note(u"a1"_s, u"Standup"_s)});
         f.navigation.show(ViewId::Ask);
-        const QJsonObject found{{u"id"_s, u"c3"_s}, {u"title"_s, u"Offsite plan"_s},
-                                {u"createdAt"_s, u"2024-03-13T14:00:00Z"_s}, {u"raw"_s, u"we go on friday"_s}};
+        const QJsonObject found{{u"id"_s, u"c3"_s},
+                                {u"title"_s, u"Offsite plan"_s},
+                                {u"createdAt"_s, u"2024-03-13T14:00:00Z"_s},
+                                {u"raw"_s, u"we go on friday"_s}};
         f.service.on("GET", u"/api/notes/c3"_s)
             .reply(status, status == 200 ? dataOf(found) : QJsonObject{{u"error"_s, u"nope"_s}});
         CitationOpener opener({f.workspace, f.navigation, f.context.service(), f.time});

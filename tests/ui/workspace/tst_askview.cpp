@@ -25,15 +25,18 @@ namespace {
 
 QJsonObject noteJson(const QString &id, const QString &title)
 {
-    return {{u"id"_s, id}, {u"title"_s, title}, {u"createdAt"_s, u"2024-03-13T12:00:00Z"_s},
+    return {{u"id"_s, id},
+            {u"title"_s, title},
+            {u"createdAt"_s, u"2024-03-13T12:00:00Z"_s},
             {u"preview"_s, QString(u"Something said about "_s + title)}};
 }
 
 void script(FakeService &service)
 {
     service.on("GET", u"/api/notes"_s)
-        .reply(200, dataOf(QJsonArray{noteJson(u"n1"_s, u"Pricing call with Ana and the finance team"_s),
-                                      noteJson(u"n2"_s, u"Onboarding flow ideas"_s)}));
+        .reply(200,
+               dataOf(QJsonArray{noteJson(u"n1"_s, u"Pricing call with Ana and the finance team"_s),
+                                 noteJson(u"n2"_s, u"Onboarding flow ideas"_s)}));
     service.on("GET", u"/api/folders"_s).reply(200, dataOf(QJsonArray{}));
     service.on("GET", u"/api/modes"_s).reply(200, dataOf(QJsonArray{}));
     service.on("GET", u"/api/todos"_s).reply(200, dataOf(QJsonArray{}));
@@ -43,9 +46,11 @@ void script(FakeService &service)
         .reply(200, dataOf(QJsonObject{{u"onboardedAt"_s, u"2024-01-01T00:00:00Z"_s}, {u"hotkey"_s, u"F5"_s}}));
     for (const QString id : {u"n1"_s, u"n2"_s})
         service.on("GET", u"/api/notes/"_s + id)
-            .reply(200, dataOf(QJsonObject{{u"id"_s, id}, {u"raw"_s, u"Shall we keep nine dollars?"_s},
-                                           {u"clean"_s, u"Keep the **starter plan** at $9."_s},
-                                           {u"relatedIds"_s, QJsonArray{id == u"n1"_s ? u"n2"_s : u"n1"_s}}}));
+            .reply(200,
+                   dataOf(QJsonObject{{u"id"_s, id},
+                                      {u"raw"_s, u"Shall we keep nine dollars?"_s},
+                                      {u"clean"_s, u"Keep the **starter plan** at $9."_s},
+                                      {u"relatedIds"_s, QJsonArray{id == u"n1"_s ? u"n2"_s : u"n1"_s}}}));
 }
 
 const QString CitingAnswer = u"You kept the starter plan at nine dollars [note:n1] and want a single practice "
@@ -143,7 +148,10 @@ private slots:
         m_screen->navigation().show(ViewId::Ask);
         ask(u"Anything to follow up on?"_s);
         QTRY_VERIFY(item(u"conversationWaiting"_s, true));
-        QCOMPARE(item(u"conversationWaiting"_s, true)->findChild<QQuickItem *>(u"waitingText"_s)->property("text").toString(),
+        QCOMPARE(item(u"conversationWaiting"_s, true)
+                     ->findChild<QQuickItem *>(u"waitingText"_s)
+                     ->property("text")
+                     .toString(),
                  u"Reading your notes..."_s);
         QVERIFY(!item(u"askSend"_s)->property("active").toBool());
         screenshot(u"ask-waiting.png"_s);
@@ -182,7 +190,10 @@ private slots:
         type(u"Which numbers did I mention?"_s);
         QTest::keyClick(m_screen->view.get(), Qt::Key_Return);
         QTRY_VERIFY(item(u"conversationWaiting"_s, true));
-        QCOMPARE(item(u"conversationWaiting"_s, true)->findChild<QQuickItem *>(u"waitingText"_s)->property("text").toString(),
+        QCOMPARE(item(u"conversationWaiting"_s, true)
+                     ->findChild<QQuickItem *>(u"waitingText"_s)
+                     ->property("text")
+                     .toString(),
                  u"Thinking..."_s);
         QVERIFY(!item(u"noteAskHint"_s, true));
         screenshot(u"note-ask-waiting.png"_s);

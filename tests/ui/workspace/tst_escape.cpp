@@ -30,13 +30,17 @@ constexpr quint32 EscapeScanCode = 9;
 void script(FakeService &service)
 {
     const auto note = [](const QString &id, const QString &title) {
-        return QJsonObject{{u"id"_s, id}, {u"title"_s, title}, {u"createdAt"_s, u"2024-03-13T14:58:00Z"_s},
-                           {u"preview"_s, u"said something"_s}, {u"folderId"_s, QJsonValue::Null}};
+        return QJsonObject{{u"id"_s, id},
+                           {u"title"_s, title},
+                           {u"createdAt"_s, u"2024-03-13T14:58:00Z"_s},
+                           {u"preview"_s, u"said something"_s},
+                           {u"folderId"_s, QJsonValue::Null}};
     };
     service.on("GET", u"/api/notes"_s).reply(200, dataOf(QJsonArray{note(u"n1"_s, u"Pricing call"_s)}));
     service.on("GET", u"/api/folders"_s)
-        .reply(200, dataOf(QJsonArray{QJsonObject{{u"id"_s, u"work"_s}, {u"name"_s, u"Work"_s}},
-                                      QJsonObject{{u"id"_s, u"reading"_s}, {u"name"_s, u"Reading"_s}}}));
+        .reply(200,
+               dataOf(QJsonArray{QJsonObject{{u"id"_s, u"work"_s}, {u"name"_s, u"Work"_s}},
+                                 QJsonObject{{u"id"_s, u"reading"_s}, {u"name"_s, u"Reading"_s}}}));
     service.on("GET", u"/api/modes"_s).reply(200, dataOf(QJsonArray{}));
     service.on("GET", u"/api/todos"_s).reply(200, dataOf(QJsonArray{}));
     service.on("GET", u"/api/dictionary"_s).reply(200, dataOf(QJsonArray{}));
@@ -95,7 +99,9 @@ class EscapeTest : public QObject
     {
         const qsizetype before = m_screen->service.requestsTo("GET", u"/api/stats"_s).size();
         m_screen->workspace().refreshStats();
-        return QTest::qWaitFor([&] { return m_screen->service.requestsTo("GET", u"/api/stats"_s).size() > before; });
+        return QTest::qWaitFor([&] {
+            return m_screen->service.requestsTo("GET", u"/api/stats"_s).size() > before;
+        });
     }
 
     void go(ViewId view)
@@ -167,23 +173,31 @@ private slots:
             go(ViewId::Todos);
             click(shown(u"newTodoField"_s));
             input = shown(u"newTodoField"_s)->property("input").value<QQuickItem *>();
-            checkCancelled = [input] { QCOMPARE(input->property("text").toString(), QString()); };
+            checkCancelled = [input] {
+                QCOMPARE(input->property("text").toString(), QString());
+            };
         } else if (field == u"ask"_s) {
             go(ViewId::Ask);
             click(shown(u"askField"_s));
             input = shown(u"askField"_s);
-            checkCancelled = [input] { QCOMPARE(input->property("text").toString(), QString()); };
+            checkCancelled = [input] {
+                QCOMPARE(input->property("text").toString(), QString());
+            };
         } else if (field == u"customPrompt"_s) {
             navigation.setNoteTab(u"mode"_s);
             QTRY_VERIFY(shown(u"customPrompt"_s));
             click(shown(u"customPrompt"_s));
             input = shown(u"customPrompt"_s);
-            checkCancelled = [input] { QCOMPARE(input->property("text").toString(), QString()); };
+            checkCancelled = [input] {
+                QCOMPARE(input->property("text").toString(), QString());
+            };
         } else {
             QTRY_VERIFY(shown(u"noteTitle"_s));
             click(shown(u"noteTitle"_s));
             input = shown(u"noteTitle"_s);
-            checkCancelled = [input] { QCOMPARE(input->property("text").toString(), u"Pricing callX"_s); };
+            checkCancelled = [input] {
+                QCOMPARE(input->property("text").toString(), u"Pricing callX"_s);
+            };
             QTest::keyClick(m_screen->view.get(), Qt::Key_End);
         }
         QVERIFY(input);

@@ -23,17 +23,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-
 // Sample account for the screen: notes in and out of folders, open and done todos, stats.
 void script(FakeService &service)
 {
-    const QStringList titles{u"Pricing call with Ana"_s, u"Onboarding flow ideas"_s, QString(), u"Sprint retro"_s,
-                             u"Book notes: Deep Work"_s, u"Bug: export drops emoji"_s, u"Weekend plan"_s,
-                             u"Hiring loop feedback"_s};
+    const QStringList titles{u"Pricing call with Ana"_s, u"Onboarding flow ideas"_s, QString(),
+                             u"Sprint retro"_s,          u"Book notes: Deep Work"_s, u"Bug: export drops emoji"_s,
+                             u"Weekend plan"_s,          u"Hiring loop feedback"_s};
     const QStringList previews{u"We agreed to keep the starter plan at nine dollars and test annual billing next"_s,
-                               u"Show the hotkey first, then a single practice recording"_s, u"Quick reminder about the dentist"_s,
-                               QString(), u"Attention residue is the cost of switching"_s,
-                               u"Exports lose emoji when the title has a flag"_s, u"Hike on Saturday if it is dry"_s,
+                               u"Show the hotkey first, then a single practice recording"_s,
+                               u"Quick reminder about the dentist"_s,
+                               QString(),
+                               u"Attention residue is the cost of switching"_s,
+                               u"Exports lose emoji when the title has a flag"_s,
+                               u"Hike on Saturday if it is dry"_s,
                                u"Strong systems answer, weaker on product sense"_s};
     const QStringList created{u"2024-03-13T14:58:00Z"_s, u"2024-03-13T12:10:00Z"_s, u"2024-03-12T18:00:00Z"_s,
                               u"2024-03-11T09:00:00Z"_s, u"2024-03-09T09:00:00Z"_s, u"2024-03-01T09:00:00Z"_s,
@@ -45,22 +47,30 @@ void script(FakeService &service)
         note.insert(u"title"_s, titles.at(i));
         note.insert(u"createdAt"_s, created.at(i));
         note.insert(u"preview"_s, previews.at(i));
-        note.insert(u"folderId"_s, i == 1 || i == 5 ? QJsonValue(u"work"_s) : i == 4 ? QJsonValue(u"reading"_s) : QJsonValue());
+        note.insert(u"folderId"_s,
+                    i == 1 || i == 5 ? QJsonValue(u"work"_s)
+                        : i == 4     ? QJsonValue(u"reading"_s)
+                                     : QJsonValue());
         notes.append(note);
     }
     service.on("GET", u"/api/notes"_s).reply(200, dataOf(notes));
     service.on("GET", u"/api/folders"_s)
-        .reply(200, dataOf(QJsonArray{QJsonObject{{u"id"_s, u"work"_s}, {u"name"_s, u"Work"_s}},
-                                      QJsonObject{{u"id"_s, u"reading"_s}, {u"name"_s, u"Reading"_s}}}));
+        .reply(200,
+               dataOf(QJsonArray{QJsonObject{{u"id"_s, u"work"_s}, {u"name"_s, u"Work"_s}},
+                                 QJsonObject{{u"id"_s, u"reading"_s}, {u"name"_s, u"Reading"_s}}}));
     service.on("GET", u"/api/modes"_s).reply(200, dataOf(QJsonArray{}));
     service.on("GET", u"/api/todos"_s)
-        .reply(200, dataOf(QJsonArray{QJsonObject{{u"id"_s, u"t1"_s}, {u"text"_s, u"Send pricing deck"_s}, {u"done"_s, false}},
-                                      QJsonObject{{u"id"_s, u"t2"_s}, {u"text"_s, u"File export bug"_s}, {u"done"_s, false}},
-                                      QJsonObject{{u"id"_s, u"t3"_s}, {u"text"_s, u"Book dentist"_s}, {u"done"_s, true}}}));
+        .reply(
+            200,
+            dataOf(QJsonArray{QJsonObject{{u"id"_s, u"t1"_s}, {u"text"_s, u"Send pricing deck"_s}, {u"done"_s, false}},
+                              QJsonObject{{u"id"_s, u"t2"_s}, {u"text"_s, u"File export bug"_s}, {u"done"_s, false}},
+                              QJsonObject{{u"id"_s, u"t3"_s}, {u"text"_s, u"Book dentist"_s}, {u"done"_s, true}}}));
     service.on("GET", u"/api/dictionary"_s).reply(200, dataOf(QJsonArray{}));
     service.on("GET", u"/api/stats"_s)
-        .reply(200, dataOf(QJsonObject{{u"totalNotes"_s, 8}, {u"totalSeconds"_s, 150}, {u"todosDone"_s, 1},
-                                       {u"throwbacks"_s, QJsonArray{}}}));
+        .reply(
+            200,
+            dataOf(QJsonObject{
+                {u"totalNotes"_s, 8}, {u"totalSeconds"_s, 150}, {u"todosDone"_s, 1}, {u"throwbacks"_s, QJsonArray{}}}));
     service.on("GET", u"/api/me"_s)
         .reply(200, dataOf(QJsonObject{{u"onboardedAt"_s, u"2024-01-01T00:00:00Z"_s}, {u"hotkey"_s, u"Meta"_s}}));
 }
@@ -150,7 +160,8 @@ private slots:
             QCOMPARE(nav->property("label").toString(), entry.title);
             QCOMPARE(nav->property("iconName").toString(), entry.icon);
             if (entry.id != ViewId::Home)
-                QCOMPARE(findItem(item(u"layer-"_s + entry.key), u"layerTitle"_s)->property("text").toString(), entry.title);
+                QCOMPARE(findItem(item(u"layer-"_s + entry.key), u"layerTitle"_s)->property("text").toString(),
+                         entry.title);
         }
 
         m_screen->view->resize(700, 760);

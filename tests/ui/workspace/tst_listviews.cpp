@@ -25,7 +25,10 @@ namespace {
 QJsonObject noteJson(const QString &id, const QString &title, const QString &createdAt, const QString &preview,
                      const QJsonValue &folderId = QJsonValue::Null)
 {
-    return {{u"id"_s, id}, {u"title"_s, title}, {u"createdAt"_s, createdAt}, {u"preview"_s, preview},
+    return {{u"id"_s, id},
+            {u"title"_s, title},
+            {u"createdAt"_s, createdAt},
+            {u"preview"_s, preview},
             {u"folderId"_s, folderId}};
 }
 
@@ -58,12 +61,12 @@ void script(FakeService &service, bool withData)
                           u"Attention residue is the cost of switching"_s, u"reading"_s)};
         folders = {QJsonObject{{u"id"_s, u"work"_s}, {u"name"_s, u"Work"_s}},
                    QJsonObject{{u"id"_s, u"reading"_s}, {u"name"_s, u"Reading list"_s}}};
-        todos = {todoJson(u"t1"_s, u"Send the pricing deck to Ana"_s, false,
-                          QJsonObject{{u"id"_s, u"n1"_s}, {u"title"_s, u"Pricing call with Ana"_s}}, u"Work  stuff"_s),
-                 todoJson(u"t2"_s, u"Book the dentist"_s, false, QJsonObject{{u"id"_s, u"n3"_s}, {u"title"_s, QString()}}),
-                 todoJson(u"t3"_s, u"Water the plants"_s, false),
-                 todoJson(u"t4"_s, u"Draft the retro notes"_s, true),
-                 todoJson(u"t5"_s, u"Renew passport"_s, true)};
+        todos = {
+            todoJson(u"t1"_s, u"Send the pricing deck to Ana"_s, false,
+                     QJsonObject{{u"id"_s, u"n1"_s}, {u"title"_s, u"Pricing call with Ana"_s}}, u"Work  stuff"_s),
+            todoJson(u"t2"_s, u"Book the dentist"_s, false, QJsonObject{{u"id"_s, u"n3"_s}, {u"title"_s, QString()}}),
+            todoJson(u"t3"_s, u"Water the plants"_s, false), todoJson(u"t4"_s, u"Draft the retro notes"_s, true),
+            todoJson(u"t5"_s, u"Renew passport"_s, true)};
     }
     service.on("GET", u"/api/notes"_s).reply(200, dataOf(notes));
     service.on("GET", u"/api/folders"_s).reply(200, dataOf(folders));
@@ -74,8 +77,10 @@ void script(FakeService &service, bool withData)
     service.on("GET", u"/api/me"_s)
         .reply(200, dataOf(QJsonObject{{u"onboardedAt"_s, u"2024-01-01T00:00:00Z"_s}, {u"hotkey"_s, u"F5"_s}}));
     service.on("GET", u"/api/notes/n1"_s)
-        .reply(200, dataOf(QJsonObject{{u"id"_s, u"n1"_s}, {u"raw"_s, u"Full transcript of the pricing call"_s},
-                                       {u"clean"_s, u"Pricing, cleaned"_s}}));
+        .reply(200,
+               dataOf(QJsonObject{{u"id"_s, u"n1"_s},
+                                  {u"raw"_s, u"Full transcript of the pricing call"_s},
+                                  {u"clean"_s, u"Pricing, cleaned"_s}}));
     service.on("GET", u"/api/notes/n3"_s).reply(200, dataOf(QJsonObject{{u"id"_s, u"n3"_s}, {u"raw"_s, u"Dentist"_s}}));
 }
 
@@ -136,7 +141,9 @@ class ListViewsTest : public QObject
             return texts;
         auto *content = list->property("contentItem").value<QQuickItem *>();
         QList<QQuickItem *> rows = content->childItems();
-        std::sort(rows.begin(), rows.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+        std::sort(rows.begin(), rows.end(), [](QQuickItem *a, QQuickItem *b) {
+            return a->y() < b->y();
+        });
         for (QQuickItem *row : rows) {
             const QString name = row->objectName();
             if (!row->isVisible() || !(name.startsWith(u"todo-"_s) || name.startsWith(u"note-"_s)))
@@ -199,7 +206,8 @@ private slots:
         typeText(u" Call the bank "_s);
         QTest::keyClick(m_screen->view.get(), Qt::Key_Return);
         QTRY_COMPARE(rowTexts(u"openTodoList"_s, u"todoText"_s).value(0), u"Call the bank"_s);
-        QCOMPARE(m_screen->service.last("POST", u"/api/todos"_s)->json().value(u"text"_s).toString(), u"Call the bank"_s);
+        QCOMPARE(m_screen->service.last("POST", u"/api/todos"_s)->json().value(u"text"_s).toString(),
+                 u"Call the bank"_s);
 
         clickOn(inside(shown(u"todo-t3"_s), u"todoCheck"_s));
         QTRY_VERIFY(!rowTexts(u"openTodoList"_s, u"todoText"_s).contains(u"Water the plants"_s));
@@ -253,7 +261,8 @@ private slots:
         click(u"searchField"_s);
         typeText(u"The"_s);
         QTRY_COMPARE(rowTexts(u"searchResults"_s, u"rowTitle"_s),
-                     (QStringList{u"Pricing call with Ana"_s, u"Onboarding flow ideas"_s, u"Untitled"_s, u"Book notes: Deep Work"_s}));
+                     (QStringList{u"Pricing call with Ana"_s, u"Onboarding flow ideas"_s, u"Untitled"_s,
+                                  u"Book notes: Deep Work"_s}));
         QCOMPARE(rowTexts(u"searchResults"_s, u"rowPreview"_s).value(2), u"Quick reminder about the dentist"_s);
         screenshot(u"search-data.png"_s);
         m_screen->view->resize(390, 760);
@@ -425,10 +434,13 @@ private slots:
         const QString image = u"<img src=\"http://127.0.0.1:%1/pixel.png\">"_s.arg(m_screen->service.port());
         script(m_screen->service, false);
         m_screen->service.on("GET", u"/api/notes"_s)
-            .reply(200, dataOf(QJsonArray{noteJson(u"n1"_s, image + u"<b>bold</b>"_s, u"2024-03-13T14:58:00Z"_s, image)}));
+            .reply(200,
+                   dataOf(QJsonArray{noteJson(u"n1"_s, image + u"<b>bold</b>"_s, u"2024-03-13T14:58:00Z"_s, image)}));
         m_screen->service.on("GET", u"/api/todos"_s)
-            .reply(200, dataOf(QJsonArray{todoJson(u"t1"_s, image, false,
-                                                   QJsonObject{{u"id"_s, u"n1"_s}, {u"title"_s, u"<b>x</b>"_s}}, u"<i>f</i>"_s)}));
+            .reply(200,
+                   dataOf(QJsonArray{todoJson(u"t1"_s, image, false,
+                                              QJsonObject{{u"id"_s, u"n1"_s}, {u"title"_s, u"<b>x</b>"_s}},
+                                              u"<i>f</i>"_s)}));
         m_screen->service.on("GET", u"/api/folders"_s)
             .reply(200, dataOf(QJsonArray{QJsonObject{{u"id"_s, u"f"_s}, {u"name"_s, u"<b>Folder</b>"_s}}}));
         QVERIFY(m_screen->show());

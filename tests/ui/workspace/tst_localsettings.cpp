@@ -19,10 +19,9 @@ class SilentSource final : public AudioSource
 public:
     explicit SilentSource(QString id)
         : id(std::move(id))
-    {
-    }
+    { }
     std::optional<QString> open(AudioFramesHandler) override { return std::nullopt; }
-    void close() override {}
+    void close() override { }
     AudioFormatInfo format() const override { return {}; }
     QString deviceName() const override { return id; }
     QString id;
@@ -33,10 +32,7 @@ class FakeInputs final : public AudioInputCatalog
 {
 public:
     QList<AudioInput> inputs() const override { return list; }
-    std::unique_ptr<AudioSource> open(const QString &id) const override
-    {
-        return std::make_unique<SilentSource>(id);
-    }
+    std::unique_ptr<AudioSource> open(const QString &id) const override { return std::make_unique<SilentSource>(id); }
     void set(QList<AudioInput> inputs)
     {
         list = std::move(inputs);
@@ -98,7 +94,9 @@ private slots:
         FakeInputs inputs;
         inputs.list = {BuiltIn, Usb};
         int fallbacks = 0;
-        MicrophoneChoice choice(store, inputs, [&fallbacks] { ++fallbacks; });
+        MicrophoneChoice choice(store, inputs, [&fallbacks] {
+            ++fallbacks;
+        });
         QCOMPARE(choice.create()->deviceName(), QString()); // nothing chosen: the default
 
         saveMicrophone(store, Usb.id);

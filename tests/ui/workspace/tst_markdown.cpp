@@ -36,19 +36,17 @@ private slots:
         QTest::addColumn<QString>("markdown");
         QTest::addColumn<QStringList>("contains"); // fragments of the rich text
         QTest::addColumn<QStringList>("absent");
-        QTest::addColumn<QString>("shown");        // the text as drawn; empty: not checked
+        QTest::addColumn<QString>("shown"); // the text as drawn; empty: not checked
 
         QTest::newRow("inline raw HTML is text")
             << u"Hello <b onclick=\"x()\">bold</b> world"_s
             << QStringList{u"&lt;b onclick=&quot;x()&quot;&gt;bold&lt;/b&gt;"_s} << QStringList{u"<b "_s}
             << u"Hello <b onclick=\"x()\">bold</b> world"_s;
         QTest::newRow("HTML block is text")
-            << u"<div>\n<script>alert(1)</script>\n</div>"_s
-            << QStringList{u"&lt;script&gt;alert(1)&lt;/script&gt;"_s} << QStringList{u"<script"_s, u"<div"_s}
-            << u"<div>\n<script>alert(1)</script>\n</div>"_s;
-        QTest::newRow("image tag in HTML")
-            << u"<img src=x onerror=alert(1)>"_s << QStringList{u"&lt;img"_s} << QStringList{u"<img"_s}
-            << u"<img src=x onerror=alert(1)>"_s;
+            << u"<div>\n<script>alert(1)</script>\n</div>"_s << QStringList{u"&lt;script&gt;alert(1)&lt;/script&gt;"_s}
+            << QStringList{u"<script"_s, u"<div"_s} << u"<div>\n<script>alert(1)</script>\n</div>"_s;
+        QTest::newRow("image tag in HTML") << u"<img src=x onerror=alert(1)>"_s << QStringList{u"&lt;img"_s}
+                                           << QStringList{u"<img"_s} << u"<img src=x onerror=alert(1)>"_s;
         QTest::newRow("entities stay entities")
             << u"a &lt;b&gt; & c"_s << QStringList{u"a &lt;b&gt; &amp; c"_s} << QStringList{} << u"a <b> & c"_s;
         QTest::newRow("heading levels")
@@ -60,26 +58,25 @@ private slots:
             << u"**bold** and *soft*"_s
             << QStringList{u"<span style=\"font-weight:600; color:#1a1a1a;\">bold</span>"_s, u"<i>soft</i>"_s}
             << QStringList{} << u"bold and soft"_s;
-        QTest::newRow("nested lists")
-            << u"- one\n  1. inner a\n  2. inner b\n- two"_s
-            << QStringList{u"<ul "_s, u"<ol start=\"1\""_s, u"inner a"_s, u"</ol>"_s, u"</ul>"_s}
-            << QStringList{u"<p "_s} << QString();
+        QTest::newRow("nested lists") << u"- one\n  1. inner a\n  2. inner b\n- two"_s
+                                      << QStringList{u"<ul "_s, u"<ol start=\"1\""_s, u"inner a"_s, u"</ol>"_s,
+                                                     u"</ul>"_s}
+                                      << QStringList{u"<p "_s} << QString();
         QTest::newRow("ordered list start")
             << u"3. three\n4. four"_s << QStringList{u"<ol start=\"3\""_s} << QStringList{} << QString();
         QTest::newRow("code block keeps markup as text")
             << u"```\n<b>x</b> & y\n  indented\n```"_s
             << QStringList{u"<pre style=\"font-size:12px; margin-top:0px; margin-bottom:0px;\">&lt;b&gt;x&lt;/b&gt; &amp; y\n  indented</pre>"_s}
             << QStringList{u"<b>"_s} << QString();
-        QTest::newRow("inline code")
-            << u"run `rm -rf <dir>` now"_s << QStringList{u"<code style="_s, u"rm -rf &lt;dir&gt;</code>"_s}
-            << QStringList{} << u"run rm -rf <dir> now"_s;
-        QTest::newRow("block quote")
-            << u"> quoted"_s << QStringList{u"rgba(232,80,58,0.3)"_s, u"color:#555555;"_s, u"quoted"_s}
-            << QStringList{} << QString();
-        QTest::newRow("extensions are not parsed")
-            << u"~~gone~~\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n- [ ] task"_s
-            << QStringList{u"~~gone~~"_s, u"| a | b |"_s, u"[ ] task"_s} << QStringList{u"<s>"_s, u"<del"_s, u"<input"_s}
-            << QString();
+        QTest::newRow("inline code") << u"run `rm -rf <dir>` now"_s
+                                     << QStringList{u"<code style="_s, u"rm -rf &lt;dir&gt;</code>"_s} << QStringList{}
+                                     << u"run rm -rf <dir> now"_s;
+        QTest::newRow("block quote") << u"> quoted"_s
+                                     << QStringList{u"rgba(232,80,58,0.3)"_s, u"color:#555555;"_s, u"quoted"_s}
+                                     << QStringList{} << QString();
+        QTest::newRow("extensions are not parsed") << u"~~gone~~\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n- [ ] task"_s
+                                                   << QStringList{u"~~gone~~"_s, u"| a | b |"_s, u"[ ] task"_s}
+                                                   << QStringList{u"<s>"_s, u"<del"_s, u"<input"_s} << QString();
         QTest::newRow("hard and soft breaks")
             << u"a  \nb\nc"_s << QStringList{u"a<br/>b c"_s} << QStringList{} << QString();
     }
@@ -120,8 +117,8 @@ private slots:
         QTest::newRow("reference link") << u"[a][r]\n\n[r]: javascript:x"_s << QString();
         QTest::newRow("image allowed") << u"![pic](https://example.org/p.png)"_s << u"https://example.org/p.png"_s;
         QTest::newRow("image refused") << u"![pic](data:image/png;base64,AAAA)"_s << QString();
-        QTest::newRow("attribute quote cannot escape") << u"[a](http://x/\"onmouseover=\"y)"_s
-                                                       << u"http://x/&quot;onmouseover=&quot;y"_s;
+        QTest::newRow("attribute quote cannot escape")
+            << u"[a](http://x/\"onmouseover=\"y)"_s << u"http://x/&quot;onmouseover=&quot;y"_s;
     }
 
     void addresses()

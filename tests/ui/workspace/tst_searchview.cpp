@@ -32,10 +32,8 @@ QList<ws::Note> sampleNotes()
     cleaned.clean = u"Eggs, milk and saffron."_s;
     cleaned.modeOutput = u"- buy saffron"_s;
     return {note(u"a"_s, u"Weekly meeting notes"_s, u"we talked about the roadmap"_s),
-            note(u"b"_s, QString(), u"Call Meeting room support"_s),
-            cleaned,
-            note(u"d"_s, u"Idea"_s, u"nospaceshere"_s),
-            note(u"e"_s, u"Straße"_s, u"ÄRGER im Büro"_s)};
+            note(u"b"_s, QString(), u"Call Meeting room support"_s), cleaned,
+            note(u"d"_s, u"Idea"_s, u"nospaceshere"_s), note(u"e"_s, u"Straße"_s, u"ÄRGER im Büro"_s)};
 }
 
 struct Fixture : WorkspaceFixture
@@ -107,7 +105,9 @@ qsizetype searchesSettled(Fixture &f)
 {
     const qsizetype before = f.service.requestsTo("GET", u"/api/stats"_s).size();
     f.workspace.refreshStats();
-    if (!QTest::qWaitFor([&] { return f.service.requestsTo("GET", u"/api/stats"_s).size() > before; }))
+    if (!QTest::qWaitFor([&] {
+            return f.service.requestsTo("GET", u"/api/stats"_s).size() > before;
+        }))
         return -1;
     return f.service.requestsTo("GET", SearchPath).size();
 }
@@ -160,9 +160,11 @@ private slots:
     {
         Fixture f;
         f.service.on("GET", u"/api/notes/long"_s)
-            .reply(200, QJsonObject{{u"data"_s, QJsonObject{{u"id"_s, u"long"_s},
-                                                            {u"raw"_s, u"Short start of it and much later a zebra"_s},
-                                                            {u"clean"_s, u"Cleaned"_s}}}});
+            .reply(200,
+                   QJsonObject{{u"data"_s,
+                                QJsonObject{{u"id"_s, u"long"_s},
+                                            {u"raw"_s, u"Short start of it and much later a zebra"_s},
+                                            {u"clean"_s, u"Cleaned"_s}}}});
         f.workspace.notes()->replaceAll({note(u"long"_s, u"Long one"_s, u"Short start of it"_s)});
         f.search.setQuery(u"zebra"_s);
         QVERIFY(f.search.showNoResults());
@@ -220,9 +222,10 @@ private slots:
         Fixture f(true);
         f.service.on("GET", SearchPath).handle(searchReply);
         f.service.on("GET", u"/api/notes/c"_s)
-            .reply(200, dataOf(QJsonObject{{u"id"_s, u"c"_s},
-                                           {u"title"_s, u"Unloaded"_s},
-                                           {u"raw"_s, u"A long dictation, and then legal said no"_s}}));
+            .reply(200,
+                   dataOf(QJsonObject{{u"id"_s, u"c"_s},
+                                      {u"title"_s, u"Unloaded"_s},
+                                      {u"raw"_s, u"A long dictation, and then legal said no"_s}}));
         f.workspace.notes()->replaceAll(searchNotes());
         f.search.setQuery(u"legal"_s);
         QCOMPARE(noteIds(*f.search.results()), QStringList{u"a"_s}); // at once, before any reply

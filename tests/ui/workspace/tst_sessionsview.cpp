@@ -45,7 +45,8 @@ struct Fixture : WorkspaceFixture
         sessions.bind({context.service(), *workspace.notes(), *workspace.folders(), *workspace.notice(), navigation});
         tester.emplace(sessions.sessions(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         workspace.folders()->replaceAll({folder(u"f1"_s, u"Work"_s), folder(u"f2"_s, u"Home"_s)});
-        workspace.notes()->replaceAll({note(u"a"_s), note(u"b"_s, u"f1"_s), note(u"c"_s, u"f2"_s), note(u"d"_s, u"f1"_s)});
+        workspace.notes()->replaceAll(
+            {note(u"a"_s), note(u"b"_s, u"f1"_s), note(u"c"_s, u"f2"_s), note(u"d"_s, u"f1"_s)});
     }
 };
 
@@ -157,8 +158,12 @@ private slots:
     {
         Fixture f;
         f.service.on("POST", u"/api/folders"_s)
-            .reply(201, QJsonObject{{u"data"_s, QJsonObject{{u"id"_s, u"f3"_s}, {u"name"_s, u"Travel"_s},
-                                                            {u"extractTodos"_s, false}, {u"autoLink"_s, QJsonValue()}}}});
+            .reply(201,
+                   QJsonObject{{u"data"_s,
+                                QJsonObject{{u"id"_s, u"f3"_s},
+                                            {u"name"_s, u"Travel"_s},
+                                            {u"extractTodos"_s, false},
+                                            {u"autoLink"_s, QJsonValue()}}}});
         f.sessions.openNewFolder();
         f.sessions.setNewFolderName(u"  Travel "_s);
         f.sessions.createFolder();

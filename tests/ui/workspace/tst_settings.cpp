@@ -19,8 +19,9 @@ ws::DictionaryEntry entry(const QString &id, const QString &target, const QStrin
 
 QJsonObject storedEntry(const QString &id, const QString &target, const QStringList &replacements)
 {
-    return {{u"data"_s, QJsonObject{{u"id"_s, id}, {u"target"_s, target},
-                                   {u"replacements"_s, QJsonArray::fromStringList(replacements)}}}};
+    return {{u"data"_s,
+             QJsonObject{
+                 {u"id"_s, id}, {u"target"_s, target}, {u"replacements"_s, QJsonArray::fromStringList(replacements)}}}};
 }
 
 ws::Note note(const QString &id, std::optional<QString> folderId)
@@ -56,8 +57,8 @@ struct Fixture : WorkspaceFixture
     {
         settings.bind({workspace});
         workspace.folders()->replaceAll({folder(u"f1"_s, u"Work"_s), folder(u"f2"_s, u"Home"_s)});
-        workspace.notes()->replaceAll({note(u"n1"_s, u"f1"_s), note(u"n2"_s, u"f1"_s), note(u"n3"_s, u"f2"_s),
-                                       note(u"n4"_s, std::nullopt)});
+        workspace.notes()->replaceAll(
+            {note(u"n1"_s, u"f1"_s), note(u"n2"_s, u"f1"_s), note(u"n3"_s, u"f2"_s), note(u"n4"_s, std::nullopt)});
     }
 
     [[nodiscard]] QString folderName(const QString &id)
@@ -316,10 +317,10 @@ private slots:
         QTest::addColumn<int>("role");
         QTest::addColumn<bool>("replies");
         QTest::addColumn<bool>("after");
-        QTest::newRow("extractTodos, error status") << u"extractTodos"_s << int(FolderListModel::ExtractTodosRole)
-                                                    << true << false;
-        QTest::newRow("includeInAsk, no reply") << u"includeInAsk"_s << int(FolderListModel::IncludeInAskRole)
-                                                << false << true;
+        QTest::newRow("extractTodos, error status")
+            << u"extractTodos"_s << int(FolderListModel::ExtractTodosRole) << true << false;
+        QTest::newRow("includeInAsk, no reply")
+            << u"includeInAsk"_s << int(FolderListModel::IncludeInAskRole) << false << true;
         QTest::newRow("autoLink, no reply") << u"autoLink"_s << int(FolderListModel::AutoLinkRole) << false << true;
     }
     void switchIsSetBackOnlyWithoutAReply()

@@ -23,28 +23,34 @@ namespace {
 
 QJsonObject noteJson(const QString &id, const QJsonValue &folderId)
 {
-    return {{u"id"_s, id}, {u"title"_s, QString(u"Note "_s + id)}, {u"createdAt"_s, u"2024-03-13T14:58:00Z"_s},
-            {u"preview"_s, u"said"_s}, {u"folderId"_s, folderId}};
+    return {{u"id"_s, id},
+            {u"title"_s, QString(u"Note "_s + id)},
+            {u"createdAt"_s, u"2024-03-13T14:58:00Z"_s},
+            {u"preview"_s, u"said"_s},
+            {u"folderId"_s, folderId}};
 }
 
 void script(FakeService &service)
 {
     service.on("GET", u"/api/notes"_s)
-        .reply(200, dataOf(QJsonArray{noteJson(u"n1"_s, u"work"_s), noteJson(u"n2"_s, u"work"_s),
-                                      noteJson(u"n3"_s, u"reading"_s), noteJson(u"n4"_s, QJsonValue::Null)}));
+        .reply(200,
+               dataOf(QJsonArray{noteJson(u"n1"_s, u"work"_s), noteJson(u"n2"_s, u"work"_s),
+                                 noteJson(u"n3"_s, u"reading"_s), noteJson(u"n4"_s, QJsonValue::Null)}));
     service.on("GET", u"/api/folders"_s)
-        .reply(200, dataOf(QJsonArray{
-                        QJsonObject{{u"id"_s, u"work"_s}, {u"name"_s, u"Work"_s}, {u"extractTodos"_s, false}},
-                        QJsonObject{{u"id"_s, u"reading"_s}, {u"name"_s, u"Reading"_s}},
-                        QJsonObject{{u"id"_s, u"empty"_s}, {u"name"_s, u"Taxes <b>2024</b>"_s},
-                                    {u"autoLink"_s, false}}}));
+        .reply(200,
+               dataOf(QJsonArray{
+                   QJsonObject{{u"id"_s, u"work"_s}, {u"name"_s, u"Work"_s}, {u"extractTodos"_s, false}},
+                   QJsonObject{{u"id"_s, u"reading"_s}, {u"name"_s, u"Reading"_s}},
+                   QJsonObject{{u"id"_s, u"empty"_s}, {u"name"_s, u"Taxes <b>2024</b>"_s}, {u"autoLink"_s, false}}}));
     service.on("GET", u"/api/modes"_s).reply(200, dataOf(QJsonArray{}));
     service.on("GET", u"/api/todos"_s).reply(200, dataOf(QJsonArray{}));
     service.on("GET", u"/api/dictionary"_s)
-        .reply(200, dataOf(QJsonArray{QJsonObject{{u"id"_s, u"d1"_s}, {u"target"_s, u"Kubernetes"_s},
-                                                  {u"replacements"_s, QJsonArray{u"cooper netties"_s, u"cube nettys"_s}}},
-                                      QJsonObject{{u"id"_s, u"d2"_s}, {u"target"_s, u"Anna"_s},
-                                                  {u"replacements"_s, QJsonArray{}}}}));
+        .reply(200,
+               dataOf(QJsonArray{
+                   QJsonObject{{u"id"_s, u"d1"_s},
+                               {u"target"_s, u"Kubernetes"_s},
+                               {u"replacements"_s, QJsonArray{u"cooper netties"_s, u"cube nettys"_s}}},
+                   QJsonObject{{u"id"_s, u"d2"_s}, {u"target"_s, u"Anna"_s}, {u"replacements"_s, QJsonArray{}}}}));
     service.on("GET", u"/api/stats"_s).reply(200, dataOf(QJsonObject{{u"totalNotes"_s, 4}, {u"totalSeconds"_s, 30}}));
     service.on("GET", u"/api/me"_s)
         .reply(200, dataOf(QJsonObject{{u"onboardedAt"_s, u"2024-01-01T00:00:00Z"_s}, {u"hotkey"_s, u"F5"_s}}));
@@ -52,8 +58,9 @@ void script(FakeService &service)
     service.on("PATCH", u"/api/folders/reading"_s).reply(200, QJsonObject{});
     service.on("DELETE", u"/api/folders/reading"_s).reply(200, QJsonObject{});
     service.on("POST", u"/api/dictionary"_s)
-        .reply(200, dataOf(QJsonObject{{u"id"_s, u"d3"_s}, {u"target"_s, u"Zub"_s},
-                                       {u"replacements"_s, QJsonArray{u"sub"_s, u"zoob"_s}}}));
+        .reply(200,
+               dataOf(QJsonObject{
+                   {u"id"_s, u"d3"_s}, {u"target"_s, u"Zub"_s}, {u"replacements"_s, QJsonArray{u"sub"_s, u"zoob"_s}}}));
 }
 
 } // namespace

@@ -27,11 +27,12 @@ const QString LongFolderName = QString(10'000, u'W');
 void script(FakeService &service)
 {
     service.on("GET", u"/api/notes"_s)
-        .reply(200, dataOf(QJsonArray{QJsonObject{{u"id"_s, u"n1"_s},
-                                                  {u"title"_s, u"Planning"_s},
-                                                  {u"createdAt"_s, u"2024-03-13T14:58:00Z"_s},
-                                                  {u"preview"_s, u"We planned the week"_s},
-                                                  {u"folderId"_s, u"long"_s}}}));
+        .reply(200,
+               dataOf(QJsonArray{QJsonObject{{u"id"_s, u"n1"_s},
+                                             {u"title"_s, u"Planning"_s},
+                                             {u"createdAt"_s, u"2024-03-13T14:58:00Z"_s},
+                                             {u"preview"_s, u"We planned the week"_s},
+                                             {u"folderId"_s, u"long"_s}}}));
     service.on("GET", u"/api/notes/n1"_s)
         .reply(200, dataOf(QJsonObject{{u"id"_s, u"n1"_s}, {u"raw"_s, u"We planned the week"_s}}));
     service.on("GET", u"/api/folders"_s)
@@ -113,7 +114,9 @@ class TextLimitsTest : public QObject
             break;
         }
         QQuickItem *found = nullptr;
-        if (!QTest::qWaitFor([&] { return (found = shown(name)) != nullptr; }))
+        if (!QTest::qWaitFor([&] {
+                return (found = shown(name)) != nullptr;
+            }))
             return nullptr;
         // A LineField names its frame; the text input is inside.
         if (auto *input = found->property("input").value<QQuickItem *>())
@@ -198,7 +201,6 @@ private slots:
         QVERIFY(sidebarName);
         QVERIFY(sidebarName->property("truncated").toBool());
         QVERIFY(sidebarName->mapToScene(QPointF(sidebarName->width(), 0)).x() <= m_screen->view->width());
-
     }
 };
 

@@ -60,10 +60,18 @@ enum class Reply { Created, ErrorStatus, NoReply, Unreadable };
 void script(FakeService::Route &route, Reply reply, const QJsonObject &created = {})
 {
     switch (reply) {
-    case Reply::Created: route.reply(201, QJsonObject{{u"data"_s, created}}); break;
-    case Reply::ErrorStatus: route.reply(500, QJsonObject{{u"error"_s, u"Boom"_s}}); break;
-    case Reply::NoReply: route.noReply(); break;
-    case Reply::Unreadable: route.reply(200, QByteArray("<html>oops</html>"), "text/html"); break;
+    case Reply::Created:
+        route.reply(201, QJsonObject{{u"data"_s, created}});
+        break;
+    case Reply::ErrorStatus:
+        route.reply(500, QJsonObject{{u"error"_s, u"Boom"_s}});
+        break;
+    case Reply::NoReply:
+        route.noReply();
+        break;
+    case Reply::Unreadable:
+        route.reply(200, QByteArray("<html>oops</html>"), "text/html");
+        break;
     }
 }
 

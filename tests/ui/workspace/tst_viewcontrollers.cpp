@@ -204,8 +204,8 @@ private slots:
             f.workspace.updateNote(u"a"_s, title);
         }
         QCOMPARE(f.home.digestStale(), stale);
-        QCOMPARE(f.home.digestWrittenText(), stale ? u"Written at 10:42 — notes were added or deleted since"_s
-                                                   : u"Written at 10:42"_s);
+        QCOMPARE(f.home.digestWrittenText(),
+                 stale ? u"Written at 10:42 — notes were added or deleted since"_s : u"Written at 10:42"_s);
         QCOMPARE(f.home.digestButtonText(), u"Refresh"_s);
         // Nothing is requested by itself; "Refresh" writes it anew.
         QCOMPARE(f.service.requestsTo("POST", u"/api/digest"_s).size(), 1);
@@ -331,7 +331,9 @@ private slots:
     {
         Fixture f;
         QStringList retried;
-        f.capture.setControls({.retryTranscription = [&retried](const QString &id) { retried.append(id); }});
+        f.capture.setControls({.retryTranscription = [&retried](const QString &id) {
+            retried.append(id);
+        }});
         f.workspace.notes()->replaceAll(notes(2));
         f.navigation.select(u"n1"_s);
         QVERIFY(!f.noteView.audioWaiting());
@@ -393,8 +395,11 @@ private slots:
         TodosController todos;
         todos.bind({f.context.service(), *f.workspace.todos(), *f.workspace.notice(), clipboard, f.navigation});
         f.workspace.notes()->replaceAll({note(u"n1"_s, u"Monday"_s)});
-        const QJsonObject old{{u"id"_s, u"old"_s}, {u"title"_s, u"A year ago"_s}, {u"createdAt"_s, u"2023-03-13T15:00:00Z"_s},
-                              {u"raw"_s, u"the first plan"_s}, {u"clean"_s, u"The first plan."_s}};
+        const QJsonObject old{{u"id"_s, u"old"_s},
+                              {u"title"_s, u"A year ago"_s},
+                              {u"createdAt"_s, u"2023-03-13T15:00:00Z"_s},
+                              {u"raw"_s, u"the first plan"_s},
+                              {u"clean"_s, u"The first plan."_s}};
         f.service.on("GET", u"/api/notes/old"_s).reply(status, status == 200 ? dataOf(old) : QJsonObject{});
         const ViewId before = fromTodo ? ViewId::Todos : ViewId::Home;
         f.navigation.show(before);

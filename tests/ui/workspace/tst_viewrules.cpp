@@ -55,13 +55,17 @@ private slots:
         const ws::Note speakers = note(u"raw"_s, u"clean"_s, QString(), segments({u"SPEAKER_00"_s, u"SPEAKER_01"_s}));
         const ws::Note silent = note(u"raw"_s, u"clean"_s, QString(), segments({std::nullopt, u""_s}));
 
-        QTest::newRow("transcribing beats everything") << full << u"mode"_s << true << true << ContentCase::Transcribing;
-        QTest::newRow("transcribing on an empty note") << empty << u"raw"_s << true << false << ContentCase::Transcribing;
+        QTest::newRow("transcribing beats everything")
+            << full << u"mode"_s << true << true << ContentCase::Transcribing;
+        QTest::newRow("transcribing on an empty note")
+            << empty << u"raw"_s << true << false << ContentCase::Transcribing;
         QTest::newRow("processing") << full << u"clean"_s << false << true << ContentCase::Processing;
         QTest::newRow("cleaning up") << rawOnly << u"clean"_s << false << false << ContentCase::CleaningUp;
         QTest::newRow("mode output") << full << u"mode"_s << false << false << ContentCase::Markdown;
-        QTest::newRow("mode chooser without output") << rawOnly << u"mode"_s << false << false << ContentCase::ModeChooser;
-        QTest::newRow("mode chooser on an empty note") << empty << u"mode"_s << false << false << ContentCase::ModeChooser;
+        QTest::newRow("mode chooser without output")
+            << rawOnly << u"mode"_s << false << false << ContentCase::ModeChooser;
+        QTest::newRow("mode chooser on an empty note")
+            << empty << u"mode"_s << false << false << ContentCase::ModeChooser;
         QTest::newRow("no content, note tab") << empty << u"clean"_s << false << false << ContentCase::NoContent;
         QTest::newRow("no content, transcript tab") << empty << u"raw"_s << false << false << ContentCase::NoContent;
         QTest::newRow("speaker view") << speakers << u"raw"_s << false << false << ContentCase::Speakers;
@@ -104,8 +108,9 @@ private slots:
                                      << QStringList{u"Speaker 0"_s, u"Speaker 1"_s, u"Speaker 0"_s} << u"2 speakers"_s;
         QTest::newRow("one speaker") << Speakers{u"SPEAKER_00"_s, u"SPEAKER_00"_s}
                                      << QStringList{u"Speaker 0"_s, QString()} << u"1 speaker"_s;
-        QTest::newRow("gap keeps the speaker") << Speakers{u"SPEAKER_00"_s, std::nullopt, u"SPEAKER_00"_s}
-                                               << QStringList{u"Speaker 0"_s, QString(), u"Speaker 0"_s} << u"1 speaker"_s;
+        QTest::newRow("gap keeps the speaker")
+            << Speakers{u"SPEAKER_00"_s, std::nullopt, u"SPEAKER_00"_s}
+            << QStringList{u"Speaker 0"_s, QString(), u"Speaker 0"_s} << u"1 speaker"_s;
     }
     void speakerParagraphsAndChip()
     {

@@ -37,7 +37,10 @@ int countVisible(QQuickItem *root, const QString &name)
 QJsonObject noteJson(const QString &id, const QString &title, const QString &createdAt, const QString &preview,
                      const QJsonValue &folderId = QJsonValue::Null)
 {
-    return {{u"id"_s, id}, {u"title"_s, title}, {u"createdAt"_s, createdAt}, {u"preview"_s, preview},
+    return {{u"id"_s, id},
+            {u"title"_s, title},
+            {u"createdAt"_s, createdAt},
+            {u"preview"_s, preview},
             {u"folderId"_s, folderId}};
 }
 
@@ -55,34 +58,51 @@ void script(FakeService &service)
     };
     service.on("GET", u"/api/notes"_s).reply(200, dataOf(notes));
     service.on("GET", u"/api/folders"_s)
-        .reply(200, dataOf(QJsonArray{QJsonObject{{u"id"_s, u"work"_s}, {u"name"_s, u"Work"_s}},
-                                      QJsonObject{{u"id"_s, u"reading"_s}, {u"name"_s, u"Reading"_s}}}));
+        .reply(200,
+               dataOf(QJsonArray{QJsonObject{{u"id"_s, u"work"_s}, {u"name"_s, u"Work"_s}},
+                                 QJsonObject{{u"id"_s, u"reading"_s}, {u"name"_s, u"Reading"_s}}}));
     service.on("GET", u"/api/modes"_s).reply(200, dataOf(QJsonArray{}));
     service.on("GET", u"/api/todos"_s)
-        .reply(200, dataOf(QJsonArray{QJsonObject{{u"id"_s, u"t1"_s}, {u"text"_s, u"Send pricing deck"_s}, {u"done"_s, false}}}));
+        .reply(200,
+               dataOf(QJsonArray{
+                   QJsonObject{{u"id"_s, u"t1"_s}, {u"text"_s, u"Send pricing deck"_s}, {u"done"_s, false}}}));
     service.on("GET", u"/api/dictionary"_s).reply(200, dataOf(QJsonArray{}));
     service.on("GET", u"/api/stats"_s)
-        .reply(200, dataOf(QJsonObject{
-                        {u"totalNotes"_s, 5}, {u"totalSeconds"_s, 150}, {u"todosDone"_s, 0},
-                        {u"throwbacks"_s, QJsonArray{QJsonObject{{u"id"_s, u"n5"_s}, {u"label"_s, u"1 week ago"_s},
-                                                                 {u"title"_s, u"Book notes: Deep Work"_s},
-                                                                 {u"preview"_s, u"Attention residue is the cost of switching"_s}}}}}));
+        .reply(200,
+               dataOf(QJsonObject{
+                   {u"totalNotes"_s, 5},
+                   {u"totalSeconds"_s, 150},
+                   {u"todosDone"_s, 0},
+                   {u"throwbacks"_s,
+                    QJsonArray{QJsonObject{{u"id"_s, u"n5"_s},
+                                           {u"label"_s, u"1 week ago"_s},
+                                           {u"title"_s, u"Book notes: Deep Work"_s},
+                                           {u"preview"_s, u"Attention residue is the cost of switching"_s}}}}}));
     service.on("GET", u"/api/me"_s)
         .reply(200, dataOf(QJsonObject{{u"onboardedAt"_s, u"2024-01-01T00:00:00Z"_s}, {u"hotkey"_s, u"F5"_s}}));
     QJsonArray segments{QJsonObject{{u"text"_s, u" Shall we keep nine dollars? "_s}, {u"speaker"_s, u"SPEAKER_00"_s}},
                         QJsonObject{{u"text"_s, u"Yes, and test annual billing."_s}, {u"speaker"_s, u"SPEAKER_01"_s}},
                         QJsonObject{{u"text"_s, u"Then it's settled."_s}, {u"speaker"_s, u"SPEAKER_00"_s}}};
     service.on("GET", u"/api/notes/n1"_s)
-        .reply(200, dataOf(QJsonObject{{u"id"_s, u"n1"_s},
-                                       {u"raw"_s, u"Shall we keep nine dollars? Yes, and test annual billing. Then it's settled."_s},
-                                       {u"clean"_s, u"## Pricing\n\n- Keep the **starter plan** at $9\n- Test annual billing next quarter"_s},
-                                       {u"modeOutput"_s, QString()},
-                                       {u"segments"_s, segments},
-                                       {u"relatedIds"_s, QJsonArray{u"n5"_s, u"missing"_s}}}));
+        .reply(
+            200,
+            dataOf(QJsonObject{
+                {u"id"_s, u"n1"_s},
+                {u"raw"_s, u"Shall we keep nine dollars? Yes, and test annual billing. Then it's settled."_s},
+                {u"clean"_s, u"## Pricing\n\n- Keep the **starter plan** at $9\n- Test annual billing next quarter"_s},
+                {u"modeOutput"_s, QString()},
+                {u"segments"_s, segments},
+                {u"relatedIds"_s, QJsonArray{u"n5"_s, u"missing"_s}}}));
     service.on("PATCH", u"/api/notes/n1"_s).reply(200, QJsonObject{});
-    service.on("POST", u"/api/process"_s).delay(150).reply(200, QJsonObject{{u"result"_s, u"### Action items\n\n1. Update pricing page"_s}});
+    service.on("POST", u"/api/process"_s)
+        .delay(150)
+        .reply(200, QJsonObject{{u"result"_s, u"### Action items\n\n1. Update pricing page"_s}});
     service.on("POST", u"/api/digest"_s)
-        .reply(200, QJsonObject{{u"digest"_s, u"You spent the day on **pricing** and onboarding.\n\n- Keep the $9 plan\n- Try annual billing"_s}});
+        .reply(
+            200,
+            QJsonObject{
+                {u"digest"_s,
+                 u"You spent the day on **pricing** and onboarding.\n\n- Keep the $9 plan\n- Try annual billing"_s}});
     service.on("POST", u"/api/modes"_s).reply(200, dataOf(QJsonObject{{u"id"_s, u"m7"_s}}));
 }
 
@@ -168,7 +188,9 @@ private slots:
         QCOMPARE(textOf(u"greeting"_s), u"Good afternoon"_s);
         QCOMPARE(textOf(u"sessionsLine"_s), u"5 sessions captured"_s);
         QVERIFY(shown(u"seeAll"_s));
-        QCOMPARE(countVisible(m_screen->view->contentItem(), u"card-n1"_s) + countVisible(m_screen->view->contentItem(), u"card-n4"_s), 2);
+        QCOMPARE(countVisible(m_screen->view->contentItem(), u"card-n1"_s)
+                     + countVisible(m_screen->view->contentItem(), u"card-n4"_s),
+                 2);
         QVERIFY(!shown(u"card-n5"_s));
         QVERIFY(!shown(u"emptyState"_s));
         QCOMPARE(textOf(u"todayCount"_s), u"2 captured"_s);
@@ -367,11 +389,14 @@ private slots:
         QTest::addColumn<QString>("clean");
         QTest::addColumn<QString>("visibleItem");
         QTest::addColumn<QString>("waitingText");
-        QTest::newRow("transcribing") << u"mode"_s << true << u"r"_s << u"c"_s << u"contentWaiting"_s << u"Transcribing..."_s;
-        QTest::newRow("cleaning up") << u"clean"_s << false << u"r"_s << QString() << u"contentWaiting"_s << u"Cleaning up..."_s;
+        QTest::newRow("transcribing") << u"mode"_s << true << u"r"_s << u"c"_s << u"contentWaiting"_s
+                                      << u"Transcribing..."_s;
+        QTest::newRow("cleaning up") << u"clean"_s << false << u"r"_s << QString() << u"contentWaiting"_s
+                                     << u"Cleaning up..."_s;
         QTest::newRow("mode chooser") << u"mode"_s << false << u"r"_s << u"c"_s << u"modeChooser"_s << QString();
         QTest::newRow("no content") << u"clean"_s << false << QString() << QString() << u"noContent"_s << QString();
-        QTest::newRow("plain transcript") << u"raw"_s << false << u"line one\nline two"_s << u"c"_s << u"plainText"_s << QString();
+        QTest::newRow("plain transcript")
+            << u"raw"_s << false << u"line one\nline two"_s << u"c"_s << u"plainText"_s << QString();
         QTest::newRow("markdown") << u"clean"_s << false << u"r"_s << u"# Heading"_s << u"markdownText"_s << QString();
     }
     void noteContentCases()
@@ -393,8 +418,8 @@ private slots:
         m_navigation->setNoteTab(tab);
         m_screen->capture().setTranscribing(transcribing);
         QTRY_VERIFY(shown(u"noteView"_s));
-        const QStringList all{u"contentWaiting"_s, u"modeChooser"_s, u"noContent"_s, u"speakerView"_s,
-                              u"plainText"_s, u"markdownText"_s};
+        const QStringList all{u"contentWaiting"_s, u"modeChooser"_s, u"noContent"_s,
+                              u"speakerView"_s,    u"plainText"_s,   u"markdownText"_s};
         for (const QString &name : all)
             QCOMPARE(bool(shown(name)), name == visibleItem);
         if (!waitingText.isEmpty())
@@ -433,7 +458,9 @@ private slots:
         QVERIFY(!shown(u"retryTranscriptionButton"_s));
         CaptureState &capture = m_screen->context->capture();
         QStringList retried;
-        capture.setControls({.retryTranscription = [&retried](const QString &id) { retried.append(id); }});
+        capture.setControls({.retryTranscription = [&retried](const QString &id) {
+            retried.append(id);
+        }});
         capture.setWaitingNoteIds({u"n1"_s});
         QTRY_VERIFY(shown(u"retryTranscriptionButton"_s));
         QCOMPARE(itemsShowing(shown(u"retryTranscriptionButton"_s), u"Retry transcription"_s).size(), 1);

@@ -17,16 +17,22 @@ namespace {
 QJsonArray sampleNotes()
 {
     return {
-        QJsonObject{{u"id"_s, u"n1"_s}, {u"title"_s, u"Standup"_s}, {u"createdAt"_s, u"2024-03-13T14:55:00Z"_s},
-                    {u"preview"_s, u"we agreed to ship"_s}, {u"folderId"_s, QJsonValue::Null}},
-        QJsonObject{{u"id"_s, u"n2"_s}, {u"title"_s, QJsonValue::Null}, {u"createdAt"_s, u"2024-03-06T15:00:00Z"_s},
+        QJsonObject{{u"id"_s, u"n1"_s},
+                    {u"title"_s, u"Standup"_s},
+                    {u"createdAt"_s, u"2024-03-13T14:55:00Z"_s},
+                    {u"preview"_s, u"we agreed to ship"_s},
+                    {u"folderId"_s, QJsonValue::Null}},
+        QJsonObject{{u"id"_s, u"n2"_s},
+                    {u"title"_s, QJsonValue::Null},
+                    {u"createdAt"_s, u"2024-03-06T15:00:00Z"_s},
                     {u"folderId"_s, u"f1"_s}},
     };
 }
 
 QJsonArray sampleFolders()
 {
-    return {QJsonObject{{u"id"_s, u"f1"_s}, {u"name"_s, u"Work"_s}, {u"extractTodos"_s, false}, {u"autoLink"_s, QJsonValue::Null}}};
+    return {QJsonObject{
+        {u"id"_s, u"f1"_s}, {u"name"_s, u"Work"_s}, {u"extractTodos"_s, false}, {u"autoLink"_s, QJsonValue::Null}}};
 }
 
 QJsonArray sampleModes()
@@ -37,7 +43,9 @@ QJsonArray sampleModes()
 
 QJsonArray sampleTodos()
 {
-    return {QJsonObject{{u"id"_s, u"t1"_s}, {u"text"_s, u"Call Ana"_s}, {u"done"_s, false},
+    return {QJsonObject{{u"id"_s, u"t1"_s},
+                        {u"text"_s, u"Call Ana"_s},
+                        {u"done"_s, false},
                         {u"note"_s, QJsonObject{{u"id"_s, u"n1"_s}, {u"title"_s, u"Standup"_s}}},
                         {u"folder"_s, QJsonObject{{u"name"_s, u"Work"_s}}}},
             QJsonObject{{u"id"_s, u"t2"_s}, {u"text"_s, u"Done one"_s}, {u"done"_s, true}}};
@@ -45,8 +53,8 @@ QJsonArray sampleTodos()
 
 QJsonArray sampleDictionary()
 {
-    return {QJsonObject{{u"id"_s, u"d1"_s}, {u"target"_s, u"Kubernetes"_s},
-                        {u"replacements"_s, QJsonArray{u"cube nettys"_s}}}};
+    return {QJsonObject{
+        {u"id"_s, u"d1"_s}, {u"target"_s, u"Kubernetes"_s}, {u"replacements"_s, QJsonArray{u"cube nettys"_s}}}};
 }
 
 QStringList ids(const QList<ws::Mode> &modes)
@@ -123,26 +131,28 @@ private slots:
 
     void load_data()
     {
-        QTest::addColumn<QString>("path");      // the one list whose reply is changed; empty: none
-        QTest::addColumn<int>("status");        // 0: no reply at all
+        QTest::addColumn<QString>("path"); // the one list whose reply is changed; empty: none
+        QTest::addColumn<int>("status"); // 0: no reply at all
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QList<int>>("counts"); // todos, dictionary, notes, folders, modes
         QTest::addColumn<QStringList>("modeIds");
 
         const QStringList loadedModes{u"m1"_s, u"m2"_s};
         const QStringList builtIn{u"testing"_s, u"meeting"_s, u"ideas"_s};
-        QTest::newRow("all five succeed") << QString() << 200 << QByteArray() << QList<int>{2, 1, 2, 1, 2} << loadedModes;
-        QTest::newRow("notes fail with 500") << u"/api/notes"_s << 500 << QByteArray(R"({"error":"boom"})")
-                                             << QList<int>{2, 1, 0, 1, 2} << loadedModes;
-        QTest::newRow("folders get no reply") << u"/api/folders"_s << 0 << QByteArray() << QList<int>{0, 0, 0, 0, 3}
-                                              << builtIn;
-        QTest::newRow("todos get no reply") << u"/api/todos"_s << 0 << QByteArray() << QList<int>{0, 0, 0, 0, 3} << builtIn;
-        QTest::newRow("no modes on the service") << u"/api/modes"_s << 200 << QByteArray(R"({"data":[]})")
-                                                 << QList<int>{2, 1, 2, 1, 3} << builtIn;
+        QTest::newRow("all five succeed")
+            << QString() << 200 << QByteArray() << QList<int>{2, 1, 2, 1, 2} << loadedModes;
+        QTest::newRow("notes fail with 500")
+            << u"/api/notes"_s << 500 << QByteArray(R"({"error":"boom"})") << QList<int>{2, 1, 0, 1, 2} << loadedModes;
+        QTest::newRow("folders get no reply")
+            << u"/api/folders"_s << 0 << QByteArray() << QList<int>{0, 0, 0, 0, 3} << builtIn;
+        QTest::newRow("todos get no reply")
+            << u"/api/todos"_s << 0 << QByteArray() << QList<int>{0, 0, 0, 0, 3} << builtIn;
+        QTest::newRow("no modes on the service")
+            << u"/api/modes"_s << 200 << QByteArray(R"({"data":[]})") << QList<int>{2, 1, 2, 1, 3} << builtIn;
         QTest::newRow("todos data is not a list") << u"/api/todos"_s << 200 << QByteArray(R"({"data":{"id":"t1"}})")
                                                   << QList<int>{0, 1, 2, 1, 2} << loadedModes;
-        QTest::newRow("notes body is not JSON") << u"/api/notes"_s << 200 << QByteArray("<html>busy</html>")
-                                                << QList<int>{2, 1, 0, 0, 3} << builtIn;
+        QTest::newRow("notes body is not JSON")
+            << u"/api/notes"_s << 200 << QByteArray("<html>busy</html>") << QList<int>{2, 1, 0, 0, 3} << builtIn;
         QTest::newRow("failed list with unreadable body is skipped")
             << u"/api/dictionary"_s << 502 << QByteArray("<html>bad gateway</html>") << QList<int>{2, 0, 2, 1, 2}
             << loadedModes;
@@ -193,7 +203,7 @@ private slots:
         const ws::Folder folder = w.folders()->items().at(0);
         QVERIFY(!folder.extractTodos);
         QVERIFY(folder.includeInAsk); // absent
-        QVERIFY(folder.autoLink);     // null
+        QVERIFY(folder.autoLink); // null
         QCOMPARE(w.folders()->data(w.folders()->index(0), FolderListModel::NoteCountRole).toInt(), 1);
 
         QCOMPARE(w.modes()->items().at(0).icon, u"📋"_s);
@@ -243,8 +253,11 @@ private slots:
         Fixture f;
         const auto stats = [&f](int notes) {
             f.service.on("GET", u"/api/stats"_s)
-                .reply(200, dataOf(QJsonObject{{u"totalNotes"_s, notes}, {u"totalSeconds"_s, 30}, {u"todosDone"_s, 0},
-                                               {u"throwbacks"_s, QJsonArray{}}}));
+                .reply(200,
+                       dataOf(QJsonObject{{u"totalNotes"_s, notes},
+                                          {u"totalSeconds"_s, 30},
+                                          {u"todosDone"_s, 0},
+                                          {u"throwbacks"_s, QJsonArray{}}}));
         };
         QSignalSpy noticeText(f.workspace.notice(), &Notice::textChanged);
 
@@ -273,7 +286,9 @@ private slots:
         Fixture f;
         f.store.setValue(u"zub-milestone-notes"_s, u"9"_s);
         f.service.on("GET", u"/api/stats"_s)
-            .reply(200, dataOf(QJsonObject{{u"totalNotes"_s, 10}, {u"totalSeconds"_s, 200}, {u"throwbacks"_s, QJsonArray{}}}));
+            .reply(
+                200,
+                dataOf(QJsonObject{{u"totalNotes"_s, 10}, {u"totalSeconds"_s, 200}, {u"throwbacks"_s, QJsonArray{}}}));
         QSignalSpy shown(f.workspace.notice(), &Notice::visibleChanged);
         QSignalSpy changed(&f.workspace, &Workspace::statsChanged);
         f.workspace.refreshStats();
@@ -289,10 +304,16 @@ private slots:
         Fixture f;
         f.load();
         f.service.on("GET", u"/api/notes/n1"_s)
-            .reply(200, dataOf(QJsonObject{{u"id"_s, u"n1"_s}, {u"title"_s, u"Other title"_s}, {u"raw"_s, u"full words"_s},
-                                           {u"clean"_s, u""_s}, {u"modeOutput"_s, QJsonValue::Null},
-                                           {u"segments"_s, QJsonArray{QJsonObject{{u"speaker"_s, u"SPEAKER_00"_s}, {u"text"_s, u"hi"_s}}}},
-                                           {u"relatedIds"_s, QJsonArray{u"n2"_s}}, {u"folderId"_s, u"f1"_s}}));
+            .reply(200,
+                   dataOf(QJsonObject{
+                       {u"id"_s, u"n1"_s},
+                       {u"title"_s, u"Other title"_s},
+                       {u"raw"_s, u"full words"_s},
+                       {u"clean"_s, u""_s},
+                       {u"modeOutput"_s, QJsonValue::Null},
+                       {u"segments"_s, QJsonArray{QJsonObject{{u"speaker"_s, u"SPEAKER_00"_s}, {u"text"_s, u"hi"_s}}}},
+                       {u"relatedIds"_s, QJsonArray{u"n2"_s}},
+                       {u"folderId"_s, u"f1"_s}}));
         QSignalSpy selected(&f.navigation, &Navigation::selectedNoteChanged);
         f.navigation.setNoteTab(u"mode"_s);
         f.navigation.openNote(u"n1"_s);
@@ -433,7 +454,9 @@ private slots:
         f.load();
         f.service.on("DELETE", u"/api/notes/n1"_s).reply(200, QJsonObject{});
         f.workspace.deleteNoteWithUndo(u"n1"_s);
-        QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+        QTimer::singleShot(0, QCoreApplication::instance(), [] {
+            QCoreApplication::exit(0);
+        });
         QCOMPARE(QCoreApplication::exec(), 0);
         QCOMPARE(f.service.requestsTo("DELETE", u"/api/notes/n1"_s).size(), 1);
         QVERIFY(!f.workspace.hasPendingDelete());
@@ -448,8 +471,12 @@ private slots:
         f.service.on("PATCH", u"/api/notes/n1"_s).hold().reply(200, QJsonObject{});
         const auto serviceHas = [&f](const QString &raw) {
             f.service.on("GET", u"/api/notes/n1"_s)
-                .reply(200, dataOf(QJsonObject{{u"id"_s, u"n1"_s}, {u"raw"_s, raw}, {u"clean"_s, u""_s},
-                                               {u"modeOutput"_s, u""_s}, {u"relatedIds"_s, QJsonArray{u"n2"_s}}}));
+                .reply(200,
+                       dataOf(QJsonObject{{u"id"_s, u"n1"_s},
+                                          {u"raw"_s, raw},
+                                          {u"clean"_s, u""_s},
+                                          {u"modeOutput"_s, u""_s},
+                                          {u"relatedIds"_s, QJsonArray{u"n2"_s}}}));
         };
         serviceHas(QString());
         const QList<TranscriptSegment> segments{{u"we ship on friday"_s, u"SPEAKER_00"_s}};
@@ -462,7 +489,9 @@ private slots:
         patch.raw = *local.raw;
         patch.segments = segments;
         bool landed = false;
-        f.workspace.patchNote(u"n1"_s, patch, &f.workspace, [&landed](const Sent &sent) { landed = sent.ok(); });
+        f.workspace.patchNote(u"n1"_s, patch, &f.workspace, [&landed](const Sent &sent) {
+            landed = sent.ok();
+        });
         QVERIFY(f.workspace.hasUnconfirmedChanges(u"n1"_s));
 
         QSignalSpy changed(f.workspace.notes(), &QAbstractItemModel::dataChanged);
@@ -502,7 +531,9 @@ private slots:
             f.workspace.updateNote(u"n1"_s, changes);
             NotePatch patch;
             patch.title = title;
-            f.workspace.patchNote(u"n1"_s, patch, nullptr, [&landed](const Sent &) { ++landed; });
+            f.workspace.patchNote(u"n1"_s, patch, nullptr, [&landed](const Sent &) {
+                ++landed;
+            });
             // One at a time, so that they are held in the order they were sent.
             QTRY_COMPARE(f.service.heldCount("PATCH", u"/api/notes/n1"_s), held);
         };
@@ -547,7 +578,9 @@ private slots:
         Fixture f;
         f.load();
         bool pickerOpen = true;
-        f.navigation.setModePickerEscape([&pickerOpen] { return std::exchange(pickerOpen, false); });
+        f.navigation.setModePickerEscape([&pickerOpen] {
+            return std::exchange(pickerOpen, false);
+        });
         f.navigation.openNote(u"n1"_s);
         QVERIFY(f.navigation.handleEscape()); // closes only the picker
         QVERIFY(f.navigation.noteDetailOpen());

@@ -33,7 +33,8 @@ private slots:
         QTest::newRow("3 hours, previous day") << afterMidnight.addSecs(-3 * 3600) << afterMidnight << u"Yesterday"_s;
         QTest::newRow("23 hours, previous day") << now.addSecs(-23 * 3600) << now << u"Yesterday"_s;
         QTest::newRow("2 days") << now.addDays(-2) << now << u"Monday"_s;
-        QTest::newRow("6 days 23 hours: today's weekday") << now.addSecs(-(6 * 24 + 23) * 3600) << now << u"Wednesday"_s;
+        QTest::newRow("6 days 23 hours: today's weekday")
+            << now.addSecs(-(6 * 24 + 23) * 3600) << now << u"Wednesday"_s;
         QTest::newRow("exactly 7 days") << now.addDays(-7) << now << u"Mar 6"_s;
         QTest::newRow("months ago") << QDateTime(QDate(2023, 11, 25), QTime(9, 0)) << now << u"Nov 25"_s;
         QTest::newRow("in the future") << now.addSecs(7200) << now << u"Just now"_s;
@@ -57,8 +58,9 @@ private slots:
         qputenv("TZ", "Europe/Berlin");
         tzset();
         const QLocale english(QLocale::English, QLocale::UnitedStates);
-        for (const QDateTime &now : {QDateTime(QDate(2024, 4, 1), QTime(0, 30)), QDateTime(QDate(2024, 10, 28), QTime(1, 15)),
-                                     QDateTime(QDate(2024, 3, 31), QTime(3, 10))}) {
+        for (const QDateTime &now :
+             {QDateTime(QDate(2024, 4, 1), QTime(0, 30)), QDateTime(QDate(2024, 10, 28), QTime(1, 15)),
+              QDateTime(QDate(2024, 3, 31), QTime(3, 10))}) {
             RelativeDateLabeler labeler(now, english);
             for (int minutes = 0; minutes < 3 * 24 * 60; minutes += 7) {
                 const QDateTime created = now.addSecs(-qint64(minutes) * 60);
@@ -92,7 +94,8 @@ private slots:
         const QDateTime now(QDate(2024, 3, 13), QTime(15, 0));
         const QLocale german(QLocale::German, QLocale::Germany);
         QCOMPARE(relativeDateLabel(now.addDays(-2), now, german), u"Montag"_s);
-        QCOMPARE(relativeDateLabel(now.addDays(-30), now, german), german.monthName(2, QLocale::ShortFormat) + u" 12"_s);
+        QCOMPARE(relativeDateLabel(now.addDays(-30), now, german),
+                 german.monthName(2, QLocale::ShortFormat) + u" 12"_s);
     }
 
     void tempId_data()
@@ -124,12 +127,17 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::newRow("119 s, 3 notes") << qint64(3) << 119.0 << qint64(0) << u"3 thoughts captured"_s << QString();
-        QTest::newRow("150 s rounds up") << qint64(3) << 150.0 << qint64(0) << u"3 min of thinking captured"_s << QString();
-        QTest::newRow("149 s rounds down") << qint64(3) << 149.0 << qint64(0) << u"2 min of thinking captured"_s << QString();
-        QTest::newRow("exactly 120 s") << qint64(3) << 120.0 << qint64(0) << u"2 min of thinking captured"_s << QString();
+        QTest::newRow("150 s rounds up") << qint64(3) << 150.0 << qint64(0) << u"3 min of thinking captured"_s
+                                         << QString();
+        QTest::newRow("149 s rounds down")
+            << qint64(3) << 149.0 << qint64(0) << u"2 min of thinking captured"_s << QString();
+        QTest::newRow("exactly 120 s") << qint64(3) << 120.0 << qint64(0) << u"2 min of thinking captured"_s
+                                       << QString();
         QTest::newRow("one note") << qint64(1) << 40.0 << qint64(0) << u"1 thought captured"_s << QString();
-        QTest::newRow("one done todo") << qint64(2) << 40.0 << qint64(1) << u"2 thoughts captured"_s << u"1 loop closed"_s;
-        QTest::newRow("several done todos") << qint64(2) << 40.0 << qint64(4) << u"2 thoughts captured"_s << u"4 loops closed"_s;
+        QTest::newRow("one done todo") << qint64(2) << 40.0 << qint64(1) << u"2 thoughts captured"_s
+                                       << u"1 loop closed"_s;
+        QTest::newRow("several done todos")
+            << qint64(2) << 40.0 << qint64(4) << u"2 thoughts captured"_s << u"4 loops closed"_s;
         QTest::newRow("no notes: no block") << qint64(0) << 500.0 << qint64(3) << QString() << QString();
     }
 
@@ -150,7 +158,7 @@ private slots:
         QTest::addColumn<qint64>("counter");
         QTest::addColumn<qint64>("total");
         QTest::addColumn<int>("announced"); // 0: none
-        QTest::addColumn<qint64>("stored");  // -1: unchanged
+        QTest::addColumn<qint64>("stored"); // -1: unchanged
         QTest::newRow("first start with 30 notes") << qint64(0) << qint64(30) << 10 << qint64(30);
         QTest::newRow("later, 50 reached") << qint64(30) << qint64(50) << 50 << qint64(50);
         QTest::newRow("counter 9, 10 notes") << qint64(9) << qint64(10) << 10 << qint64(10);

@@ -22,16 +22,16 @@ MicrophoneChoice::MicrophoneChoice(KeyValueStore &store, const AudioInputCatalog
     : m_store(store)
     , m_inputs(inputs)
     , m_onFallback(std::move(onFallback))
-{
-}
+{ }
 
 std::unique_ptr<AudioSource> MicrophoneChoice::create()
 {
     QString id = loadMicrophone(m_store);
     if (!id.isEmpty()) {
         const QList<AudioInput> inputs = m_inputs.inputs();
-        const bool connected = std::any_of(inputs.begin(), inputs.end(),
-                                           [&id](const AudioInput &input) { return input.id == id; });
+        const bool connected = std::any_of(inputs.begin(), inputs.end(), [&id](const AudioInput &input) {
+            return input.id == id;
+        });
         if (!connected) {
             saveMicrophone(m_store, QString());
             id.clear();

@@ -28,13 +28,11 @@ QAudioFormat chooseFormat(const QAudioDevice &device)
 
 QtAudioSource::QtAudioSource()
     : m_device(QMediaDevices::defaultAudioInput())
-{
-}
+{ }
 
 QtAudioSource::QtAudioSource(const QAudioDevice &device)
     : m_device(device)
-{
-}
+{ }
 
 QtAudioSource::~QtAudioSource()
 {
@@ -62,11 +60,15 @@ std::optional<QString> QtAudioSource::open(AudioFramesHandler onFrames)
         close();
         return reason;
     }
-    QObject::connect(m_io, &QIODevice::readyRead, m_io, [this] { readAvailable(); });
+    QObject::connect(m_io, &QIODevice::readyRead, m_io, [this] {
+        readAvailable();
+    });
     // The sound server's data can be read before the device announces it; a short poll
     // keeps the first frames (and the meter) close to real time.
     m_poll.setInterval(10);
-    QObject::connect(&m_poll, &QTimer::timeout, m_io, [this] { readAvailable(); });
+    QObject::connect(&m_poll, &QTimer::timeout, m_io, [this] {
+        readAvailable();
+    });
     m_poll.start();
     return std::nullopt;
 }

@@ -29,8 +29,7 @@ QString avError(int code)
 
 } // namespace
 
-std::variant<std::unique_ptr<OpusWebmEncoder>, QString> OpusWebmEncoder::create(AudioFormatInfo input,
-                                                                                int bitrate)
+std::variant<std::unique_ptr<OpusWebmEncoder>, QString> OpusWebmEncoder::create(AudioFormatInfo input, int bitrate)
 {
     std::unique_ptr<OpusWebmEncoder> encoder(new OpusWebmEncoder);
     if (auto error = encoder->open(input, bitrate))

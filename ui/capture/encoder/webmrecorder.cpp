@@ -11,8 +11,7 @@ WebmRecorder::WebmRecorder(TimerFactory &timers, QObject *parent)
     : QObject(parent)
     , m_timers(timers)
     , m_slice(timers.createTimer())
-{
-}
+{ }
 
 // Worker jobs capture `this`: the destructor waits for the worker thread, so a running job
 // always finds the recorder alive, and replies it posts back die with the recorder.
@@ -50,7 +49,9 @@ std::optional<QString> WebmRecorder::start(AudioFormatInfo format, std::function
     m_thread->start();
 
     m_state = State::Recording;
-    m_slice->start(SliceMs, true, [this] { takeSlice(); });
+    m_slice->start(SliceMs, true, [this] {
+        takeSlice();
+    });
     return std::nullopt;
 }
 
@@ -88,7 +89,9 @@ void WebmRecorder::takeSlice()
         QByteArray chunk = encoder->takeChunk();
         if (chunk.isEmpty())
             return;
-        QMetaObject::invokeMethod(this, [this, chunk = std::move(chunk)] { deliver(chunk); });
+        QMetaObject::invokeMethod(this, [this, chunk = std::move(chunk)] {
+            deliver(chunk);
+        });
     });
 }
 

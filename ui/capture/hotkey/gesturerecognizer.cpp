@@ -7,8 +7,7 @@ GestureRecognizer::GestureRecognizer(Clock &clock, TimerFactory &timers, Gesture
     : m_clock(clock)
     , m_callbacks(std::move(callbacks))
     , m_holdTimer(timers.createTimer())
-{
-}
+{ }
 
 GestureRecognizer::~GestureRecognizer() = default;
 
@@ -30,7 +29,9 @@ void GestureRecognizer::press()
         m_holdTimer->stop();
         m_callbacks.onToggleStart();
     } else if (!recording) {
-        m_holdTimer->start(HoldMs, false, [this] { m_callbacks.onHoldStart(); });
+        m_holdTimer->start(HoldMs, false, [this] {
+            m_callbacks.onHoldStart();
+        });
     }
     // Otherwise a push-to-talk recording runs: its release decides.
 }

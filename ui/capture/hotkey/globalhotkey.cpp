@@ -31,8 +31,7 @@ struct Registration
         , accelerator(toAccelerator(name))
         , abandoned(std::move(abandoned))
         , gestures(env.clock, env.timers, guarded(callbacks))
-    {
-    }
+    { }
 
     // Once the registration is undone or given up, nothing it still holds (an armed hold
     // timer, a late event) may reach the recording: its owner may be gone.
@@ -44,9 +43,13 @@ struct Registration
                     f();
             };
         };
-        auto ask = [this](const std::function<bool()> &f) { return [this, f] { return active() && f(); }; };
-        return {on(c.onHoldStart), on(c.onHoldEnd), on(c.onToggleStart), on(c.onToggleStop),
-                ask(c.isRecording), ask(c.isPushToTalk)};
+        auto ask = [this](const std::function<bool()> &f) {
+            return [this, f] {
+                return active() && f();
+            };
+        };
+        return {on(c.onHoldStart),  on(c.onHoldEnd),    on(c.onToggleStart),
+                on(c.onToggleStop), ask(c.isRecording), ask(c.isPushToTalk)};
     }
 
     [[nodiscard]] bool active() const { return live && !abandoned(); }
@@ -78,9 +81,8 @@ struct Registration
 
 } // namespace
 
-void registerGlobalHotkey(const GlobalHotkeyEnvironment &env, const HotkeyName &name,
-                          GestureCallbacks callbacks, std::function<bool()> abandoned,
-                          std::function<void(std::optional<GlobalHotkeyCleanup>)> done,
+void registerGlobalHotkey(const GlobalHotkeyEnvironment &env, const HotkeyName &name, GestureCallbacks callbacks,
+                          std::function<bool()> abandoned, std::function<void(std::optional<GlobalHotkeyCleanup>)> done,
                           std::function<void(const QString &reason)> refused)
 {
     auto reg = std::make_shared<Registration>(env, name, callbacks, abandoned);
@@ -98,8 +100,7 @@ void registerGlobalHotkey(const GlobalHotkeyEnvironment &env, const HotkeyName &
 
     auto onRegistered = [reg, done, shell, refused](const ShellResult &result) {
         if (const auto *error = std::get_if<ShellError>(&result)) {
-            qWarning().noquote() << u"Couldn't register global hotkey "_s + reg->accelerator + u":"_s
-                                 << error->message;
+            qWarning().noquote() << u"Couldn't register global hotkey "_s + reg->accelerator + u":"_s << error->message;
             reg->end();
             if (refused)
                 refused(error->message);
@@ -109,18 +110,17 @@ void registerGlobalHotkey(const GlobalHotkeyEnvironment &env, const HotkeyName &
         GlobalHotkeyCleanup cleanup = [reg, shell](std::function<void()> cleaned) {
             reg->end();
             shell->invoke(QString::fromLatin1(ShellCommand::ShortcutUnregisterAll), QJsonValue(),
-                         [cleaned](const ShellResult &) {
-                             if (cleaned)
-                                 cleaned();
-                         });
+                          [cleaned](const ShellResult &) {
+                              if (cleaned)
+                                  cleaned();
+                          });
         };
         done(std::move(cleanup));
     };
 
     auto onUnregistered = [reg, done, shell, stopIfAbandoned, onRegistered, refused](const ShellResult &result) {
         if (const auto *error = std::get_if<ShellError>(&result)) {
-            qWarning().noquote() << u"Couldn't register global hotkey "_s + reg->accelerator + u":"_s
-                                 << error->message;
+            qWarning().noquote() << u"Couldn't register global hotkey "_s + reg->accelerator + u":"_s << error->message;
             reg->end();
             if (refused)
                 refused(error->message);
@@ -178,8 +178,7 @@ GlobalHotkeyKeeper::GlobalHotkeyKeeper(GlobalHotkeyEnvironment env, GestureCallb
     : m_env(env)
     , m_callbacks(std::move(callbacks))
     , m_alive(std::make_shared<bool>(true))
-{
-}
+{ }
 
 GlobalHotkeyKeeper::~GlobalHotkeyKeeper()
 {
@@ -232,7 +231,10 @@ void GlobalHotkeyKeeper::pump()
     setRefusal(QString());
     auto refused = std::make_shared<QString>();
     registerGlobalHotkey(
-        m_env, name, m_callbacks, [cancelled] { return *cancelled; },
+        m_env, name, m_callbacks,
+        [cancelled] {
+            return *cancelled;
+        },
         [this, alive, cancelled, refused](std::optional<GlobalHotkeyCleanup> cleanup) {
             if (auto a = alive.lock(); !a || !*a) {
                 if (cleanup)
@@ -251,7 +253,9 @@ void GlobalHotkeyKeeper::pump()
             m_active = std::move(cleanup);
             setRefusal(*refused);
         },
-        [refused](const QString &reason) { *refused = reason; });
+        [refused](const QString &reason) {
+            *refused = reason;
+        });
 }
 
 void GlobalHotkeyKeeper::setRefusal(const QString &reason)

@@ -28,9 +28,8 @@ struct GlobalHotkeyEnvironment
 // between the steps: once it says yes, the attempt stops, undoes what it made and yields
 // nothing. `refused` (may be empty) hears the shell's reason when it refused the shortcut,
 // just before `done` yields nothing.
-void registerGlobalHotkey(const GlobalHotkeyEnvironment &env, const HotkeyName &name,
-                          GestureCallbacks callbacks, std::function<bool()> abandoned,
-                          std::function<void(std::optional<GlobalHotkeyCleanup>)> done,
+void registerGlobalHotkey(const GlobalHotkeyEnvironment &env, const HotkeyName &name, GestureCallbacks callbacks,
+                          std::function<bool()> abandoned, std::function<void(std::optional<GlobalHotkeyCleanup>)> done,
                           std::function<void(const QString &reason)> refused = {});
 
 // Keeps the system-wide shortcut in step with the current hotkey for one main screen:

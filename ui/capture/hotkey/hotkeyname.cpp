@@ -42,8 +42,7 @@ std::optional<HotkeyName> hotkeyFromKeyEvent(const KeyEvent &event)
         if (code == modifier + u"Left" || code == modifier + u"Right")
             return modifier.toString();
     }
-    static const std::array<QStringView, 5> rejected = {u"Escape", u"Tab", u"Enter", u"Backspace",
-                                                        u"Delete"};
+    static const std::array<QStringView, 5> rejected = {u"Escape", u"Tab", u"Enter", u"Backspace", u"Delete"};
     if (std::find(rejected.begin(), rejected.end(), code) != rejected.end())
         return std::nullopt;
     if (code.startsWith(u"Key") || code.startsWith(u"Digit"))

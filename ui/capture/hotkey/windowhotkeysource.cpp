@@ -2,12 +2,10 @@
 
 using namespace Qt::StringLiterals;
 
-WindowHotkeySource::WindowHotkeySource(Clock &clock, TimerFactory &timers, GestureCallbacks callbacks,
-                                       Hooks hooks)
+WindowHotkeySource::WindowHotkeySource(Clock &clock, TimerFactory &timers, GestureCallbacks callbacks, Hooks hooks)
     : m_gestures(clock, timers, std::move(callbacks))
     , m_hooks(std::move(hooks))
-{
-}
+{ }
 
 bool WindowHotkeySource::keyPress(const KeyEvent &event)
 {

@@ -17,8 +17,7 @@ DemoRecorder::DemoRecorder(const Dependencies &deps, QObject *parent)
     , m_clock(deps.clock)
     , m_timers(deps.timers)
     , m_tick(deps.timers.createTimer())
-{
-}
+{ }
 
 DemoRecorder::~DemoRecorder()
 {
@@ -72,7 +71,9 @@ void DemoRecorder::start()
     setNote({});
     setState(DemoState::Recording);
     setSeconds(0);
-    m_tick->start(TickMs, true, [this] { setSeconds(m_seconds + 1); });
+    m_tick->start(TickMs, true, [this] {
+        setSeconds(m_seconds + 1);
+    });
 }
 
 void DemoRecorder::stop(bool cleanup)

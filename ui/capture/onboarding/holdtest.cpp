@@ -10,8 +10,7 @@ HoldTest::HoldTest(Clock &clock, TimerFactory &timers, std::function<void()> cha
     , m_changed(std::move(changed))
     , m_frames(timers.createTimer())
     , m_fill(timers.createTimer())
-{
-}
+{ }
 
 HoldTest::~HoldTest() = default;
 
@@ -21,9 +20,13 @@ void HoldTest::press()
         return;
     m_holding = true;
     m_holdStart = m_clock.nowMs();
-    m_frames->start(FrameMs, true, [this] { update(); });
+    m_frames->start(FrameMs, true, [this] {
+        update();
+    });
     // Frames may fall a little short of the full second; this one lands exactly on it.
-    m_fill->start(FillMs, false, [this] { update(); });
+    m_fill->start(FillMs, false, [this] {
+        update();
+    });
 }
 
 void HoldTest::release()

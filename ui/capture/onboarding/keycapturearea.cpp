@@ -10,19 +10,20 @@ KeyCaptureArea::KeyCaptureArea(QQuickItem *parent)
 {
     setFlag(ItemHasContents, false);
     m_filter = std::make_unique<WindowKeyFilter>(WindowKeyFilter::Handlers{
-        .press = [this](const KeyEvent &event) {
-            if (!m_active)
-                return false;
-            if (event.code == u"Escape" && !event.autoRepeat) {
-                emit escaped();
-                return true;
-            }
-            if (const auto name = capturedKey(event)) {
-                emit picked(*name);
-                return true;
-            }
-            return m_suppressRejected;
-        },
+        .press =
+            [this](const KeyEvent &event) {
+                if (!m_active)
+                    return false;
+                if (event.code == u"Escape" && !event.autoRepeat) {
+                    emit escaped();
+                    return true;
+                }
+                if (const auto name = capturedKey(event)) {
+                    emit picked(*name);
+                    return true;
+                }
+                return m_suppressRejected;
+            },
     });
 }
 

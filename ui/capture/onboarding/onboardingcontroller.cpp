@@ -92,11 +92,19 @@ void OnboardingController::componentComplete()
     m_service = std::make_unique<ServiceApi>(services.api());
     m_flow = std::make_unique<OnboardingFlow>(
         OnboardingFlow::Dependencies{*m_service, services.store(), *m_microphones, services.clock(), services.timers()},
-        [this](const QList<ChosenMode> &modes) { finish(modes); });
+        [this](const QList<ChosenMode> &modes) {
+            finish(modes);
+        });
     m_flow->setNarrow(m_windowWidth <= NarrowMaxWidth);
     m_keys = std::make_unique<WindowKeyFilter>(WindowKeyFilter::Handlers{
-        .press = [this](const KeyEvent &event) { return m_flow->keyPress(event); },
-        .release = [this](const KeyEvent &event) { m_flow->keyRelease(event); },
+        .press =
+            [this](const KeyEvent &event) {
+                return m_flow->keyPress(event);
+            },
+        .release =
+            [this](const KeyEvent &event) {
+                m_flow->keyRelease(event);
+            },
     });
     m_keys->watch(window());
     emit readyChanged();
@@ -120,7 +128,9 @@ void OnboardingController::finish(const QList<ChosenMode> &modes)
             if (gate)
                 gate->endOnboarding();
         },
-        [capture = m_capture] { return capture ? capture->hotkey() : QString(); },
+        [capture = m_capture] {
+            return capture ? capture->hotkey() : QString();
+        },
         [capture = m_capture] {
             if (capture)
                 capture->reloadHotkey();
@@ -130,5 +140,9 @@ void OnboardingController::finish(const QList<ChosenMode> &modes)
         m_capture->setGesturesSuspended(false);
     // After the flow has returned: ending onboarding takes this screen, and the flow, away.
     QMetaObject::invokeMethod(
-        m_workspace.data(), [completion, modes] { completeOnboarding(completion, modes); }, Qt::QueuedConnection);
+        m_workspace.data(),
+        [completion, modes] {
+            completeOnboarding(completion, modes);
+        },
+        Qt::QueuedConnection);
 }

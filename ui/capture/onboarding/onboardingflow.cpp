@@ -14,14 +14,19 @@ OnboardingFlow::OnboardingFlow(const Dependencies &deps, std::function<void(cons
     , m_store(deps.store)
     , m_clock(deps.clock)
     , m_finished(std::move(finished))
-    , m_hold(deps.clock, deps.timers, [this] { emit holdChanged(); })
+    , m_hold(deps.clock, deps.timers,
+             [this] {
+                 emit holdChanged();
+             })
     , m_demo({deps.microphones, deps.service, deps.clock, deps.timers})
 {
     connect(&m_demo, &DemoRecorder::stateChanged, this, &OnboardingFlow::demoStateChanged);
     connect(&m_demo, &DemoRecorder::secondsChanged, this, &OnboardingFlow::demoSecondsChanged);
     connect(&m_demo, &DemoRecorder::transcriptChanged, this, &OnboardingFlow::demoTranscriptChanged);
     connect(&m_demo, &DemoRecorder::noteChanged, this, &OnboardingFlow::demoNoteChanged);
-    connect(&m_demo, &DemoRecorder::microphoneRefused, this, [this] { setMicrophoneBlocked(true); });
+    connect(&m_demo, &DemoRecorder::microphoneRefused, this, [this] {
+        setMicrophoneBlocked(true);
+    });
 }
 
 OnboardingFlow::~OnboardingFlow() = default;

@@ -36,6 +36,5 @@ struct StepFacts
 // Steps during which the test recorder may hold the microphone.
 [[nodiscard]] constexpr bool mayHoldMicrophone(OnboardingStep step)
 {
-    return step == OnboardingStep::Microphone || step == OnboardingStep::ReadAloud
-           || step == OnboardingStep::FreeTest;
+    return step == OnboardingStep::Microphone || step == OnboardingStep::ReadAloud || step == OnboardingStep::FreeTest;
 }

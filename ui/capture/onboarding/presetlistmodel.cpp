@@ -3,8 +3,7 @@
 PresetListModel::PresetListModel(QObject *parent)
     : QAbstractListModel(parent)
     , m_presets(initialPresets())
-{
-}
+{ }
 
 int PresetListModel::rowCount(const QModelIndex &parent) const
 {

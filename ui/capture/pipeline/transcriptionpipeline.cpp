@@ -50,7 +50,9 @@ TranscriptionPipeline::TranscriptionPipeline(const Dependencies &deps, QObject *
 {
     // A note the user deletes takes its waiting audio with it.
     connect(m_workspace.notes(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex &, int first, int last) { onNotesRemoved(first, last); });
+            [this](const QModelIndex &, int first, int last) {
+                onNotesRemoved(first, last);
+            });
     // A deletion the user may still undo keeps the audio until its DELETE goes out.
     connect(&m_workspace, &Workspace::noteDeletedForGood, this, &TranscriptionPipeline::onNoteDeletedForGood);
 }
@@ -175,8 +177,8 @@ void TranscriptionPipeline::recoverSpooled()
         context->refusal = contents.refusal;
         // A recording cut short by a crash has one chunk per second.
         context->durationSec = contents.durationSec.value_or(int(contents.chunks.size()));
-        context->creation = isTempId(context->noteId) ? RecordingContext::Creation::Failed
-                                                      : RecordingContext::Creation::Done;
+        context->creation
+            = isTempId(context->noteId) ? RecordingContext::Creation::Failed : RecordingContext::Creation::Done;
         qInfo().noquote() << u"Finishing a recording left by an earlier run:"_s << path;
         // An unbound file (from before recordings named their account) is adopted here.
         const JobPtr job = track(context, false);
@@ -257,7 +259,9 @@ void TranscriptionPipeline::attempt(const JobPtr &job)
         storeTranscript(job);
         return;
     }
-    ensureNote(job, [this, job] { upload(job); });
+    ensureNote(job, [this, job] {
+        upload(job);
+    });
 }
 
 void TranscriptionPipeline::ensureNote(const JobPtr &job, std::function<void()> then)
@@ -320,8 +324,9 @@ void TranscriptionPipeline::upload(const JobPtr &job)
             }
             if (!success(reply.status)) {
                 // A service that failed to transcribe has not heard silence.
-                failed(job, reply.status,
-                       u"status %1%2"_s.arg(reply.status).arg(reply.error.isEmpty() ? QString() : u": "_s + reply.error));
+                failed(
+                    job, reply.status,
+                    u"status %1%2"_s.arg(reply.status).arg(reply.error.isEmpty() ? QString() : u": "_s + reply.error));
                 return;
             }
             serviceAnswered();
@@ -406,7 +411,8 @@ void TranscriptionPipeline::refuse(const JobPtr &job, int status, const QString 
     job->inFlight = false;
     job->retry->stop();
     const spool::Refusal refusal{status, refusalReason(status, serviceError)};
-    qWarning().noquote() << u"Transcription failed:"_s << u"refused for good (status %1): %2"_s.arg(status).arg(refusal.reason);
+    qWarning().noquote() << u"Transcription failed:"_s
+                         << u"refused for good (status %1): %2"_s.arg(status).arg(refusal.reason);
     job->context->refusal = refusal;
     // Kept with the audio, so that the next run does not send it again either.
     job->context->spoolRecord(spool::Record::Refusal, spool::encodeRefusal(refusal));

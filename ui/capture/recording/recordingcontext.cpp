@@ -39,7 +39,10 @@ void RecordingContext::adoptServiceId(Workspace &workspace, const QString &id)
     spoolRecord(spool::Record::NoteId, id.toUtf8());
     if (noteDiscarded)
         return;
-    if (!workspace.notes()->update(tempId, [&id](ws::Note &note) { note.id = id; })
+    if (!workspace.notes()->update(tempId,
+                                   [&id](ws::Note &note) {
+                                       note.id = id;
+                                   })
         && !workspace.notes()->find(id)) {
         ws::Note note;
         note.id = id;

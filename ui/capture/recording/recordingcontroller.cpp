@@ -72,7 +72,9 @@ void RecordingController::startRecording()
     setRecording(true);
     m_navigation.setNoteDetailOpen(false);
     setElapsed(0);
-    m_tick->start(TickMs, true, [this] { setElapsed(m_elapsed + 1); });
+    m_tick->start(TickMs, true, [this] {
+        setElapsed(m_elapsed + 1);
+    });
 
     createNote();
 
@@ -149,7 +151,9 @@ bool RecordingController::openMedia()
     if (!m_microphone)
         return false;
     m_sawFrame = false;
-    if (auto error = m_microphone->open([this](const float *samples, qsizetype frames) { onFrames(samples, frames); })) {
+    if (auto error = m_microphone->open([this](const float *samples, qsizetype frames) {
+            onFrames(samples, frames);
+        })) {
         qInfo().noquote() << u"Microphone unavailable:"_s << *error;
         return false;
     }
@@ -157,7 +161,9 @@ bool RecordingController::openMedia()
     m_channels = format.channels;
 
     m_meter = std::make_unique<VoiceMeter>();
-    m_meterPoll->start(MeterIntervalMs, true, [this] { pollMeter(); });
+    m_meterPoll->start(MeterIntervalMs, true, [this] {
+        pollMeter();
+    });
 
     m_recorder = std::make_unique<WebmRecorder>(m_timers);
     const std::shared_ptr<RecordingContext> context = m_context;
@@ -225,7 +231,9 @@ void RecordingController::resumeRecording()
     if (m_recorder)
         m_recorder->resume();
     setPaused(false);
-    m_tick->start(TickMs, true, [this] { setElapsed(m_elapsed + 1); });
+    m_tick->start(TickMs, true, [this] {
+        setElapsed(m_elapsed + 1);
+    });
 }
 
 void RecordingController::stopRecording()

@@ -25,8 +25,7 @@ AudioSpool::AudioSpool(QString folder, spool::SinkWrapper wrapSink)
     : m_folder(std::move(folder))
     , m_wrapSink(std::move(wrapSink))
     , m_worker(std::make_shared<spool::Worker>())
-{
-}
+{ }
 
 AudioSpool::~AudioSpool() = default;
 

@@ -56,8 +56,7 @@ public:
     FileSink(QString path, int fd)
         : m_path(std::move(path))
         , m_fd(fd)
-    {
-    }
+    { }
     ~FileSink() override { ::close(m_fd); }
     FileSink(const FileSink &) = delete;
     FileSink &operator=(const FileSink &) = delete;
@@ -101,7 +100,9 @@ Worker::Worker()
     state->thread = std::thread([state] {
         std::unique_lock lock(state->mutex);
         for (;;) {
-            state->wake.wait(lock, [state] { return state->stopping || !state->tasks.empty(); });
+            state->wake.wait(lock, [state] {
+                return state->stopping || !state->tasks.empty();
+            });
             if (state->tasks.empty())
                 return; // stopping, and nothing is left to write
             std::function<void()> task = std::move(state->tasks.front());
@@ -143,7 +144,9 @@ void Worker::drain()
         done.notify_one();
     });
     std::unique_lock lock(mutex);
-    done.wait(lock, [&] { return ran; });
+    done.wait(lock, [&] {
+        return ran;
+    });
 }
 
 QByteArray encodeRefusal(const Refusal &refusal)
@@ -166,7 +169,7 @@ QByteArray encode(Record type, QByteArrayView payload)
 namespace {
 
 // Calls `record` for every whole record; returns where the whole records end.
-template <typename F>
+template<typename F>
 qsizetype walk(const QByteArray &bytes, F record)
 {
     qsizetype at = Magic.size();
@@ -213,8 +216,8 @@ std::optional<Contents> parse(const QByteArray &bytes)
             break;
         case Record::Refusal: {
             const qsizetype end = payload.indexOf('\n');
-            contents.refusal = Refusal{payload.left(end).toInt(),
-                                       end < 0 ? QString() : QString::fromUtf8(payload.mid(end + 1))};
+            contents.refusal
+                = Refusal{payload.left(end).toInt(), end < 0 ? QString() : QString::fromUtf8(payload.mid(end + 1))};
             break;
         }
         default:
@@ -285,13 +288,14 @@ SpoolWriter::SpoolWriter(QString path, std::shared_ptr<Shared> shared, std::shar
     : m_path(std::move(path))
     , m_shared(std::move(shared))
     , m_worker(std::move(worker))
-{
-}
+{ }
 
 SpoolWriter::~SpoolWriter()
 {
     // The file is closed after what was handed over; the interface does not wait for it.
-    m_worker->post([shared = m_shared] { shared->sink.reset(); });
+    m_worker->post([shared = m_shared] {
+        shared->sink.reset();
+    });
 }
 
 std::variant<std::unique_ptr<SpoolWriter>, QString> SpoolWriter::create(const QString &path, const QString &noteId,
@@ -364,7 +368,9 @@ std::optional<QString> SpoolWriter::append(spool::Record type, QByteArrayView pa
     }
     if (m_removed)
         return std::nullopt;
-    m_worker->post([shared = m_shared, record = spool::encode(type, payload)] { shared->writeRecord(record); });
+    m_worker->post([shared = m_shared, record = spool::encode(type, payload)] {
+        shared->writeRecord(record);
+    });
     return std::nullopt;
 }
 

@@ -19,11 +19,11 @@ namespace spool {
 
 enum class Record : char {
     MimeType = 'M', // the recorder's output type; first record
-    NoteId = 'N',   // the note's identifier; a later one replaces an earlier one
-    Audio = 'A',    // one encoder chunk, in order
+    NoteId = 'N', // the note's identifier; a later one replaces an earlier one
+    Audio = 'A', // one encoder chunk, in order
     Duration = 'D', // whole seconds; written at the stop
-    Account = 'U',  // the signed-in account's identifier; a later one replaces an earlier one
-    Refusal = 'R',  // the service refused the audio for good: status, a line feed, the reason
+    Account = 'U', // the signed-in account's identifier; a later one replaces an earlier one
+    Refusal = 'R', // the service refused the audio for good: status, a line feed, the reason
 };
 
 inline constexpr QByteArrayView Magic = "zub-spool 1\n";
@@ -42,7 +42,7 @@ struct Contents
     QString mimeType;
     QList<QByteArray> chunks;
     std::optional<int> durationSec; // none: the recording never reached its stop
-    bool torn = false;              // bytes after the last whole record were dropped
+    bool torn = false; // bytes after the last whole record were dropped
 };
 
 // What a file holds; none when it is not a spool file at all.

@@ -26,7 +26,6 @@ public:
     [[nodiscard]] bool reduced() const { return m_reduced; }
     void setReduced(bool reduced);
 
-
 signals:
     void reducedChanged();
 

@@ -26,8 +26,7 @@ bool focusClaimsEscape()
 
 MainScreenController::MainScreenController(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 MainScreenController::~MainScreenController() = default;
 

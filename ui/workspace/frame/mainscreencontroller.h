@@ -46,7 +46,7 @@ public:
     Q_INVOKABLE void goHome();
 
     void classBegin() override;
-    void componentComplete() override {}
+    void componentComplete() override { }
 
 signals:
     void windowWidthChanged();

@@ -19,7 +19,9 @@ Navigation::Navigation(Workspace &workspace, QObject *parent)
     // The selected note is derived from the list and the identifier: any change of either
     // may change it (new field values, or the note leaving the list).
     NoteListModel *notes = workspace.notes();
-    const auto changed = [this] { watchSelection(); };
+    const auto changed = [this] {
+        watchSelection();
+    };
     connect(notes, &QAbstractItemModel::rowsInserted, this, changed);
     connect(notes, &QAbstractItemModel::rowsRemoved, this, changed);
     connect(notes, &QAbstractItemModel::modelReset, this, changed);

@@ -56,8 +56,8 @@ public:
     // and from views that list or link to notes.
     Q_INVOKABLE void openNoteInHome(const QString &id);
 
-    [[nodiscard]] static QString noteGoneNotice();    // "That note no longer exists"
-    [[nodiscard]] static QString noteFailedNotice();  // "Couldn't open the note"
+    [[nodiscard]] static QString noteGoneNotice(); // "That note no longer exists"
+    [[nodiscard]] static QString noteFailedNotice(); // "Couldn't open the note"
     // Detail closed, nothing selected, the home view.
     Q_INVOKABLE void goHome();
 

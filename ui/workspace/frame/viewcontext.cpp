@@ -20,7 +20,9 @@ ViewContext::ViewContext(const Outside &outside, QObject *parent)
           ModeController::Dependencies{*m_workspace, *m_navigation, *m_service, outside.clock}))
     , m_noteAsk(std::make_unique<NoteAskPanelController>(*m_service, *m_navigation))
 {
-    m_navigation->setModePickerEscape([this] { return m_modes->dismiss(); });
+    m_navigation->setModePickerEscape([this] {
+        return m_modes->dismiss();
+    });
 }
 
 ViewContext::~ViewContext()

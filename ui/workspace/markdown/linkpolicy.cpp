@@ -28,8 +28,9 @@ std::optional<QStringView> schemeOf(const QString &address)
 bool isAllowedScheme(QStringView scheme)
 {
     static const QStringList allowed{u"http"_s, u"https"_s, u"irc"_s, u"ircs"_s, u"mailto"_s, u"xmpp"_s};
-    return std::any_of(allowed.cbegin(), allowed.cend(),
-                       [scheme](const QString &s) { return scheme.compare(s, Qt::CaseInsensitive) == 0; });
+    return std::any_of(allowed.cbegin(), allowed.cend(), [scheme](const QString &s) {
+        return scheme.compare(s, Qt::CaseInsensitive) == 0;
+    });
 }
 
 } // namespace

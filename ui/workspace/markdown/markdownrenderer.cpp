@@ -108,7 +108,8 @@ private:
                     out() += u"<ol start=\""_s + QString::number(cmark_node_get_list_start(node))
                         + u"\" style=\"margin-top:"_s + px(em(0.6)) + u"; margin-bottom:"_s + px(em(0.6)) + u";\">"_s;
                 else
-                    out() += u"<ul style=\"margin-top:"_s + px(em(0.6)) + u"; margin-bottom:"_s + px(em(0.6)) + u";\">"_s;
+                    out()
+                        += u"<ul style=\"margin-top:"_s + px(em(0.6)) + u"; margin-bottom:"_s + px(em(0.6)) + u";\">"_s;
             }
             break;
         case CMARK_NODE_ITEM:
@@ -123,7 +124,8 @@ private:
                 + px(em(0.6)) + u"; margin-bottom:"_s + px(em(0.6))
                 + u"; background-color:#f3f2ef;\"><tr><td style=\"padding-top:12px; padding-bottom:12px;"
                   u" padding-left:14px; padding-right:14px;\"><pre style=\"font-size:"_s
-                + px(em(0.8)) + u"; margin-top:0px; margin-bottom:0px;\">"_s + escaped(code) + u"</pre></td></tr></table>"_s;
+                + px(em(0.8)) + u"; margin-top:0px; margin-bottom:0px;\">"_s + escaped(code)
+                + u"</pre></td></tr></table>"_s;
             break;
         }
         case CMARK_NODE_HTML_BLOCK: {

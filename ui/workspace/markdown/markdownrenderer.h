@@ -10,8 +10,8 @@ namespace Markdown {
 
 struct Style
 {
-    int bodyPx = 15;  // size of body text; "em" values scale from it
-    int remPx = 16;   // the root size headings are given in
+    int bodyPx = 15; // size of body text; "em" values scale from it
+    int remPx = 16; // the root size headings are given in
     QString linkColor = QStringLiteral("#E8503A");
 };
 

@@ -10,8 +10,7 @@
 
 MarkdownText::MarkdownText(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 void MarkdownText::setMarkdown(const QString &markdown)
 {

@@ -60,8 +60,7 @@ RelativeDateLabeler::RelativeDateLabeler(const QDateTime &now, const QLocale &lo
     : m_locale(locale)
     , m_nowMs(now.toMSecsSinceEpoch())
     , m_today(now.toLocalTime().date())
-{
-}
+{ }
 
 QString RelativeDateLabeler::label(const QString &createdAt)
 {

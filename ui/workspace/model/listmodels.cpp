@@ -30,22 +30,31 @@ QVariant NoteListModel::data(const QModelIndex &index, int role) const
     Q_ASSERT(checkIndex(index, QAbstractItemModel::CheckIndexOption::IndexIsValid));
     const ws::Note &note = at(index);
     switch (role) {
-    case IdRole: return note.id;
-    case TitleRole: return note.title;
-    case DisplayTitleRole: return note.title.isEmpty() ? u"Untitled"_s : note.title;
-    case DateRole: return note.date;
-    case RawRole: return note.raw;
-    case CleanRole: return note.clean;
-    case ModeOutputRole: return note.modeOutput;
-    case FolderIdRole: return optionalText(note.folderId);
-    default: return {};
+    case IdRole:
+        return note.id;
+    case TitleRole:
+        return note.title;
+    case DisplayTitleRole:
+        return note.title.isEmpty() ? u"Untitled"_s : note.title;
+    case DateRole:
+        return note.date;
+    case RawRole:
+        return note.raw;
+    case CleanRole:
+        return note.clean;
+    case ModeOutputRole:
+        return note.modeOutput;
+    case FolderIdRole:
+        return optionalText(note.folderId);
+    default:
+        return {};
     }
 }
 
 QHash<int, QByteArray> NoteListModel::roleNames() const
 {
     return {{IdRole, "noteId"}, {TitleRole, "title"}, {DisplayTitleRole, "displayTitle"}, {DateRole, "date"},
-            {RawRole, "raw"}, {CleanRole, "clean"}, {ModeOutputRole, "modeOutput"}, {FolderIdRole, "folderId"}};
+            {RawRole, "raw"},   {CleanRole, "clean"}, {ModeOutputRole, "modeOutput"},     {FolderIdRole, "folderId"}};
 }
 
 FolderListModel::FolderListModel(QObject *parent)
@@ -59,20 +68,31 @@ QVariant FolderListModel::data(const QModelIndex &index, int role) const
     Q_ASSERT(checkIndex(index, QAbstractItemModel::CheckIndexOption::IndexIsValid));
     const ws::Folder &folder = at(index);
     switch (role) {
-    case IdRole: return folder.id;
-    case NameRole: return folder.name;
-    case ExtractTodosRole: return folder.extractTodos;
-    case IncludeInAskRole: return folder.includeInAsk;
-    case AutoLinkRole: return folder.autoLink;
-    case NoteCountRole: return m_noteCounts.value(folder.id);
-    default: return {};
+    case IdRole:
+        return folder.id;
+    case NameRole:
+        return folder.name;
+    case ExtractTodosRole:
+        return folder.extractTodos;
+    case IncludeInAskRole:
+        return folder.includeInAsk;
+    case AutoLinkRole:
+        return folder.autoLink;
+    case NoteCountRole:
+        return m_noteCounts.value(folder.id);
+    default:
+        return {};
     }
 }
 
 QHash<int, QByteArray> FolderListModel::roleNames() const
 {
-    return {{IdRole, "folderId"}, {NameRole, "name"}, {ExtractTodosRole, "extractTodos"},
-            {IncludeInAskRole, "includeInAsk"}, {AutoLinkRole, "autoLink"}, {NoteCountRole, "noteCount"}};
+    return {{IdRole, "folderId"},
+            {NameRole, "name"},
+            {ExtractTodosRole, "extractTodos"},
+            {IncludeInAskRole, "includeInAsk"},
+            {AutoLinkRole, "autoLink"},
+            {NoteCountRole, "noteCount"}};
 }
 
 void FolderListModel::setNoteCounts(QHash<QString, int> counts)
@@ -98,11 +118,16 @@ QVariant ModeListModel::data(const QModelIndex &index, int role) const
     Q_ASSERT(checkIndex(index, QAbstractItemModel::CheckIndexOption::IndexIsValid));
     const ws::Mode &mode = at(index);
     switch (role) {
-    case IdRole: return mode.id;
-    case NameRole: return mode.name;
-    case PromptRole: return mode.prompt;
-    case IconRole: return mode.icon;
-    default: return {};
+    case IdRole:
+        return mode.id;
+    case NameRole:
+        return mode.name;
+    case PromptRole:
+        return mode.prompt;
+    case IconRole:
+        return mode.icon;
+    default:
+        return {};
     }
 }
 
@@ -126,26 +151,37 @@ QVariant TodoListModel::data(const QModelIndex &index, int role) const
     Q_ASSERT(checkIndex(index, QAbstractItemModel::CheckIndexOption::IndexIsValid));
     const ws::Todo &todo = at(index);
     switch (role) {
-    case IdRole: return todo.id;
-    case TextRole: return todo.text;
-    case DoneRole: return todo.done;
-    case NoteIdRole: return todo.note ? todo.note->id : QString();
-    case NoteTitleRole: return todo.note ? todo.note->title : QString();
-    case FolderNameRole: return todo.folder ? todo.folder->name : QString();
-    case HasNoteRole: return todo.note.has_value();
-    default: return {};
+    case IdRole:
+        return todo.id;
+    case TextRole:
+        return todo.text;
+    case DoneRole:
+        return todo.done;
+    case NoteIdRole:
+        return todo.note ? todo.note->id : QString();
+    case NoteTitleRole:
+        return todo.note ? todo.note->title : QString();
+    case FolderNameRole:
+        return todo.folder ? todo.folder->name : QString();
+    case HasNoteRole:
+        return todo.note.has_value();
+    default:
+        return {};
     }
 }
 
 QHash<int, QByteArray> TodoListModel::roleNames() const
 {
-    return {{IdRole, "todoId"}, {TextRole, "text"}, {DoneRole, "done"}, {NoteIdRole, "noteId"},
-            {NoteTitleRole, "noteTitle"}, {FolderNameRole, "folderName"}, {HasNoteRole, "hasNote"}};
+    return {{IdRole, "todoId"},      {TextRole, "text"},           {DoneRole, "done"},
+            {NoteIdRole, "noteId"},  {NoteTitleRole, "noteTitle"}, {FolderNameRole, "folderName"},
+            {HasNoteRole, "hasNote"}};
 }
 
 void TodoListModel::recountOpen()
 {
-    const int open = int(std::count_if(items().cbegin(), items().cend(), [](const ws::Todo &t) { return !t.done; }));
+    const int open = int(std::count_if(items().cbegin(), items().cend(), [](const ws::Todo &t) {
+        return !t.done;
+    }));
     if (open == m_openCount)
         return;
     m_openCount = open;
@@ -163,10 +199,14 @@ QVariant DictionaryListModel::data(const QModelIndex &index, int role) const
     Q_ASSERT(checkIndex(index, QAbstractItemModel::CheckIndexOption::IndexIsValid));
     const ws::DictionaryEntry &entry = at(index);
     switch (role) {
-    case IdRole: return entry.id;
-    case TargetRole: return entry.target;
-    case ReplacementsRole: return entry.replacements;
-    default: return {};
+    case IdRole:
+        return entry.id;
+    case TargetRole:
+        return entry.target;
+    case ReplacementsRole:
+        return entry.replacements;
+    default:
+        return {};
     }
 }
 

@@ -12,8 +12,16 @@ class NoteListModel : public RecordListModel<ws::Note>
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
-    enum Role { IdRole = Qt::UserRole + 1, TitleRole, DisplayTitleRole, DateRole, RawRole, CleanRole,
-                ModeOutputRole, FolderIdRole };
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        TitleRole,
+        DisplayTitleRole,
+        DateRole,
+        RawRole,
+        CleanRole,
+        ModeOutputRole,
+        FolderIdRole
+    };
     Q_ENUM(Role)
     explicit NoteListModel(QObject *parent = nullptr);
     QVariant data(const QModelIndex &index, int role) const override;
@@ -27,8 +35,7 @@ class FolderListModel : public RecordListModel<ws::Folder>
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
-    enum Role { IdRole = Qt::UserRole + 1, NameRole, ExtractTodosRole, IncludeInAskRole, AutoLinkRole,
-                NoteCountRole };
+    enum Role { IdRole = Qt::UserRole + 1, NameRole, ExtractTodosRole, IncludeInAskRole, AutoLinkRole, NoteCountRole };
     Q_ENUM(Role)
     explicit FolderListModel(QObject *parent = nullptr);
     QVariant data(const QModelIndex &index, int role) const override;
@@ -38,6 +45,7 @@ public:
     [[nodiscard]] int noteCount(const QString &folderId) const { return m_noteCounts.value(folderId); }
 signals:
     void countChanged();
+
 private:
     QHash<QString, int> m_noteCounts;
 };
@@ -62,8 +70,7 @@ class TodoListModel : public RecordListModel<ws::Todo>
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(int openCount READ openCount NOTIFY openCountChanged)
 public:
-    enum Role { IdRole = Qt::UserRole + 1, TextRole, DoneRole, NoteIdRole, NoteTitleRole, FolderNameRole,
-                HasNoteRole };
+    enum Role { IdRole = Qt::UserRole + 1, TextRole, DoneRole, NoteIdRole, NoteTitleRole, FolderNameRole, HasNoteRole };
     Q_ENUM(Role)
     explicit TodoListModel(QObject *parent = nullptr);
     QVariant data(const QModelIndex &index, int role) const override;
@@ -73,6 +80,7 @@ public:
 signals:
     void countChanged();
     void openCountChanged();
+
 private:
     void recountOpen();
     int m_openCount = 0;

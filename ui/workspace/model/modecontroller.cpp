@@ -152,7 +152,9 @@ void ModeController::createMode(const QString &tempId, const QString &name, cons
             m_service.deleteMode(saved, this);
             return;
         }
-        m_workspace.modes()->update(tempId, [&](ws::Mode &mode) { mode.id = saved; });
+        m_workspace.modes()->update(tempId, [&](ws::Mode &mode) {
+            mode.id = saved;
+        });
         if (m_workspace.activeModeId() == tempId)
             m_workspace.setActiveModeId(saved);
         if (m_editingId == tempId)
@@ -197,7 +199,8 @@ void ModeController::runModePrompt(const QString &prompt)
     const QString noteId = note->id;
     m_service.applyMode(note->raw, prompt, this, [this, noteId](const Processed &reply) {
         if (!reply.answered) {
-            qWarning().noquote() << u"Mode processing failed:"_s << u"no readable reply (status %1)"_s.arg(reply.status);
+            qWarning().noquote() << u"Mode processing failed:"_s
+                                 << u"no readable reply (status %1)"_s.arg(reply.status);
             m_workspace.showNotice(u"Processing failed — try again"_s);
         } else if (reply.ok()) {
             ws::NoteChanges changes;

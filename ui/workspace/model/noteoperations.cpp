@@ -85,23 +85,24 @@ void Workspace::patchNote(const QString &id, const NotePatch &patch, const QObje
     const bool guarded = context != nullptr;
     // Guarded by the workspace, not by the caller: the bookkeeping needs the answer even
     // when the caller has gone.
-    m_service->patchNote(id, patch, this, [this, id, number, fields, guard, guarded, done = std::move(done)](const Sent &sent) {
-        if (sent.ok()) {
-            // Only the latest PATCH of a field confirms it: an older one that lands after
-            // it carried a value that is no longer the local one.
-            const auto found = m_unconfirmed.find(id);
-            if (found != m_unconfirmed.end()) {
-                for (NoteField field : fields) {
-                    if (found->value(field) == number)
-                        found->remove(field);
-                }
-                if (found->isEmpty())
-                    m_unconfirmed.erase(found);
-            }
-        }
-        if (done && (!guarded || guard))
-            done(sent);
-    });
+    m_service->patchNote(id, patch, this,
+                         [this, id, number, fields, guard, guarded, done = std::move(done)](const Sent &sent) {
+                             if (sent.ok()) {
+                                 // Only the latest PATCH of a field confirms it: an older one that lands after
+                                 // it carried a value that is no longer the local one.
+                                 const auto found = m_unconfirmed.find(id);
+                                 if (found != m_unconfirmed.end()) {
+                                     for (NoteField field : fields) {
+                                         if (found->value(field) == number)
+                                             found->remove(field);
+                                     }
+                                     if (found->isEmpty())
+                                         m_unconfirmed.erase(found);
+                                 }
+                             }
+                             if (done && (!guarded || guard))
+                                 done(sent);
+                         });
 }
 
 void Workspace::keepUnconfirmed(const QString &id, ws::NoteChanges &changes) const
@@ -111,12 +112,24 @@ void Workspace::keepUnconfirmed(const QString &id, ws::NoteChanges &changes) con
         return;
     for (auto it = found->cbegin(); it != found->cend(); ++it) {
         switch (it.key()) {
-        case TitleField: changes.title.reset(); break;
-        case RawField: changes.raw.reset(); break;
-        case CleanField: changes.clean.reset(); break;
-        case ModeOutputField: changes.modeOutput.reset(); break;
-        case FolderField: changes.folderId.reset(); break;
-        case SegmentsField: changes.segments.reset(); break;
+        case TitleField:
+            changes.title.reset();
+            break;
+        case RawField:
+            changes.raw.reset();
+            break;
+        case CleanField:
+            changes.clean.reset();
+            break;
+        case ModeOutputField:
+            changes.modeOutput.reset();
+            break;
+        case FolderField:
+            changes.folderId.reset();
+            break;
+        case SegmentsField:
+            changes.segments.reset();
+            break;
         }
     }
 }
@@ -131,12 +144,24 @@ void Workspace::keepUnconfirmed(ws::Note &loaded) const
         return;
     for (auto it = found->cbegin(); it != found->cend(); ++it) {
         switch (it.key()) {
-        case TitleField: loaded.title = local->title; break;
-        case RawField: loaded.raw = local->raw; break;
-        case CleanField: loaded.clean = local->clean; break;
-        case ModeOutputField: loaded.modeOutput = local->modeOutput; break;
-        case FolderField: loaded.folderId = local->folderId; break;
-        case SegmentsField: loaded.segments = local->segments; break;
+        case TitleField:
+            loaded.title = local->title;
+            break;
+        case RawField:
+            loaded.raw = local->raw;
+            break;
+        case CleanField:
+            loaded.clean = local->clean;
+            break;
+        case ModeOutputField:
+            loaded.modeOutput = local->modeOutput;
+            break;
+        case FolderField:
+            loaded.folderId = local->folderId;
+            break;
+        case SegmentsField:
+            loaded.segments = local->segments;
+            break;
         }
     }
 }
@@ -208,8 +233,12 @@ void Workspace::deleteNoteWithUndo(const QString &noteId)
     emit noteDeleted(id);
     if (!m_undoTimer)
         m_undoTimer = m_timers.createTimer();
-    m_undoTimer->start(UndoDeleteMs, false, [this] { sendPendingDelete(); });
-    m_notice.showWithAction(DeletedNotice, u"Undo"_s, [this] { undoDelete(); });
+    m_undoTimer->start(UndoDeleteMs, false, [this] {
+        sendPendingDelete();
+    });
+    m_notice.showWithAction(DeletedNotice, u"Undo"_s, [this] {
+        undoDelete();
+    });
 }
 
 void Workspace::undoDelete()
@@ -276,6 +305,8 @@ void Workspace::sendPendingDeleteBeforeQuit()
     if (*answered)
         return;
     const std::unique_ptr<Timer> limit = m_timers.createTimer();
-    limit->start(QuitDeleteWaitMs, false, [&loop] { loop.quit(); });
+    limit->start(QuitDeleteWaitMs, false, [&loop] {
+        loop.quit();
+    });
     loop.exec();
 }

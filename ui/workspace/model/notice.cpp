@@ -5,8 +5,7 @@
 Notice::Notice(TimerFactory &timers, QObject *parent)
     : QObject(parent)
     , m_timer(timers.createTimer())
-{
-}
+{ }
 
 Notice::~Notice() = default;
 
@@ -69,5 +68,7 @@ void Notice::showFor5s()
         m_visible = true;
         emit visibleChanged();
     }
-    m_timer->start(DisplayMs, false, [this] { dismiss(); });
+    m_timer->start(DisplayMs, false, [this] {
+        dismiss();
+    });
 }

@@ -30,7 +30,9 @@ RecentNotesModel::RecentNotesModel(const NoteListModel &notes, QObject *parent)
     : QAbstractListModel(parent)
     , m_notes(notes)
 {
-    const auto rebuildSlot = [this] { rebuild(); };
+    const auto rebuildSlot = [this] {
+        rebuild();
+    };
     connect(&notes, &QAbstractItemModel::rowsInserted, this, rebuildSlot);
     connect(&notes, &QAbstractItemModel::rowsRemoved, this, rebuildSlot);
     connect(&notes, &QAbstractItemModel::modelReset, this, rebuildSlot);
@@ -48,10 +50,14 @@ QVariant RecentNotesModel::data(const QModelIndex &index, int role) const
     Q_ASSERT(checkIndex(index, QAbstractItemModel::CheckIndexOption::IndexIsValid));
     const Entry &entry = m_entries.at(index.row());
     switch (role) {
-    case IdRole: return entry.id;
-    case DisplayTitleRole: return entry.displayTitle;
-    case PreviewRole: return entry.preview;
-    default: return {};
+    case IdRole:
+        return entry.id;
+    case DisplayTitleRole:
+        return entry.displayTitle;
+    case PreviewRole:
+        return entry.preview;
+    default:
+        return {};
     }
 }
 
@@ -75,8 +81,9 @@ void RecentNotesModel::rebuild()
         return;
 
     const bool sameRows = entries.size() == m_entries.size()
-        && std::equal(entries.cbegin(), entries.cend(), m_entries.cbegin(),
-                      [](const Entry &a, const Entry &b) { return a.id == b.id; });
+        && std::equal(entries.cbegin(), entries.cend(), m_entries.cbegin(), [](const Entry &a, const Entry &b) {
+                              return a.id == b.id;
+                          });
     if (sameRows) {
         m_entries = std::move(entries);
         emit dataChanged(index(0), index(int(m_entries.size()) - 1));

@@ -17,10 +17,7 @@ public:
 
     [[nodiscard]] const QList<T> &items() const { return m_items; }
     [[nodiscard]] int count() const { return int(m_items.size()); }
-    int rowCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(m_items.size());
-    }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_items.size()); }
 
     [[nodiscard]] int indexOf(const QString &id) const
     {

@@ -38,14 +38,22 @@ ContentCase contentCase(const Note &note, const QString &tab, bool transcribing,
 QString contentCaseName(ContentCase c)
 {
     switch (c) {
-    case ContentCase::Transcribing: return u"transcribing"_s;
-    case ContentCase::Processing: return u"processing"_s;
-    case ContentCase::CleaningUp: return u"cleaning"_s;
-    case ContentCase::ModeChooser: return u"chooser"_s;
-    case ContentCase::NoContent: return u"empty"_s;
-    case ContentCase::Speakers: return u"speakers"_s;
-    case ContentCase::PlainText: return u"plain"_s;
-    case ContentCase::Markdown: return u"markdown"_s;
+    case ContentCase::Transcribing:
+        return u"transcribing"_s;
+    case ContentCase::Processing:
+        return u"processing"_s;
+    case ContentCase::CleaningUp:
+        return u"cleaning"_s;
+    case ContentCase::ModeChooser:
+        return u"chooser"_s;
+    case ContentCase::NoContent:
+        return u"empty"_s;
+    case ContentCase::Speakers:
+        return u"speakers"_s;
+    case ContentCase::PlainText:
+        return u"plain"_s;
+    case ContentCase::Markdown:
+        return u"markdown"_s;
     }
     return {};
 }

@@ -19,13 +19,19 @@ Workspace::Workspace(const Dependencies &deps, QObject *parent)
 {
     m_modes.replaceAll(defaultModes());
 
-    const auto notesChanged = [this] { recountFolderNotes(); };
+    const auto notesChanged = [this] {
+        recountFolderNotes();
+    };
     connect(&m_notes, &QAbstractItemModel::rowsInserted, this, notesChanged);
     connect(&m_notes, &QAbstractItemModel::rowsRemoved, this, notesChanged);
     connect(&m_notes, &QAbstractItemModel::modelReset, this, notesChanged);
     connect(&m_notes, &QAbstractItemModel::dataChanged, this, notesChanged);
-    connect(&m_folders, &QAbstractItemModel::modelReset, this, [this] { recountFolderNotes(); });
-    connect(&m_folders, &QAbstractItemModel::rowsInserted, this, [this] { recountFolderNotes(); });
+    connect(&m_folders, &QAbstractItemModel::modelReset, this, [this] {
+        recountFolderNotes();
+    });
+    connect(&m_folders, &QAbstractItemModel::rowsInserted, this, [this] {
+        recountFolderNotes();
+    });
 
     // Quitting ends the event loop before anything is destroyed: a deletion still waiting
     // for its undo time goes out then, while the service client still exists.
@@ -59,7 +65,9 @@ void Workspace::recountFolderNotes()
 
 void Workspace::updateNote(const QString &id, const ws::NoteChanges &changes)
 {
-    m_notes.update(id, [&changes](ws::Note &note) { changes.applyTo(note); });
+    m_notes.update(id, [&changes](ws::Note &note) {
+        changes.applyTo(note);
+    });
     // A note awaiting its undo time still takes what arrives for it (a transcript landing in
     // those seconds), so that an undo brings it back whole.
     if (m_pendingDelete && m_pendingDelete->note.id == id)
@@ -84,8 +92,12 @@ void Workspace::showNotice(const QString &text)
 void Workspace::refreshStatsLater()
 {
     // One timer per request: a second transcription within the pause gets its own refresh.
-    std::erase_if(m_statsDelays, [](const std::unique_ptr<Timer> &t) { return !t->isActive(); });
+    std::erase_if(m_statsDelays, [](const std::unique_ptr<Timer> &t) {
+        return !t->isActive();
+    });
     auto timer = m_timers.createTimer();
-    timer->start(StatsRefreshDelayMs, false, [this] { refreshStats(); });
+    timer->start(StatsRefreshDelayMs, false, [this] {
+        refreshStats();
+    });
     m_statsDelays.push_back(std::move(timer));
 }

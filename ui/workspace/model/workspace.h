@@ -66,9 +66,9 @@ public:
 
     // What fetching a note the list does not hold found.
     enum class NoteLookup {
-        Found,       // the service has it: it is now in the list
-        Gone,        // the service answered that it has no such note (404)
-        Failed,      // any other error status, or a reply that cannot be read
+        Found, // the service has it: it is now in the list
+        Gone, // the service answered that it has no such note (404)
+        Failed, // any other error status, or a reply that cannot be read
         Unreachable, // no reply at all
     };
 
@@ -165,7 +165,7 @@ private:
         ws::Note note;
         int row = 0;
         QString before; // the note listed just before it, if any
-        QString after;  // and just after it
+        QString after; // and just after it
     };
 
     void adoptStatsReply(const ws::Stats &stats);

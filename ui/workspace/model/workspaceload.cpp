@@ -22,12 +22,18 @@ constexpr std::array AdoptionOrder{Todos, Dictionary, Notes, Folders, Modes};
 QString pathOf(ListKind kind)
 {
     switch (kind) {
-    case Todos: return u"/api/todos"_s;
-    case Dictionary: return u"/api/dictionary"_s;
-    case Notes: return u"/api/notes"_s;
-    case Folders: return u"/api/folders"_s;
-    case Modes: return u"/api/modes"_s;
-    case KindCount: break;
+    case Todos:
+        return u"/api/todos"_s;
+    case Dictionary:
+        return u"/api/dictionary"_s;
+    case Notes:
+        return u"/api/notes"_s;
+    case Folders:
+        return u"/api/folders"_s;
+    case Modes:
+        return u"/api/modes"_s;
+    case KindCount:
+        break;
     }
     return {};
 }
@@ -51,7 +57,9 @@ void Workspace::loadWorkspace()
                 return;
 
             const auto &results = pending->results;
-            if (std::any_of(results.cbegin(), results.cend(), [](const ApiResult &r) { return !r.has_value(); })) {
+            if (std::any_of(results.cbegin(), results.cend(), [](const ApiResult &r) {
+                    return !r.has_value();
+                })) {
                 emit workspaceLoaded(); // the service is unreachable: keep every initial value
                 return;
             }

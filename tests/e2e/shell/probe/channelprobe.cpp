@@ -24,7 +24,9 @@ public:
     {
         m_channel = &channel;
         m_window = &window;
-        if (!m_line.open(&channel, [this](const QJsonObject &request) { handle(request); }))
+        if (!m_line.open(&channel, [this](const QJsonObject &request) {
+                handle(request);
+            }))
             return;
         m_line.send({{u"ready"_s, true}});
     }
@@ -74,12 +76,18 @@ private:
             const QString event = request[u"listen"_s].toString();
             m_channel->listen(
                 caller, event,
-                [this, event](const QJsonValue &payload) { send({{u"event"_s, event}, {u"payload"_s, payload}}); },
-                [this, id](const ShellResult &result) { reply(id, result); });
+                [this, event](const QJsonValue &payload) {
+                    send({{u"event"_s, event}, {u"payload"_s, payload}});
+                },
+                [this, id](const ShellResult &result) {
+                    reply(id, result);
+                });
             return;
         }
         m_channel->invoke(caller, request[u"command"_s].toString(), request[u"args"_s],
-                          [this, id](const ShellResult &result) { reply(id, result); });
+                          [this, id](const ShellResult &result) {
+                              reply(id, result);
+                          });
     }
 
     ShellChannel *m_channel = nullptr;

@@ -8,7 +8,7 @@ struct Answer;
 namespace AskReply {
 
 [[nodiscard]] QString somethingWentWrong(); // "Something went wrong — try again."
-[[nodiscard]] QString couldNotReach();      // "Couldn't reach the server — try again."
+[[nodiscard]] QString couldNotReach(); // "Couldn't reach the server — try again."
 
 // The answer when the service gave one; its `error` (or the general text) when it replied
 // without one; the unreachable text when no reply came or its body could not be read.

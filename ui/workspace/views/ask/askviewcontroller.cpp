@@ -8,8 +8,7 @@ using namespace Qt::StringLiterals;
 
 AskViewController::AskViewController(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 AskViewController::~AskViewController() = default;
 
@@ -18,8 +17,7 @@ void AskViewController::setContext(ViewContext *context)
     if (m_context || !context)
         return;
     m_context = context;
-    bind({context->service(),
-          {context->workspace(), context->navigation(), context->service(), context->clock()}});
+    bind({context->service(), {context->workspace(), context->navigation(), context->service(), context->clock()}});
     emit contextChanged();
 }
 

@@ -26,7 +26,9 @@ void CitationMarkdownText::setNotes(NoteListModel *notes)
     m_watches.clear();
     m_notes = notes;
     if (m_notes) {
-        const auto changed = [this] { relabel(); };
+        const auto changed = [this] {
+            relabel();
+        };
         m_watches = {connect(m_notes, &QAbstractItemModel::rowsInserted, this, changed),
                      connect(m_notes, &QAbstractItemModel::rowsRemoved, this, changed),
                      connect(m_notes, &QAbstractItemModel::modelReset, this, changed),

@@ -5,8 +5,7 @@
 CitationOpener::CitationOpener(const Dependencies &deps, QObject *parent)
     : QObject(parent)
     , m_navigation(deps.navigation)
-{
-}
+{ }
 
 QString CitationOpener::noteGoneNotice()
 {

@@ -33,7 +33,7 @@ inline constexpr int LabelTitleChars = 24;
 // Everything else is escaped.
 struct ButtonStyle
 {
-    QString color;      // the accent
+    QString color; // the accent
     QString background; // its faint tint
     int pixelSize = 13;
 };

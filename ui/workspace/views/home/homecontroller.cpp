@@ -23,8 +23,7 @@ constexpr int GreetingSlackMs = 50;
 
 HomeController::HomeController(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 HomeController::~HomeController() = default;
 
@@ -43,7 +42,9 @@ void HomeController::bind(const Dependencies &deps)
     if (m_deps)
         return;
     m_deps.emplace(deps);
-    const auto changed = [this] { emit listsChanged(); };
+    const auto changed = [this] {
+        emit listsChanged();
+    };
     for (QAbstractItemModel *model : {static_cast<QAbstractItemModel *>(deps.workspace.notes()),
                                       static_cast<QAbstractItemModel *>(deps.workspace.todos())}) {
         connect(model, &QAbstractItemModel::dataChanged, this, changed);
@@ -79,7 +80,9 @@ void HomeController::refreshGreeting()
         return;
     const QTime localTime = m_deps->clock.now().toLocalTime().time();
     m_greetingTimer->start(ws::msUntilGreetingChange(localTime.msecsSinceStartOfDay()) + GreetingSlackMs, false,
-                           [this] { refreshGreeting(); });
+                           [this] {
+                               refreshGreeting();
+                           });
     const QString greeting = u"Good "_s + ws::greetingPart(localTime);
     if (greeting == m_greeting)
         return;
@@ -171,8 +174,8 @@ QString HomeController::digestWrittenText() const
 {
     if (m_digest.isEmpty())
         return {};
-    const QString written = u"Written at "_s
-        + QDateTime::fromMSecsSinceEpoch(m_digestWrittenMs).toLocalTime().toString(u"HH:mm"_s);
+    const QString written
+        = u"Written at "_s + QDateTime::fromMSecsSinceEpoch(m_digestWrittenMs).toLocalTime().toString(u"HH:mm"_s);
     return m_digestStale ? written + u" — notes were added or deleted since"_s : written;
 }
 
@@ -204,7 +207,7 @@ void HomeController::reviewDay()
             m_digestStale = false;
         } else {
             m_deps->workspace.showNotice(reply.answered && !reply.error.isEmpty() ? reply.error
-                                                                             : u"Couldn't generate your digest"_s);
+                                                                                  : u"Couldn't generate your digest"_s);
         }
         m_digestBusy = false;
         emit digestChanged();

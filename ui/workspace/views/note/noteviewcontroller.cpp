@@ -27,8 +27,7 @@ bool writeSystemClipboard(const QString &text)
 NoteViewController::NoteViewController(QObject *parent)
     : QObject(parent)
     , m_writeClipboard(writeSystemClipboard)
-{
-}
+{ }
 
 NoteViewController::~NoteViewController() = default;
 
@@ -46,7 +45,9 @@ void NoteViewController::bind(const Dependencies &deps)
     if (m_deps)
         return;
     m_deps.emplace(deps);
-    const auto update = [this] { refresh(); };
+    const auto update = [this] {
+        refresh();
+    };
     Navigation &navigation = deps.navigation;
     connect(&navigation, &Navigation::selectedNoteChanged, this, update);
     connect(&navigation, &Navigation::selectedNoteIdChanged, this, update);
@@ -159,8 +160,8 @@ QString NoteViewController::contentCase() const
 {
     if (!m_deps)
         return {};
-    return ws::contentCaseName(ws::contentCase(m_note, m_deps->navigation.noteTab(), m_deps->capture.transcribing(),
-                                               m_deps->modes.runBusy()));
+    return ws::contentCaseName(
+        ws::contentCase(m_note, m_deps->navigation.noteTab(), m_deps->capture.transcribing(), m_deps->modes.runBusy()));
 }
 
 QString NoteViewController::tabText() const
@@ -231,7 +232,9 @@ void NoteViewController::copyNoteText()
         return;
     }
     setCopied(true);
-    m_copiedTimer->start(CopiedMs, false, [this] { setCopied(false); });
+    m_copiedTimer->start(CopiedMs, false, [this] {
+        setCopied(false);
+    });
 }
 
 void NoteViewController::chooseMode(const QString &modeId)

@@ -12,8 +12,7 @@
 
 SearchController::SearchController(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 SearchController::~SearchController() = default;
 

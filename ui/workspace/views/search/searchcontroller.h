@@ -96,6 +96,6 @@ private:
     bool m_serviceSearches = true;
     bool m_inFlight = false;
     bool m_askAgain = false; // the query changed while a request was out
-    QString m_hitsQuery;     // the query m_hits answer
+    QString m_hitsQuery; // the query m_hits answer
     QList<SearchResultsModel::ServiceRow> m_hits;
 };

@@ -14,16 +14,20 @@ QVariant SearchResultsModel::data(const QModelIndex &index, int role) const
         return NoteRowsModel::data(index, role);
     const ServiceRow &row = m_service.at(index.row() - count());
     switch (role) {
-    case IdRole: return row.id;
+    case IdRole:
+        return row.id;
     case DisplayTitleRole: {
         // The note may have been renamed here since the service indexed it.
         const qsizetype at = source().indexOf(row.id);
         const QString title = at >= 0 ? source().items().at(at).title : row.title;
         return title.isEmpty() ? u"Untitled"_s : title;
     }
-    case PreviewRole: return row.snippet;
-    case DateRole: return row.date;
-    default: return {};
+    case PreviewRole:
+        return row.snippet;
+    case DateRole:
+        return row.date;
+    default:
+        return {};
     }
 }
 

@@ -18,7 +18,7 @@ public:
     struct ServiceRow
     {
         QString id;
-        QString title;   // as the service had it; the list's own title wins when it has the note
+        QString title; // as the service had it; the list's own title wins when it has the note
         QString snippet; // plain text around the match
         QString date;
     };

@@ -12,8 +12,7 @@ using namespace Qt::StringLiterals;
 
 SessionsController::SessionsController(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 SessionsController::~SessionsController() = default;
 
@@ -33,7 +32,9 @@ void SessionsController::bind(const Dependencies &deps)
         return;
     m_deps.emplace(deps);
     m_rows = std::make_unique<NoteRowsModel>(deps.notes);
-    followListChanges(deps.notes, this, [this] { refreshRows(); });
+    followListChanges(deps.notes, this, [this] {
+        refreshRows();
+    });
     refreshRows();
     emit boundChanged();
 }

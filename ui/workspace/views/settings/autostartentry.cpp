@@ -29,8 +29,7 @@ QString quotedExecArgument(const QString &path)
 AutostartEntry::AutostartEntry(QString autostartDir, QString program)
     : m_dir(std::move(autostartDir))
     , m_program(std::move(program))
-{
-}
+{ }
 
 AutostartEntry AutostartEntry::forThisProgram()
 {
@@ -63,11 +62,11 @@ QString AutostartEntry::contents() const
            "Name=zub\n"
            "Comment=Start zub in the tray at login\n"
            "Exec="_s
-           + quotedExecArgument(m_program)
-           + u" --hidden\n"
-             "Icon=zub\n"
-             "Terminal=false\n"
-             "X-GNOME-Autostart-enabled=true\n"_s;
+        + quotedExecArgument(m_program)
+        + u" --hidden\n"
+          "Icon=zub\n"
+          "Terminal=false\n"
+          "X-GNOME-Autostart-enabled=true\n"_s;
 }
 
 std::optional<QString> AutostartEntry::setEnabled(bool on) const

@@ -9,8 +9,7 @@ using namespace Qt::StringLiterals;
 
 LocalSettingsController::LocalSettingsController(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 LocalSettingsController::~LocalSettingsController() = default;
 

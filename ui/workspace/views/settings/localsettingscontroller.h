@@ -44,7 +44,7 @@ public:
     [[nodiscard]] bool startAtLogin() const { return m_startAtLogin; }
     void setStartAtLogin(bool on);
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override;
 
 signals:

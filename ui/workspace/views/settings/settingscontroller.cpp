@@ -25,9 +25,12 @@ std::optional<FolderSwitch> folderSwitchNamed(const QString &flag)
 bool &switchOf(ws::Folder &folder, FolderSwitch which)
 {
     switch (which) {
-    case FolderSwitch::ExtractTodos: return folder.extractTodos;
-    case FolderSwitch::IncludeInAsk: return folder.includeInAsk;
-    case FolderSwitch::AutoLink: break;
+    case FolderSwitch::ExtractTodos:
+        return folder.extractTodos;
+    case FolderSwitch::IncludeInAsk:
+        return folder.includeInAsk;
+    case FolderSwitch::AutoLink:
+        break;
     }
     return folder.autoLink;
 }
@@ -36,8 +39,7 @@ bool &switchOf(ws::Folder &folder, FolderSwitch which)
 
 SettingsController::SettingsController(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 void SettingsController::setContext(ViewContext *context)
 {
@@ -161,7 +163,9 @@ void SettingsController::renameFolder(const QString &folderId)
     if (name.isEmpty())
         return;
     Workspace *workspace = m_workspace;
-    workspace->folders()->update(id, [&name](ws::Folder &folder) { folder.name = name; });
+    workspace->folders()->update(id, [&name](ws::Folder &folder) {
+        folder.name = name;
+    });
     workspace->service().renameFolder(id, name, workspace, [workspace](const Sent &sent) {
         if (!sent.replied)
             workspace->showNotice(u"Couldn't rename folder"_s);
@@ -203,11 +207,15 @@ void SettingsController::setFolderFlag(const QString &folderId, const QString &f
     Workspace *workspace = m_workspace;
     const QString id = folderId;
     const FolderSwitch sw = *which;
-    if (!workspace->folders()->update(id, [sw, value](ws::Folder &folder) { switchOf(folder, sw) = value; }))
+    if (!workspace->folders()->update(id, [sw, value](ws::Folder &folder) {
+            switchOf(folder, sw) = value;
+        }))
         return;
     workspace->service().setFolderSwitch(id, sw, value, workspace, [workspace, id, sw, value](const Sent &sent) {
         if (!sent.replied)
-            workspace->folders()->update(id, [sw, value](ws::Folder &folder) { switchOf(folder, sw) = !value; });
+            workspace->folders()->update(id, [sw, value](ws::Folder &folder) {
+                switchOf(folder, sw) = !value;
+            });
     });
 }
 

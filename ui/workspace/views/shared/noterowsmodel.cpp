@@ -16,11 +16,16 @@ QVariant NoteRowsModel::data(const QModelIndex &index, int role) const
     if (!note)
         return {};
     switch (role) {
-    case IdRole: return note->id;
-    case DisplayTitleRole: return note->title.isEmpty() ? u"Untitled"_s : note->title;
-    case PreviewRole: return noteRowPreview(note->raw);
-    case DateRole: return note->date;
-    default: return {};
+    case IdRole:
+        return note->id;
+    case DisplayTitleRole:
+        return note->title.isEmpty() ? u"Untitled"_s : note->title;
+    case PreviewRole:
+        return noteRowPreview(note->raw);
+    case DateRole:
+        return note->date;
+    default:
+        return {};
     }
 }
 

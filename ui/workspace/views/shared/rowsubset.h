@@ -12,7 +12,7 @@
 // change of the source. The model moves to the new rows in steps (rows removed, rows
 // inserted) so that a view keeps its scroll position and its delegates; only a change
 // with very many steps (a new search query) resets the model instead.
-template <typename T>
+template<typename T>
 class RowSubsetModel : public QAbstractListModel
 {
 public:
@@ -22,13 +22,9 @@ public:
     explicit RowSubsetModel(const RecordListModel<T> &source, QObject *parent = nullptr)
         : QAbstractListModel(parent)
         , m_source(source)
-    {
-    }
+    { }
 
-    int rowCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(m_rows.size());
-    }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
     [[nodiscard]] int count() const { return int(m_rows.size()); }
     [[nodiscard]] const std::vector<int> &sourceRows() const { return m_rows; }
 
@@ -68,13 +64,13 @@ protected:
         return row < m_source.count() ? &m_source.items().at(row) : nullptr;
     }
     // Subclasses relay this as their countChanged signal.
-    virtual void onCountChanged() {}
+    virtual void onCountChanged() { }
 
 private:
     struct Step
     {
         bool insert = false;
-        int at = 0;           // position in the model when the step is applied
+        int at = 0; // position in the model when the step is applied
         std::size_t from = 0; // inserts: first index into the new rows
         int length = 0;
     };
@@ -142,7 +138,7 @@ private:
 };
 
 // Calls `changed` after every kind of change of a list model.
-template <typename Receiver, typename F>
+template<typename Receiver, typename F>
 void followListChanges(const QAbstractItemModel &model, Receiver *receiver, F changed)
 {
     QObject::connect(&model, &QAbstractItemModel::rowsInserted, receiver, changed);

@@ -9,19 +9,32 @@ QVariant TodoRowsModel::data(const QModelIndex &index, int role) const
     if (!todo)
         return {};
     switch (role) {
-    case IdRole: return todo->id;
-    case TextRole: return todo->text;
-    case DoneRole: return todo->done;
-    case HasNoteRole: return todo->note.has_value();
-    case NoteIdRole: return todo->note ? todo->note->id : QString();
-    case SourceLinkRole: return todo->note ? todos::sourceLinkText(todo->note->title) : QString();
-    case FolderNameRole: return todo->folder ? todo->folder->name : QString();
-    default: return {};
+    case IdRole:
+        return todo->id;
+    case TextRole:
+        return todo->text;
+    case DoneRole:
+        return todo->done;
+    case HasNoteRole:
+        return todo->note.has_value();
+    case NoteIdRole:
+        return todo->note ? todo->note->id : QString();
+    case SourceLinkRole:
+        return todo->note ? todos::sourceLinkText(todo->note->title) : QString();
+    case FolderNameRole:
+        return todo->folder ? todo->folder->name : QString();
+    default:
+        return {};
     }
 }
 
 QHash<int, QByteArray> TodoRowsModel::roleNames() const
 {
-    return {{IdRole, "todoId"}, {TextRole, "text"}, {DoneRole, "done"}, {HasNoteRole, "hasNote"},
-            {NoteIdRole, "noteId"}, {SourceLinkRole, "sourceLink"}, {FolderNameRole, "folderName"}};
+    return {{IdRole, "todoId"},
+            {TextRole, "text"},
+            {DoneRole, "done"},
+            {HasNoteRole, "hasNote"},
+            {NoteIdRole, "noteId"},
+            {SourceLinkRole, "sourceLink"},
+            {FolderNameRole, "folderName"}};
 }

@@ -12,8 +12,15 @@ class TodoRowsModel : public RowSubsetModel<ws::Todo>
     QML_ANONYMOUS
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
-    enum Role { IdRole = Qt::UserRole + 1, TextRole, DoneRole, HasNoteRole, NoteIdRole, SourceLinkRole,
-                FolderNameRole };
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        TextRole,
+        DoneRole,
+        HasNoteRole,
+        NoteIdRole,
+        SourceLinkRole,
+        FolderNameRole
+    };
     Q_ENUM(Role)
 
     using RowSubsetModel::RowSubsetModel;

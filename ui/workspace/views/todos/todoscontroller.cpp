@@ -12,8 +12,7 @@ using namespace Qt::StringLiterals;
 
 TodosController::TodosController(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 TodosController::~TodosController() = default;
 
@@ -34,7 +33,9 @@ void TodosController::bind(const Dependencies &deps)
     m_deps.emplace(deps);
     m_open = std::make_unique<TodoRowsModel>(deps.todos);
     m_done = std::make_unique<TodoRowsModel>(deps.todos);
-    followListChanges(deps.todos, this, [this] { refreshRows(); });
+    followListChanges(deps.todos, this, [this] {
+        refreshRows();
+    });
     refreshRows();
     emit boundChanged();
 }
@@ -82,10 +83,14 @@ void TodosController::toggleTodo(const QString &id, bool done)
 {
     if (!m_deps)
         return;
-    m_deps->todos.update(id, [done](ws::Todo &todo) { todo.done = done; });
+    m_deps->todos.update(id, [done](ws::Todo &todo) {
+        todo.done = done;
+    });
     m_deps->service.setTodoDone(id, done, this, [this, id, done](const Sent &sent) {
         if (!sent.replied)
-            m_deps->todos.update(id, [done](ws::Todo &todo) { todo.done = !done; });
+            m_deps->todos.update(id, [done](ws::Todo &todo) {
+                todo.done = !done;
+            });
     });
 }
 
