@@ -10,3 +10,13 @@ if(ZUB_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Targets that list themselves for unity builds compile their sources in batches, which saves
+# parsing the same large headers once per source. Off for a tree where one source's edits
+# should rebuild only that source.
+option(ZUB_UNITY_BUILD "Compile the targets that allow it in batches of sources" ON)
+set(ZUB_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch in a unity build")
+function(zub_unity_build target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${ZUB_UNITY_BUILD}
+                                             UNITY_BUILD_BATCH_SIZE ${ZUB_UNITY_BATCH_SIZE})
+endfunction()

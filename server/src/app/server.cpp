@@ -90,7 +90,8 @@ std::unique_ptr<Database> openDatabase(const Options &o, int connections)
 struct Server::Parts
 {
     Options options;
-    SystemClock clock;
+    SystemClock systemClock;
+    const Clock *clock = &systemClock;
     HttplibFetch fetch;
     std::unique_ptr<Database> db;
     std::unique_ptr<Transcriber> transcriber;
@@ -105,10 +106,20 @@ struct Server::Parts
 };
 
 Server::Server(Options options)
+    : Server(std::move(options), nullptr)
+{ }
+
+Server::Server(Options options, const Clock &clock)
+    : Server(std::move(options), &clock)
+{ }
+
+Server::Server(Options options, const Clock *clock)
     : m_parts(std::make_unique<Parts>())
 {
     auto &p = *m_parts;
     p.options = std::move(options);
+    if (clock)
+        p.clock = clock;
     if (!initSecrets())
         throw std::runtime_error("libsodium could not be initialised");
     p.threads = threadCount(p.options);
@@ -129,13 +140,13 @@ Server::Server(Options options)
     else
         p.processor = std::make_unique<OfflineProcessor>();
 
-    p.services = std::make_unique<Services>(p.options, *p.db, p.clock, *p.transcriber, *p.processor);
+    p.services = std::make_unique<Services>(p.options, *p.db, *p.clock, *p.transcriber, *p.processor);
     if (p.options.googleConfigured())
-        p.services->google = std::make_unique<GoogleSignIn>(
-            GoogleSignIn::Settings{p.options.googleClientId, p.options.googleClientSecret, p.options.googleAuthUrl,
-                                   p.options.googleTokenUrl, p.options.googleUserinfoUrl,
-                                   p.options.publicUrl + "/api/auth/google/callback"},
-            p.fetch, p.clock, *p.db);
+        p.services->google = std::make_unique<GoogleSignInFlow>(
+            GoogleSignInFlow::Settings{p.options.googleClientId, p.options.googleClientSecret, p.options.googleAuthUrl,
+                                       p.options.googleTokenUrl, p.options.googleUserinfoUrl,
+                                       p.options.publicUrl + "/api/auth/google/callback"},
+            p.fetch, *p.clock, *p.db);
 
     p.router = std::make_unique<Router>(p.services->users,
                                         Router::BodyLimits{p.options.jsonLimit, p.options.uploadLimit, 4096},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/options.h"
+#include "storage/wallclock.h"
 
 #include <functional>
 #include <memory>
@@ -14,6 +15,9 @@ public:
     // Opens the database and sets up the backends; throws std::runtime_error with a
     // message for the operator when that fails.
     explicit Server(Options options);
+    // The same on a clock of the caller's, which must outlive the server: what sessions,
+    // sign-in flows, rate limits and record stamps count time by.
+    Server(Options options, const Clock &clock);
     ~Server();
 
     // Binds, then calls `onListening` with the bound port, then serves until stop().
@@ -22,6 +26,7 @@ public:
     void stop();
 
 private:
+    Server(Options options, const Clock *clock);
     struct Parts;
     std::unique_ptr<Parts> m_parts;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/clock.h"
+#include "storage/wallclock.h"
 
 #include <deque>
 #include <mutex>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "auth/googlesignin.h"
+#include "auth/googlesigninflow.h"
 #include "auth/ratelimiter.h"
 #include "config/options.h"
 #include "processing/textprocessor.h"
@@ -59,7 +59,7 @@ struct Services
     RateLimiter loginsByAddress;
     RateLimiter loginsByEmail;
     RateLimiter signupsByAddress;
-    std::unique_ptr<GoogleSignIn> google; // null when the operator configured no Google client
+    std::unique_ptr<GoogleSignInFlow> google; // null when the operator configured no Google client
     // Runs the enrichment a note was owed, off the request path; set by the server.
     std::function<void(const std::string &userId, const std::string &noteId)> enrichLater;
 };

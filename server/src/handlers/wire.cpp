@@ -1,6 +1,6 @@
 #include "handlers/wire.h"
 
-#include "storage/clock.h"
+#include "storage/wallclock.h"
 
 namespace zubd {
 
@@ -16,7 +16,7 @@ json parsedArray(const std::optional<std::string> &text)
     return parsed.is_array() ? parsed : json::array();
 }
 
-json nullable(const std::optional<std::string> &v)
+json jsonOrNull(const std::optional<std::string> &v)
 {
     return v ? json(*v) : json(nullptr);
 }
@@ -88,7 +88,7 @@ json toJson(const NoteSummary &n)
                 {"title", n.title},
                 {"createdAt", isoDateTime(n.createdAt)},
                 {"preview", n.preview},
-                {"folderId", nullable(n.folderId)}};
+                {"folderId", jsonOrNull(n.folderId)}};
 }
 
 json toJson(const NoteHit &n)
@@ -103,8 +103,8 @@ json toJson(const Note &n)
     json out = toJson(static_cast<const NoteSummary &>(n));
     out["raw"] = n.raw;
     out["clean"] = n.clean;
-    out["modeOutput"] = nullable(n.modeOutput);
-    out["activeMode"] = nullable(n.activeMode);
+    out["modeOutput"] = jsonOrNull(n.modeOutput);
+    out["activeMode"] = jsonOrNull(n.activeMode);
     out["durationSec"] = n.durationSec;
     out["segments"] = parsedArray(n.segmentsJson);
     out["relatedIds"] = parsedArray(n.relatedIdsJson);

@@ -2,7 +2,7 @@
 
 #include "processing/throwbacks.h"
 #include "processing/transcriber.h"
-#include "storage/records.h"
+#include "storage/storedrecords.h"
 
 #include <nlohmann/json.hpp>
 

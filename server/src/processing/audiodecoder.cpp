@@ -94,7 +94,7 @@ struct PacketDeleter
     void operator()(AVPacket *p) const { av_packet_free(&p); }
 };
 
-using Result = Outcome<std::vector<std::int16_t>>;
+using DecodedSamples = Outcome<std::vector<std::int16_t>>;
 
 class Resampler
 {
@@ -153,7 +153,7 @@ std::string tooLong(int maxSeconds)
 Outcome<std::vector<std::int16_t>> decodeToMono16k(const std::string &bytes, int maxSeconds)
 {
     if (bytes.empty())
-        return Result::fail("The recording is empty.");
+        return DecodedSamples::fail("The recording is empty.");
     // Damaged browser recordings make FFmpeg chatty; only real errors belong in the log.
     static const bool quiet = [] {
         av_log_set_level(AV_LOG_ERROR);
@@ -163,16 +163,16 @@ Outcome<std::vector<std::int16_t>> decodeToMono16k(const std::string &bytes, int
     MemoryReader reader{bytes};
     auto *buffer = static_cast<std::uint8_t *>(av_malloc(kIoBuffer));
     if (!buffer)
-        return Result::fail("Out of memory while decoding the recording.");
+        return DecodedSamples::fail("Out of memory while decoding the recording.");
     std::unique_ptr<AVIOContext, IoDeleter> io(
         avio_alloc_context(buffer, kIoBuffer, 0, &reader, &readPacket, nullptr, &seekPacket));
     if (!io) {
         av_free(buffer);
-        return Result::fail("Out of memory while decoding the recording.");
+        return DecodedSamples::fail("Out of memory while decoding the recording.");
     }
     AVFormatContext *fmtRaw = avformat_alloc_context();
     if (!fmtRaw)
-        return Result::fail("Out of memory while decoding the recording.");
+        return DecodedSamples::fail("Out of memory while decoding the recording.");
     fmtRaw->pb = io.get();
     fmtRaw->flags |= AVFMT_FLAG_CUSTOM_IO;
     fmtRaw->io_open = &refuseNestedOpen;
@@ -182,27 +182,27 @@ Outcome<std::vector<std::int16_t>> decodeToMono16k(const std::string &bytes, int
     const int opened = avformat_open_input(&fmtRaw, nullptr, nullptr, &openOptions);
     av_dict_free(&openOptions);
     if (opened < 0)
-        return Result::fail("The recording is not in an audio format this server can read.");
+        return DecodedSamples::fail("The recording is not in an audio format this server can read.");
     std::unique_ptr<AVFormatContext, FormatDeleter> fmt(fmtRaw);
     fmt->io_open = &refuseNestedOpen;
     const std::int64_t maxSamples = std::int64_t{maxSeconds} * kRate;
     if (fmt->duration != AV_NOPTS_VALUE && fmt->duration > std::int64_t{maxSeconds} * AV_TIME_BASE)
-        return Result::fail(tooLong(maxSeconds), Fault::TooLong);
+        return DecodedSamples::fail(tooLong(maxSeconds), Fault::TooLong);
     if (avformat_find_stream_info(fmt.get(), nullptr) < 0)
-        return Result::fail("The recording could not be read.");
+        return DecodedSamples::fail("The recording could not be read.");
     const AVCodec *codec = nullptr;
     const int stream = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (stream < 0 || !codec)
-        return Result::fail("The recording holds no audio this server can decode.");
+        return DecodedSamples::fail("The recording holds no audio this server can decode.");
     std::unique_ptr<AVCodecContext, CodecDeleter> dec(avcodec_alloc_context3(codec));
     if (!dec || avcodec_parameters_to_context(dec.get(), fmt->streams[stream]->codecpar) < 0
         || avcodec_open2(dec.get(), codec, nullptr) < 0)
-        return Result::fail("The recording's audio could not be decoded.");
+        return DecodedSamples::fail("The recording's audio could not be decoded.");
     if (dec->sample_rate <= 0)
-        return Result::fail("The recording's audio has no sample rate.");
+        return DecodedSamples::fail("The recording's audio has no sample rate.");
     Resampler resampler;
     if (!resampler.open(*dec))
-        return Result::fail("The recording's audio could not be converted.");
+        return DecodedSamples::fail("The recording's audio could not be converted.");
 
     std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
     std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
@@ -230,7 +230,7 @@ Outcome<std::vector<std::int16_t>> decodeToMono16k(const std::string &bytes, int
     while (av_read_frame(fmt.get(), packet.get()) >= 0) {
         if (static_cast<std::int64_t>(pcm.size()) > maxSamples) {
             av_packet_unref(packet.get());
-            return Result::fail(tooLong(maxSeconds), Fault::TooLong);
+            return DecodedSamples::fail(tooLong(maxSeconds), Fault::TooLong);
         }
         if (!estimated && pcm.size() >= static_cast<std::size_t>(kEstimateSeconds * kRate) && reader.pos > 0) {
             const auto total
@@ -243,17 +243,17 @@ Outcome<std::vector<std::int16_t>> decodeToMono16k(const std::string &bytes, int
             // A damaged packet is skipped; browsers' last slice is often cut short.
             if (avcodec_send_packet(dec.get(), packet.get()) >= 0 && !drain()) {
                 av_packet_unref(packet.get());
-                return Result::fail("The recording's audio could not be decoded.");
+                return DecodedSamples::fail("The recording's audio could not be decoded.");
             }
         }
         av_packet_unref(packet.get());
     }
     avcodec_send_packet(dec.get(), nullptr);
     if (!drain() || !resampler.push(nullptr, pcm))
-        return Result::fail("The recording's audio could not be decoded.");
+        return DecodedSamples::fail("The recording's audio could not be decoded.");
     if (static_cast<std::int64_t>(pcm.size()) > maxSamples)
-        return Result::fail(tooLong(maxSeconds), Fault::TooLong);
-    return Result::ok(std::move(pcm));
+        return DecodedSamples::fail(tooLong(maxSeconds), Fault::TooLong);
+    return DecodedSamples::ok(std::move(pcm));
 }
 
 } // namespace zubd

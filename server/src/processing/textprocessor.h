@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/records.h"
+#include "storage/storedrecords.h"
 
 #include <optional>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "storage/clock.h"
+#include "storage/wallclock.h"
 #include "storage/database.h"
-#include "storage/records.h"
+#include "storage/storedrecords.h"
 
 #include <vector>
 

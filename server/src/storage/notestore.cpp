@@ -107,7 +107,7 @@ Note noteFrom(const SqlRow &row)
     return n;
 }
 
-SqlValue nullable(const std::optional<std::string> &v)
+SqlValue sqlOrNull(const std::optional<std::string> &v)
 {
     return v ? SqlValue(*v) : SqlValue(nullptr);
 }
@@ -247,15 +247,15 @@ NoteStore::PatchResult NoteStore::patch(const std::string &userId, const std::st
     if (p.clean)
         set("clean", *p.clean);
     if (p.modeOutput)
-        set("mode_output", nullable(*p.modeOutput));
+        set("mode_output", sqlOrNull(*p.modeOutput));
     if (p.activeMode)
-        set("active_mode", nullable(*p.activeMode));
+        set("active_mode", sqlOrNull(*p.activeMode));
     if (p.durationSec)
         set("duration_sec", *p.durationSec);
     if (p.segmentsJson)
-        set("segments", nullable(*p.segmentsJson));
+        set("segments", sqlOrNull(*p.segmentsJson));
     if (p.folderId)
-        set("folder_id", nullable(*p.folderId));
+        set("folder_id", sqlOrNull(*p.folderId));
     params.push_back(id);
     sql += " WHERE id = $" + std::to_string(params.size());
     params.push_back(userId);

@@ -18,7 +18,7 @@ struct ResultDeleter
 {
     void operator()(PGresult *r) const { PQclear(r); }
 };
-using Result = std::unique_ptr<PGresult, ResultDeleter>;
+using PgResult = std::unique_ptr<PGresult, ResultDeleter>;
 
 constexpr const char *kUniqueViolation = "23505";
 constexpr const char *kQueryCanceled = "57014";
@@ -60,7 +60,7 @@ public:
                 texts[i] = std::get<std::string>(p);
             values[i] = texts[i].c_str();
         }
-        Result r(
+        PgResult r(
             PQexecPrepared(m_conn, name.c_str(), static_cast<int>(params.size()), values.data(), nullptr, nullptr, 0));
         check(r.get());
         SqlRows rows;
@@ -92,7 +92,7 @@ public:
         }
         // For COMMIT on a lost connection this throws: nothing may be reported as saved.
         ensureConnected();
-        Result r(PQexec(m_conn, std::string(sql).c_str()));
+        PgResult r(PQexec(m_conn, std::string(sql).c_str()));
         if (sql == "COMMIT")
             m_inTransaction = false;
         check(r.get());
@@ -137,7 +137,7 @@ private:
         if (auto it = m_statements.find(key); it != m_statements.end())
             return it->second;
         std::string name = "zubd_" + std::to_string(m_statements.size());
-        Result r(PQprepare(m_conn, name.c_str(), key.c_str(), static_cast<int>(parameterCount), nullptr));
+        PgResult r(PQprepare(m_conn, name.c_str(), key.c_str(), static_cast<int>(parameterCount), nullptr));
         check(r.get());
         return m_statements.emplace(std::move(key), std::move(name)).first->second;
     }

@@ -1,4 +1,4 @@
-#include "storage/clock.h"
+#include "storage/wallclock.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "auth/googlesignin.h"
+#include "auth/googlesigninflow.h"
 
 #include "auth/secrets.h"
 #include "net/url.h"
@@ -26,14 +26,14 @@ std::string withQuery(const std::string &base, const std::string &query)
 
 } // namespace
 
-void GoogleSignIn::purge(Connection &c, std::int64_t now)
+void GoogleSignInFlow::purge(Connection &c, std::int64_t now)
 {
     c.query("DELETE FROM google_flows WHERE expires_at <= $1", {now});
     c.query("DELETE FROM google_codes WHERE expires_at <= $1", {now});
 }
 
-Outcome<std::string> GoogleSignIn::start(const std::string &redirectUri, const std::string &state,
-                                         const std::string &challenge, const std::string &method)
+Outcome<std::string> GoogleSignInFlow::start(const std::string &redirectUri, const std::string &state,
+                                             const std::string &challenge, const std::string &method)
 {
     // Only loopback redirects: anything else would let a page elsewhere collect the code.
     if (!isLoopbackHttpUrl(redirectUri))
@@ -65,7 +65,7 @@ Outcome<std::string> GoogleSignIn::start(const std::string &redirectUri, const s
                                                   + "&state=" + urlEncode(ours) + "&prompt=select_account"));
 }
 
-Outcome<GoogleSignIn::Pending> GoogleSignIn::takePending(const std::string &state)
+Outcome<GoogleSignInFlow::Pending> GoogleSignInFlow::takePending(const std::string &state)
 {
     const auto now = m_clock.nowMicros();
     const auto taken = m_db.writeValue([&](Connection &c) -> std::optional<Pending> {
@@ -81,7 +81,7 @@ Outcome<GoogleSignIn::Pending> GoogleSignIn::takePending(const std::string &stat
     return Outcome<Pending>::ok(*taken);
 }
 
-Outcome<GoogleSignIn::Identity> GoogleSignIn::identify(const std::string &code)
+Outcome<GoogleSignInFlow::Identity> GoogleSignInFlow::identify(const std::string &code)
 {
     using nlohmann::json;
     const std::string form = "grant_type=authorization_code&code=" + urlEncode(code)
@@ -117,7 +117,7 @@ Outcome<GoogleSignIn::Identity> GoogleSignIn::identify(const std::string &code)
     return Outcome<Identity>::ok(id);
 }
 
-std::string GoogleSignIn::issueCode(const std::string &userId, const Pending &pending)
+std::string GoogleSignInFlow::issueCode(const std::string &userId, const Pending &pending)
 {
     const std::string code = newToken();
     m_db.write([&](Connection &c) {
@@ -129,8 +129,8 @@ std::string GoogleSignIn::issueCode(const std::string &userId, const Pending &pe
     return withQuery(pending.redirectUri, "code=" + urlEncode(code) + "&state=" + urlEncode(pending.clientState));
 }
 
-Outcome<std::string> GoogleSignIn::redeem(const std::string &code, const std::string &verifier,
-                                          const std::string &redirectUri)
+Outcome<std::string> GoogleSignInFlow::redeem(const std::string &code, const std::string &verifier,
+                                              const std::string &redirectUri)
 {
     if (verifier.size() < 43 || verifier.size() > 128 || !validVerifierChars(verifier))
         return Outcome<std::string>::fail("code_verifier is not a valid PKCE verifier");

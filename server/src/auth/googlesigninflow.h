@@ -2,7 +2,7 @@
 
 #include "net/httpfetch.h"
 #include "processing/textprocessor.h"
-#include "storage/clock.h"
+#include "storage/wallclock.h"
 #include "storage/database.h"
 
 #include <string>
@@ -13,7 +13,7 @@ namespace zubd {
 // client opens the start address in the browser with a loopback redirect, Google sends the
 // browser back here, and the client trades a short-lived one-time code for a bearer token,
 // proving with its PKCE verifier that it started the flow.
-class GoogleSignIn
+class GoogleSignInFlow
 {
 public:
     struct Settings
@@ -44,7 +44,7 @@ public:
     static constexpr std::int64_t kFlowLifetimeMicros = 10LL * 60 * 1'000'000;
     static constexpr std::int64_t kCodeLifetimeMicros = 2LL * 60 * 1'000'000;
 
-    GoogleSignIn(Settings settings, HttpFetch &fetch, const Clock &clock, Database &db)
+    GoogleSignInFlow(Settings settings, HttpFetch &fetch, const Clock &clock, Database &db)
         : m_settings(std::move(settings))
         , m_fetch(fetch)
         , m_clock(clock)
