@@ -1,9 +1,11 @@
 // The real binary under hostile clients: each attack is refused with its status while a
 // well-behaved client keeps being served and zubd's memory stays bounded.
 #include "rawhttp.h"
+#include "zubdapi.h"
 #include "zubdprocess.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <zlib.h>
 
 #include <atomic>

@@ -1,6 +1,8 @@
+#include "zubdapi.h"
 #include "zubdprocess.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <sqlite3.h>
 
 #include <atomic>

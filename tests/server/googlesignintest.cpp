@@ -1,4 +1,5 @@
 #include "fakegoogle.h"
+#include "zubdapi.h"
 #include "zubdprocess.h"
 
 #include <gtest/gtest.h>

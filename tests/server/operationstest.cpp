@@ -1,3 +1,4 @@
+#include "zubdapi.h"
 #include "zubdprocess.h"
 
 #include <gtest/gtest.h>

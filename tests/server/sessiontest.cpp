@@ -1,8 +1,9 @@
+#include "inprocesszubd.h"
+#include "manualclock.h"
+#include "zubdapi.h"
 #include "zubdprocess.h"
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 using namespace zubdtest;
 
@@ -36,19 +37,19 @@ TEST(Sessions, LogOutEndsOnlyTheCallersToken)
 
 TEST(Sessions, UnusedSessionsExpireAndUseKeepsThemAlive)
 {
-    ZubdProcess server({"--database", testDatabase(), "--session-idle", "4s"});
-    ASSERT_TRUE(server.running()) << server.startupOutput();
+    // Idle time is counted on the service's clock, which the test moves instead of waiting.
+    ManualClock clock;
+    InProcessZubd server({"--database", testDatabase(), "--session-idle", "4s", "--signup-attempts", "1000000"}, clock);
     const Api idle = signUpAndIn(server.port());
-    // Signed in last, so that the time its sign-in takes is not idle time.
     const Api kept = signUpAndIn(server.port());
     // Used every second for longer than the idle time: still valid.
     for (int i = 0; i < 7; ++i) {
         ASSERT_EQ(kept.get("/api/notes").status, 200) << "use " << i;
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        clock.advanceSeconds(1);
     }
     EXPECT_EQ(kept.get("/api/me").status, 200);
     EXPECT_EQ(idle.get("/api/me").status, 401) << "unused for seven seconds";
-    std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+    clock.advanceSeconds(4.5);
     EXPECT_EQ(kept.get("/api/me").status, 401);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "zubdapi.h"
 #include "zubdprocess.h"
 
 #include <gtest/gtest.h>

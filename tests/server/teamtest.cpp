@@ -1,5 +1,6 @@
 // Two zubd instances on one PostgreSQL server, as a team behind a load balancer would run.
 #include "fakegoogle.h"
+#include "zubdapi.h"
 #include "zubdprocess.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include "processing/offlineprocessor.h"
 #include "processing/throwbacks.h"
 #include "storage/notestore.h"
+#include "manualclock.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,7 @@ using namespace zubd;
 
 namespace {
 
-class ManualClock final : public Clock
-{
-public:
-    std::int64_t now = 1'000'000'000'000'000;
-    [[nodiscard]] std::int64_t nowMicros() const override { return now; }
-};
+using zubdtest::ManualClock;
 
 constexpr std::int64_t kDay = 86'400'000'000LL;
 

@@ -1,24 +1,58 @@
 #include "zubdprocess.h"
 
 #include <algorithm>
-#include <array>
-#include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <poll.h>
-#include <random>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char **environ;
 
 namespace zubdtest {
+
+namespace {
+
+// Start-up includes loading the speech model, which a sanitizer build makes slow.
+constexpr auto kStartTimeout = std::chrono::seconds(120);
+constexpr auto kStopTimeout = std::chrono::seconds(60);
+constexpr std::string_view kListening = "listening on http://127.0.0.1:";
+
+std::vector<std::string> childEnvironment(const std::map<std::string, std::string> &env)
+{
+    std::vector<std::string> entries;
+    for (char **e = environ; *e; ++e) {
+        const std::string entry(*e);
+        const auto name = entry.substr(0, entry.find('='));
+        if (name.rfind("ZUBD_", 0) != 0 && !env.count(name))
+            entries.push_back(entry);
+    }
+    for (const auto &[k, v] : env)
+        entries.push_back(k + "=" + v);
+    return entries;
+}
+
+std::vector<char *> pointers(std::vector<std::string> &strings)
+{
+    std::vector<char *> out;
+    for (auto &s : strings)
+        out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+} // namespace
+
+std::string zubdBinary()
+{
+    const char *overridden = std::getenv("ZUBD_BINARY");
+    return overridden && *overridden ? overridden : ZUBD_BUILT_BINARY;
+}
 
 ZubdProcess::ZubdProcess(std::vector<std::string> args, std::map<std::string, std::string> env,
                          const std::string &stderrFile)
@@ -26,19 +60,15 @@ ZubdProcess::ZubdProcess(std::vector<std::string> args, std::map<std::string, st
     // Tests sign up many users from one address; the few that test the sign-up limit set it.
     if (std::find(args.begin(), args.end(), "--signup-attempts") == args.end())
         args.insert(args.end(), {"--signup-attempts", "1000000"});
-    args.insert(args.begin(), {ZUBD_BINARY, "--listen", "127.0.0.1:0"});
-    std::vector<std::string> envStrings;
-    for (char **e = environ; *e; ++e) {
-        const std::string entry(*e);
-        const auto name = entry.substr(0, entry.find('='));
-        if (!env.count(name))
-            envStrings.push_back(entry);
-    }
-    for (const auto &[k, v] : env)
-        envStrings.push_back(k + "=" + v);
+    args.insert(args.begin(), {zubdBinary(), "--listen", "127.0.0.1:0"});
+    auto envStrings = childEnvironment(env);
+    // Everything the child needs is made before fork(): a test program may have other threads,
+    // and allocating between fork() and exec could wait on a lock one of them held.
+    const auto argv = pointers(args);
+    const auto envp = pointers(envStrings);
 
     int fds[2];
-    if (pipe(fds) != 0)
+    if (pipe2(fds, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
     m_pid = fork();
     if (m_pid == 0) {
@@ -48,22 +78,16 @@ ZubdProcess::ZubdProcess(std::vector<std::string> args, std::map<std::string, st
             if (err >= 0)
                 dup2(err, STDERR_FILENO);
         }
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char *> argv;
-        for (auto &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<char *> envp;
-        for (auto &e : envStrings)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(fds[1]);
     m_stdout = fds[0];
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    if (m_pid < 0) {
+        m_output = "fork failed";
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
     while (std::chrono::steady_clock::now() < deadline) {
         pollfd p{m_stdout, POLLIN, 0};
         if (poll(&p, 1, 200) > 0) {
@@ -72,9 +96,9 @@ ZubdProcess::ZubdProcess(std::vector<std::string> args, std::map<std::string, st
             if (n <= 0)
                 break;
             m_output.append(buf, static_cast<std::size_t>(n));
-            const auto at = m_output.find("listening on http://127.0.0.1:");
+            const auto at = m_output.find(kListening);
             if (at != std::string::npos) {
-                const auto start = at + std::strlen("listening on http://127.0.0.1:");
+                const auto start = at + kListening.size();
                 const auto end = m_output.find(' ', start);
                 if (end != std::string::npos) {
                     m_port = std::atoi(m_output.substr(start, end - start).c_str());
@@ -85,9 +109,11 @@ ZubdProcess::ZubdProcess(std::vector<std::string> args, std::map<std::string, st
         int status = 0;
         if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
             m_pid = -1;
-            break;
+            m_output += "\nzubd exited during start-up";
+            return;
         }
     }
+    m_output += "\nzubd did not report a listening address";
 }
 
 ZubdProcess::~ZubdProcess()
@@ -115,162 +141,18 @@ int ZubdProcess::terminate()
         return -1;
     ::kill(m_pid, SIGTERM);
     int status = 0;
-    waitpid(m_pid, &status, 0);
+    const auto deadline = std::chrono::steady_clock::now() + kStopTimeout;
+    while (waitpid(m_pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(m_pid, SIGKILL);
+            waitpid(m_pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     m_pid = -1;
     m_port = 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-namespace {
-
-// Defined before its remover so that it is destroyed after it.
-std::string g_tempDir;
-
-// The temporary folder goes when the test program ends.
-struct RemoveTempDir
-{
-    ~RemoveTempDir()
-    {
-        if (!g_tempDir.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(g_tempDir, ec);
-        }
-    }
-} removeTempDir;
-
-} // namespace
-
-std::string tempDir()
-{
-    static const std::string dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zubd-test-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        g_tempDir = pattern;
-        return pattern;
-    }();
-    return dir;
-}
-
-bool usingPostgres()
-{
-    const char *db = std::getenv("ZUBD_TEST_DATABASE");
-    return db && *db;
-}
-
-std::string testDatabase()
-{
-    if (usingPostgres())
-        return std::getenv("ZUBD_TEST_DATABASE");
-    static std::atomic<int> counter{0};
-    return tempDir() + "/db" + std::to_string(++counter) + ".sqlite3";
-}
-
-std::string uniqueEmail()
-{
-    static std::mt19937_64 rng{std::random_device{}()};
-    static std::atomic<int> counter{0};
-    return "user" + std::to_string(rng() % 1000000000) + "x" + std::to_string(++counter) + "@example.org";
-}
-
-namespace {
-
-Response toResponse(const httplib::Result &r)
-{
-    Response out;
-    if (!r)
-        return out;
-    out.status = r->status;
-    out.raw = r->body;
-    out.body = nlohmann::json::parse(r->body, nullptr, false);
-    out.location = r->get_header_value("Location");
-    return out;
-}
-
-httplib::Client client(int port)
-{
-    httplib::Client c("127.0.0.1", port);
-    c.set_read_timeout(120, 0);
-    c.set_tcp_nodelay(true);
-    c.set_write_timeout(60, 0);
-    return c;
-}
-
-} // namespace
-
-Api::Api(int port, std::string token)
-    : m_port(port)
-    , m_token(std::move(token))
-{ }
-
-httplib::Headers Api::headers() const
-{
-    httplib::Headers h;
-    if (!m_token.empty())
-        h.emplace("Authorization", "Bearer " + m_token);
-    return h;
-}
-
-Response Api::get(const std::string &path) const
-{
-    auto c = client(m_port);
-    return toResponse(c.Get(path, headers()));
-}
-
-Response Api::post(const std::string &path, const nlohmann::json &body) const
-{
-    return postRaw(path, body.dump(), "application/json");
-}
-
-Response Api::postRaw(const std::string &path, const std::string &body, const std::string &contentType) const
-{
-    auto c = client(m_port);
-    return toResponse(c.Post(path, headers(), body, contentType));
-}
-
-Response Api::postEmpty(const std::string &path) const
-{
-    auto c = client(m_port);
-    return toResponse(c.Post(path, headers(), std::string(), std::string()));
-}
-
-Response Api::patch(const std::string &path, const nlohmann::json &body) const
-{
-    return patchRaw(path, body.dump());
-}
-
-Response Api::patchRaw(const std::string &path, const std::string &body) const
-{
-    auto c = client(m_port);
-    return toResponse(c.Patch(path, headers(), body, "application/json"));
-}
-
-Response Api::del(const std::string &path) const
-{
-    auto c = client(m_port);
-    return toResponse(c.Delete(path, headers()));
-}
-
-Response Api::upload(const std::string &path, const std::string &content, const std::string &filename,
-                     const std::string &type) const
-{
-    auto c = client(m_port);
-    httplib::MultipartFormDataItems items{{"audio", content, filename, type}};
-    return toResponse(c.Post(path, headers(), items));
-}
-
-Api signUpAndIn(int port, const std::string &name)
-{
-    const auto email = uniqueEmail();
-    Api anonymous(port);
-    const auto signup
-        = anonymous.post("/api/auth/signup", {{"name", name}, {"email", email}, {"password", "correct horse"}});
-    if (signup.status < 200 || signup.status > 299)
-        throw std::runtime_error("sign-up failed: " + signup.raw);
-    const auto token = anonymous.post("/api/auth/token", {{"email", email}, {"password", "correct horse"}});
-    if (token.status != 200 || !token.body.contains("token"))
-        throw std::runtime_error("sign-in failed: " + token.raw);
-    return Api(port, token.body["token"].get<std::string>());
 }
 
 } // namespace zubdtest

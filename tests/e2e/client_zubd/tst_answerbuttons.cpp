@@ -167,7 +167,7 @@ bool AnswerButtonsTest::startZubd(ZubdRunner &zubd, const QStringList &arguments
     QStringList env = environment;
     if (const QString lsan = qEnvironmentVariable("ZUB_E2E_ZUBD_LSAN_OPTIONS"); !lsan.isEmpty())
         env.append(u"LSAN_OPTIONS="_s + lsan);
-    const bool started = zubd.start(qEnvironmentVariable("ZUB_E2E_ZUBD"), arguments, env);
+    const bool started = zubd.start(arguments, env);
     if (!started)
         qWarning() << zubd.error() << zubd.output();
     return started;
@@ -181,7 +181,7 @@ void AnswerButtonsTest::signUpWithTheTestNotes(Client &account, const QString &e
     AWAIT(login, LoginResult, ::tokenLogin(account.api, account.tokens, email, password, context, done));
     QVERIFY2(login->ok, qPrintable(login->error));
     for (const zubdtest::TestNote &n : zubdtest::kTestNotes) {
-        AWAIT(note, Fetched<Note>, account.service.createNote(context, done));
+        AWAIT(note, Fetched<NoteRecord>, account.service.createNote(context, done));
         QVERIFY(note->ok());
         NotePatch patch;
         patch.title = QString::fromUtf8(n.title.data(), qsizetype(n.title.size()));
@@ -193,7 +193,6 @@ void AnswerButtonsTest::signUpWithTheTestNotes(Client &account, const QString &e
 
 void AnswerButtonsTest::initTestCase()
 {
-    QVERIFY2(!qEnvironmentVariable("ZUB_E2E_ZUBD").isEmpty(), "ZUB_E2E_ZUBD must name the zubd binary (ctest sets it)");
     QVERIFY(m_dir.isValid());
     QVERIFY(startZubd(m_offlineZubd,
                       {u"--database"_s, m_dir.filePath(u"offline.sqlite3"_s), u"--processor"_s, u"offline"_s}, {}));
@@ -258,7 +257,7 @@ void AnswerButtonsTest::everyCitationIsAButtonToANote()
     QCOMPARE(QSet<QString>(buttons.cbegin(), buttons.cend()), QSet<QString>(cited.cbegin(), cited.cend()));
     QCOMPARE(!buttons.isEmpty(), answerable);
     for (const QString &id : buttons) {
-        AWAIT(note, Fetched<Note>, account.service.getNote(id, context, done));
+        AWAIT(note, Fetched<NoteRecord>, account.service.getNote(id, context, done));
         QVERIFY2(note->status == 200, qPrintable(u"the button opens no note: "_s + id));
     }
 }
@@ -276,7 +275,7 @@ void AnswerButtonsTest::digestShowsUserTextAsText()
     Client &account = viaChat ? *m_viaChat : *m_offline;
     const QStringList hostile{u"[link](http://x.org)"_s, u"# H1"_s, u"**b**"_s, u"<img src=x>"_s};
     for (const QString &title : hostile) {
-        AWAIT(note, Fetched<Note>, account.service.createNote(context, done));
+        AWAIT(note, Fetched<NoteRecord>, account.service.createNote(context, done));
         QVERIFY(note->ok());
         NotePatch patch;
         patch.title = title;

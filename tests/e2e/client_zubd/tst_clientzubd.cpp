@@ -10,7 +10,7 @@
 #include "networkapiclient.h"
 #include "serviceapi.h"
 #include "signupcontroller.h"
-#include "speech.h"
+#include "spokenrecording.h"
 #include "tokenlogin.h"
 #include "zubdrunner.h"
 
@@ -37,10 +37,10 @@ const QString todoNoteText = u"I need to call the bank tomorrow. The weather was
 constexpr int todoNoteSeconds = 4;
 
 // What the sign-up screen needs from its engine; the shell channel is not among it.
-AppServices::Parts screenParts(ApiClient &api, TokenStore &tokens, KeyValueStore &store, Navigator &navigator,
-                               FakeTime &time)
+ExternalServices screenParts(ApiClient &api, TokenStore &tokens, KeyValueStore &store, Navigator &navigator,
+                             FakeTime &time)
 {
-    AppServices::Parts parts;
+    ExternalServices parts;
     parts.api = &api;
     parts.tokens = &tokens;
     parts.store = &store;
@@ -102,15 +102,12 @@ private:
 
 void ClientZubdTest::initTestCase()
 {
-    const QString binary = qEnvironmentVariable("ZUB_E2E_ZUBD");
-    QVERIFY2(!binary.isEmpty(), "ZUB_E2E_ZUBD must name the zubd binary (ctest sets it)");
     QVERIFY(m_dir.isValid());
 
     QStringList environment;
     if (const QString lsan = qEnvironmentVariable("ZUB_E2E_ZUBD_LSAN_OPTIONS"); !lsan.isEmpty())
         environment.append(u"LSAN_OPTIONS="_s + lsan);
-    const bool started = m_zubd.start(binary,
-                                      {u"--database"_s, m_dir.filePath(u"zubd.sqlite3"_s), u"--transcriber"_s,
+    const bool started = m_zubd.start({u"--database"_s, m_dir.filePath(u"zubd.sqlite3"_s), u"--transcriber"_s,
                                        u"sphinx"_s, u"--processor"_s, u"offline"_s},
                                       environment);
     QVERIFY2(started, qPrintable(m_zubd.error() + u'\n' + QString::fromUtf8(m_zubd.output())));
@@ -242,7 +239,7 @@ void ClientZubdTest::recordingBecomesAProcessedNote()
 {
     ServiceApi &service = m_first->service;
 
-    AWAIT(created, Fetched<Note>, service.createNote(context, done));
+    AWAIT(created, Fetched<NoteRecord>, service.createNote(context, done));
     QVERIFY2(created->ok(), qPrintable(QString::number(created->status)));
     QVERIFY2(isServiceNoteId(created->data->id), qPrintable(created->data->id));
     QCOMPARE(created->data->title, u"Untitled"_s);
@@ -274,7 +271,7 @@ void ClientZubdTest::recordingBecomesAProcessedNote()
     AWAIT(cleaned, Processed, service.cleanTranscript(m_transcript, context, done));
     QVERIFY2(cleaned->ok(), qPrintable(QString::number(cleaned->status) + u' ' + cleaned->error));
 
-    AWAIT(mode, Fetched<Mode>,
+    AWAIT(mode, Fetched<ModeRecord>,
           service.createMode(u"Action items"_s, u"List the action items as bullet points."_s, context, done));
     QVERIFY(mode->ok());
     QVERIFY(!mode->data->id.isEmpty());
@@ -292,9 +289,9 @@ void ClientZubdTest::recordingBecomesAProcessedNote()
     QVERIFY(modeSaved->ok());
 
     // Every member sent came back, each PATCH leaving the others as they were.
-    AWAIT(full, Fetched<Note>, service.getNote(m_spokenNoteId, context, done));
+    AWAIT(full, Fetched<NoteRecord>, service.getNote(m_spokenNoteId, context, done));
     QVERIFY(full->ok());
-    const Note &note = *full->data;
+    const NoteRecord &note = *full->data;
     QCOMPARE(note.id, m_spokenNoteId);
     QCOMPARE(note.title, m_transcript.left(40));
     QCOMPARE(note.raw, m_transcript);
@@ -316,7 +313,7 @@ void ClientZubdTest::enrichmentExtractsTodosOfTheNote()
 {
     ServiceApi &service = m_first->service;
 
-    AWAIT(created, Fetched<Note>, service.createNote(context, done));
+    AWAIT(created, Fetched<NoteRecord>, service.createNote(context, done));
     QVERIFY(created->ok());
     m_todoNoteId = created->data->id;
     NotePatch text;
@@ -348,12 +345,12 @@ void ClientZubdTest::listsAndStatisticsAgree()
     QVERIFY(!m_spokenNoteId.isEmpty());
     QVERIFY(!m_todoNoteId.isEmpty());
 
-    AWAIT(notes, Fetched<QList<Note>>, service.listNotes(context, done));
+    AWAIT(notes, Fetched<QList<NoteRecord>>, service.listNotes(context, done));
     QVERIFY(notes->ok());
     QCOMPARE(notes->data->size(), 2);
     QStringList ids;
     for (qsizetype i = 0; i < notes->data->size(); ++i) {
-        const Note &note = notes->data->at(i);
+        const NoteRecord &note = notes->data->at(i);
         ids.append(note.id);
         QVERIFY(!note.folderId.has_value());
         if (i > 0)
@@ -443,12 +440,12 @@ void ClientZubdTest::foldersModesAndDictionaryFollowTheWrites()
 
     // Outer none: the note was not listed; inner none: it is in no folder.
     const auto folderOfSpokenNote = [&]() -> std::optional<std::optional<QString>> {
-        const auto notes = awaitReply<Fetched<QList<Note>>>([&](const QObject *context, auto done) {
+        const auto notes = awaitReply<Fetched<QList<NoteRecord>>>([&](const QObject *context, auto done) {
             service.listNotes(context, done);
         });
         if (!notes || !notes->data)
             return std::nullopt;
-        for (const Note &note : *notes->data) {
+        for (const NoteRecord &note : *notes->data) {
             if (note.id == m_spokenNoteId)
                 return note.folderId;
         }
@@ -469,14 +466,14 @@ void ClientZubdTest::foldersModesAndDictionaryFollowTheWrites()
     QVERIFY(unfiled.has_value());
     QVERIFY(!unfiled->has_value());
 
-    AWAIT(mode, Fetched<Mode>, service.createMode(u"Ideas"_s, u"Collect the ideas."_s, context, done));
+    AWAIT(mode, Fetched<ModeRecord>, service.createMode(u"Ideas"_s, u"Collect the ideas."_s, context, done));
     QVERIFY(mode->ok());
     AWAIT(updated, Sent,
           service.updateMode(mode->data->id, u"Bright ideas"_s, u"Collect every idea."_s, context, done));
     QVERIFY(updated->ok());
-    AWAIT(modes, Fetched<QList<Mode>>, service.listModes(context, done));
+    AWAIT(modes, Fetched<QList<ModeRecord>>, service.listModes(context, done));
     QVERIFY(modes->ok());
-    const auto stored = std::find_if(modes->data->begin(), modes->data->end(), [&](const Mode &m) {
+    const auto stored = std::find_if(modes->data->begin(), modes->data->end(), [&](const ModeRecord &m) {
         return m.id == mode->data->id;
     });
     QVERIFY(stored != modes->data->end());
@@ -484,9 +481,9 @@ void ClientZubdTest::foldersModesAndDictionaryFollowTheWrites()
     QCOMPARE(stored->prompt, u"Collect every idea."_s);
     AWAIT(modeGone, Sent, service.deleteMode(mode->data->id, context, done));
     QVERIFY(modeGone->ok());
-    AWAIT(modesAfter, Fetched<QList<Mode>>, service.listModes(context, done));
+    AWAIT(modesAfter, Fetched<QList<ModeRecord>>, service.listModes(context, done));
     QVERIFY(modesAfter->ok());
-    for (const Mode &m : *modesAfter->data)
+    for (const ModeRecord &m : *modesAfter->data)
         QVERIFY(m.id != mode->data->id);
 
     const QStringList misheard{u"cooper net ease"_s, u"cube and eighties"_s};
@@ -516,7 +513,7 @@ void ClientZubdTest::anotherUserCannotReachTheNotes()
     QVERIFY2(login->ok, qPrintable(login->error));
     QVERIFY(second.tokens.token() != m_first->tokens.token());
 
-    AWAIT(read, Fetched<Note>, second.service.getNote(m_spokenNoteId, context, done));
+    AWAIT(read, Fetched<NoteRecord>, second.service.getNote(m_spokenNoteId, context, done));
     QVERIFY(read->replied);
     QCOMPARE(read->status, 404);
     QVERIFY(!read->ok());
@@ -531,7 +528,7 @@ void ClientZubdTest::anotherUserCannotReachTheNotes()
     AWAIT(deleted, Sent, second.service.deleteNote(m_spokenNoteId, context, done));
     QCOMPARE(deleted->status, 404);
 
-    AWAIT(notes, Fetched<QList<Note>>, second.service.listNotes(context, done));
+    AWAIT(notes, Fetched<QList<NoteRecord>>, second.service.listNotes(context, done));
     QVERIFY(notes->ok());
     QVERIFY(notes->data->isEmpty());
     AWAIT(todos, Fetched<QList<Todo>>, second.service.listTodos(context, done));
@@ -543,7 +540,7 @@ void ClientZubdTest::anotherUserCannotReachTheNotes()
     QVERIFY2(citedNoteIds(answer->answer).isEmpty(), qPrintable(answer->answer));
 
     // The first user's note is untouched.
-    AWAIT(own, Fetched<Note>, m_first->service.getNote(m_spokenNoteId, context, done));
+    AWAIT(own, Fetched<NoteRecord>, m_first->service.getNote(m_spokenNoteId, context, done));
     QVERIFY(own->ok());
     QCOMPARE(own->data->title, m_transcript.left(40));
 

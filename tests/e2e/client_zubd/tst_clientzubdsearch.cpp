@@ -52,14 +52,12 @@ class ClientZubdSearchTest : public QObject
 private slots:
     void initTestCase()
     {
-        const QString binary = qEnvironmentVariable("ZUB_E2E_ZUBD");
-        QVERIFY2(!binary.isEmpty(), "ZUB_E2E_ZUBD must name the zubd binary (ctest sets it)");
         QVERIFY(m_dir.isValid());
         QStringList environment;
         if (const QString lsan = qEnvironmentVariable("ZUB_E2E_ZUBD_LSAN_OPTIONS"); !lsan.isEmpty())
             environment.append(u"LSAN_OPTIONS="_s + lsan);
         const bool started = m_zubd.start(
-            binary, {u"--database"_s, m_dir.filePath(u"zubd.sqlite3"_s), u"--processor"_s, u"offline"_s}, environment);
+            {u"--database"_s, m_dir.filePath(u"zubd.sqlite3"_s), u"--processor"_s, u"offline"_s}, environment);
         QVERIFY2(started, qPrintable(m_zubd.error() + u'\n' + QString::fromUtf8(m_zubd.output())));
         m_client = std::make_unique<Client>(m_zubd.baseUrl());
         QVERIFY(signUp(*m_client, u"Ada"_s, u"ada@example.org"_s));
@@ -74,7 +72,7 @@ private slots:
     void wordAtTheEndOfALongDictationIsFound()
     {
         ServiceApi &service = m_client->service;
-        AWAIT(created, Fetched<Note>, service.createNote(context, done));
+        AWAIT(created, Fetched<NoteRecord>, service.createNote(context, done));
         QVERIFY(created->ok());
         const QString id = created->data->id;
         NotePatch dictation;
@@ -83,13 +81,13 @@ private slots:
         QVERIFY(dictation.raw->size() >= 2'990);
         AWAIT(saved, Sent, service.patchNote(id, dictation, context, done));
         QVERIFY(saved->ok());
-        AWAIT(other, Fetched<Note>, service.createNote(context, done));
+        AWAIT(other, Fetched<NoteRecord>, service.createNote(context, done));
         QVERIFY(other->ok());
 
         // The list's preview, all the client holds of an unopened note, lacks the word.
-        AWAIT(listed, Fetched<QList<Note>>, service.listNotes(context, done));
+        AWAIT(listed, Fetched<QList<NoteRecord>>, service.listNotes(context, done));
         QVERIFY(listed->ok());
-        for (const Note &note : std::as_const(*listed->data))
+        for (const NoteRecord &note : std::as_const(*listed->data))
             QVERIFY(!note.preview.contains(u"zeppelin"_s, Qt::CaseInsensitive));
 
         AWAIT(found, Fetched<QList<NoteSearchHit>>, service.searchNotes(u"zeppelin"_s, context, done));

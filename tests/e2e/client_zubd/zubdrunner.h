@@ -1,13 +1,18 @@
 #pragma once
 
+#include "zubdprocess.h"
+
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QUrl>
 
-// A real zubd child process listening on a free loopback port. Started by start(), ended
-// by stop() (or, as a last resort, killed by the destructor).
+#include <memory>
+
+// A real zubd child process listening on a free loopback port, for Qt tests: zubdtest's
+// ZubdProcess (the one way the tests start zubd) with Qt types at its edges. Started by
+// start(), ended by stop() (or, as a last resort, by the destructor).
 class ZubdRunner
 {
 public:
@@ -16,10 +21,9 @@ public:
     ZubdRunner(const ZubdRunner &) = delete;
     ZubdRunner &operator=(const ZubdRunner &) = delete;
 
-    // Runs `binary` with `arguments` plus a listen address on port 0, and waits for the line
-    // in which it reports the port it took. False (with the reason in error()) when it
-    // exits or stays silent instead.
-    bool start(const QString &binary, const QStringList &arguments, const QStringList &extraEnvironment);
+    // Runs zubd with `arguments` and the NAME=VALUE entries of `extraEnvironment`, and waits
+    // until it listens. False (with the reason in error()) when it exits or stays silent instead.
+    bool start(const QStringList &arguments, const QStringList &extraEnvironment);
 
     // SIGTERM, then waits for the exit. True when it ended by itself with status 0.
     bool stop();
@@ -27,12 +31,11 @@ public:
     [[nodiscard]] QUrl baseUrl() const { return m_baseUrl; }
     [[nodiscard]] QString error() const { return m_error; }
     // Everything the process wrote so far, both streams, for failure messages.
-    [[nodiscard]] QByteArray output();
+    [[nodiscard]] QByteArray output() const;
 
 private:
-    QProcess m_process;
+    QTemporaryDir m_logDir;
+    std::unique_ptr<zubdtest::ZubdProcess> m_process;
     QUrl m_baseUrl;
     QString m_error;
-    QByteArray m_stdout;
-    QByteArray m_stderr;
 };

@@ -1,4 +1,4 @@
-#include "speech.h"
+#include "spokenrecording.h"
 
 #include <QFile>
 #include <QProcess>
