@@ -49,7 +49,7 @@ struct BenchScreen
         AppServices::attach(view.engine(), &services);
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(1100, 760);
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Zub/Workspace/MainScreen.qml")));
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Zub/MainScreen/MainScreen.qml")));
         QObject *controller = view.status() == QQuickView::Ready
             ? view.rootObject()->property("controller").value<QObject *>()
             : nullptr;

@@ -60,7 +60,7 @@ struct MainScreenHarness
         AppServices::attach(view->engine(), services.get());
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->resize(1100, 760);
-        view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Zub/Workspace/MainScreen.qml")));
+        view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Zub/MainScreen/MainScreen.qml")));
         if (view->status() != QQuickView::Ready)
             return nullptr;
         motion = view->engine()->singletonInstance<Motion *>(qmlTypeId("Zub.Common", 1, 0, "Motion"));

@@ -7,7 +7,7 @@
 // Where each packaged screen's QML lives. A screen entry of the asset table carries its
 // screen's location as its content.
 namespace PackagedScreen {
-inline constexpr auto Main = "qrc:/qt/qml/Zub/Workspace/MainScreen.qml";
+inline constexpr auto Main = "qrc:/qt/qml/Zub/MainScreen/MainScreen.qml";
 inline constexpr auto Login = "qrc:/qt/qml/Zub/Auth/LoginScreen.qml";
 inline constexpr auto Signup = "qrc:/qt/qml/Zub/Auth/SignupScreen.qml";
 inline constexpr auto NotFound = "qrc:/qt/qml/Zub/Packaging/NotFoundScreen.qml";

@@ -19,6 +19,7 @@ Q_IMPORT_QML_PLUGIN(Zub_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Zub_WorkspacePlugin)
 Q_IMPORT_QML_PLUGIN(Zub_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Zub_CapturePlugin)
+Q_IMPORT_QML_PLUGIN(Zub_MainScreenPlugin)
 
 using namespace Qt::StringLiterals;
 
@@ -288,7 +289,7 @@ private slots:
             return FakeReply::json(
                 200, QJsonObject{{u"data"_s, QJsonObject{{u"id"_s, QString(u"srv-"_s + name)}, {u"name"_s, name}}}});
         });
-        QVERIFY(h->load(u"qrc:/qt/qml/Zub/Workspace/MainScreen.qml"_s, {1100, 760}));
+        QVERIFY(h->load(u"qrc:/qt/qml/Zub/MainScreen/MainScreen.qml"_s, {1100, 760}));
         QQuickItem *screen = h->view->rootObject();
         auto *gate = screen->property("sessionGate").value<SessionGate *>();
         auto *capture = screen->property("capture").value<CaptureController *>();
@@ -376,7 +377,7 @@ private slots:
                                                 {u"onboardedAt"_s, u"2024-05-01T10:00:00Z"_s}}}})
             .reply(200, QJsonObject{{u"data"_s, QJsonObject{{u"email"_s, u"a@example.com"_s}}}});
         h->service.on("POST", u"/api/notes"_s).reply(200, QJsonObject{{u"data"_s, QJsonObject{{u"id"_s, u"n1"_s}}}});
-        QVERIFY(h->load(u"qrc:/qt/qml/Zub/Workspace/MainScreen.qml"_s, {1100, 760}));
+        QVERIFY(h->load(u"qrc:/qt/qml/Zub/MainScreen/MainScreen.qml"_s, {1100, 760}));
         QQuickItem *screen = h->view->rootObject();
         auto *gate = screen->property("sessionGate").value<SessionGate *>();
         auto *capture = screen->property("capture").value<CaptureController *>();

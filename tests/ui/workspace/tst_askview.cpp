@@ -18,6 +18,8 @@ Q_IMPORT_QML_PLUGIN(Zub_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(Zub_WorkspacePlugin)
 Q_IMPORT_QML_PLUGIN(Zub_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Zub_CapturePlugin)
+Q_IMPORT_QML_PLUGIN(Zub_OnboardingPlugin)
+Q_IMPORT_QML_PLUGIN(Zub_MainScreenPlugin)
 
 using namespace Qt::StringLiterals;
 

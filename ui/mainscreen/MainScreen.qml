@@ -3,6 +3,7 @@ import Zub.Common
 import Zub.Workspace
 import Zub.Auth
 import Zub.Capture
+import Zub.Onboarding
 
 // The main screen ("/"): the session check, the screen's parts and the frame. Its load sends
 // the session check, the statistics and the five list loads at once.
@@ -62,8 +63,9 @@ Item {
         id: onboardingLayer
         anchors.fill: parent
         active: gate.onboarding
-        source: "qrc:/qt/qml/Zub/Onboarding/OnboardingOverlay.qml"
-        onLoaded: item.screen = root
+        sourceComponent: OnboardingOverlay {
+            screen: root
+        }
     }
 
     RecordingPill {
