@@ -6,7 +6,7 @@
 #include "clock.h"
 #include "firstscreengate.h"
 #include "globalshortcutservice.h"
-#include "materialise.h"
+#include "startupfoundation.h"
 #include "platformshortcutbackend.h"
 #include "screenrouter.h"
 #include "settingsstore.h"
@@ -56,7 +56,7 @@ int run(const LaunchOptions &options)
 
 int runWithProbe(ShellProbe *probe, const LaunchOptions &options)
 {
-    const ShellFoundation foundation = materialiseFoundation();
+    const ShellFoundation foundation = buildStartupFoundation();
     const ShellConfig &config = foundation.config;
 
     // Qt sees no command-line options: the program's own are parsed before.

@@ -1,4 +1,4 @@
-#include "materialise.h"
+#include "startupfoundation.h"
 
 #include "grantedcommands.h"
 #include "packagedassets.h"
@@ -38,7 +38,7 @@ void *build(void *opaque)
 
 } // namespace
 
-ShellFoundation materialiseFoundation()
+ShellFoundation buildStartupFoundation()
 {
     // Qt takes the first thread that touches it for the main thread; make sure that is
     // this one, not the builder below.

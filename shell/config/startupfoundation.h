@@ -18,4 +18,4 @@ struct ShellFoundation
 // Builds the foundation on its own thread with an 8 MiB stack and waits for it. Does not
 // return when that fails: a thread that cannot be created is fatal, and a build that fails
 // ends the process with status 101 after one line on standard error.
-[[nodiscard]] ShellFoundation materialiseFoundation();
+[[nodiscard]] ShellFoundation buildStartupFoundation();
