@@ -4,14 +4,11 @@
 #include "keyvaluestore.h"
 #include "navigator.h"
 #include "serviceapi.h"
+#include "storedkeys.h"
 #include "tokenlogin.h"
 #include "tokenstore.h"
 
 namespace {
-const QString onboardedKey = QStringLiteral("zub-onboarded");
-const QString hotkeyKey = QStringLiteral("zub-hotkey");
-// The account the stored token belongs to; goes with the token.
-const QString accountKey = QStringLiteral("zub-account");
 const QString unnamedAccount = QStringLiteral("unnamed");
 } // namespace
 
@@ -22,14 +19,13 @@ SessionGate::SessionGate(QObject *parent)
 void SessionGate::setServices(AppServices *services)
 {
     m_services = services;
-    if (m_services) {
-        const QString stored = m_services->store().value(hotkeyKey).value_or(QString());
-        if (stored != m_hotkey) {
-            m_hotkey = stored;
-            emit hotkeyChanged();
-        }
-        setAccount(m_services->store().value(accountKey).value_or(QString()));
-    }
+    if (m_services)
+        setAccount(m_services->store().value(StoredKey::Account).value_or(QString()));
+}
+
+QString SessionGate::hotkey() const
+{
+    return m_services ? m_services->store().value(StoredKey::Hotkey).value_or(QString()) : QString();
 }
 
 void SessionGate::setAccount(const QString &id)
@@ -64,12 +60,12 @@ void SessionGate::checkSession()
 {
     if (!m_services)
         return;
-    const bool onboardedHere = m_services->store().value(onboardedKey).has_value();
+    const bool onboardedHere = m_services->store().value(StoredKey::Onboarded).has_value();
     ServiceApi(m_services->api()).getProfile(this, [this, onboardedHere](const Fetched<UserProfile> &reply) {
         KeyValueStore &store = m_services->store();
         if (reply.status == 401) {
             // Whoever signs in next may be someone else.
-            store.remove(accountKey);
+            store.remove(StoredKey::Account);
             setAccount({});
             m_services->navigator().navigate(QStringLiteral("/login"));
             emit checked();
@@ -79,22 +75,18 @@ void SessionGate::checkSession()
             // A service whose profile names no account cannot tell its users apart to us:
             // one stand-in name, so that waiting recordings are still finished.
             const QString account = reply.data->id.isEmpty() ? unnamedAccount : reply.data->id;
-            store.setValue(accountKey, account);
+            store.setValue(StoredKey::Account, account);
             setAccount(account);
             if (!reply.data->onboardedAt.isEmpty()) {
-                store.setValue(onboardedKey, QStringLiteral("1"));
+                store.setValue(StoredKey::Onboarded, QStringLiteral("1"));
                 const QString key = reply.data->hotkey;
                 if (!key.isEmpty()) {
-                    store.setValue(hotkeyKey, key);
-                    if (m_hotkey != key) {
-                        m_hotkey = key;
-                        emit hotkeyChanged();
-                    }
+                    store.setValue(StoredKey::Hotkey, key);
                     emit hotkeyAdopted(key);
                 }
             } else {
                 // The service knows better than this machine.
-                store.remove(onboardedKey);
+                store.remove(StoredKey::Onboarded);
                 setOnboarding(true);
             }
             emit checked();
@@ -116,7 +108,7 @@ void SessionGate::logOut()
     ServiceApi(m_services->api()).revokeToken(nullptr);
     // Recordings of this account that still wait stay on disk, bound to it; the sign-in
     // screen says so, and they go when this account signs in again.
-    m_services->store().remove(accountKey);
+    m_services->store().remove(StoredKey::Account);
     setAccount({});
     Navigator *navigator = &m_services->navigator();
     // The sign-in screen shows what could not be removed (TokenStore::removalProblem).

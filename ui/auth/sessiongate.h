@@ -16,8 +16,6 @@ class SessionGate : public QObject, public QQmlParserStatus
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(bool onboarding READ onboarding NOTIFY onboardingChanged)
-    // The current recording key: "zub-hotkey" at load, replaced by an adopted profile key.
-    Q_PROPERTY(QString hotkey READ hotkey NOTIFY hotkeyChanged)
     Q_PROPERTY(bool autoCheck READ autoCheck WRITE setAutoCheck NOTIFY autoCheckChanged)
     // The signed-in account (the profile's identifier): remembered from the last profile
     // read with the stored token, so that it is known before the service answers, or when it
@@ -30,7 +28,9 @@ public:
     void setServices(AppServices *services);
 
     [[nodiscard]] bool onboarding() const { return m_onboarding; }
-    [[nodiscard]] QString hotkey() const { return m_hotkey; }
+    // The recording key stored on this machine, which an adopted profile key replaces. The
+    // capture layer holds the current key; the gate keeps no copy of its own.
+    [[nodiscard]] QString hotkey() const;
     [[nodiscard]] bool autoCheck() const { return m_autoCheck; }
     [[nodiscard]] QString account() const { return m_account; }
     void setAutoCheck(bool autoCheck);
@@ -45,7 +45,6 @@ public:
 
 signals:
     void onboardingChanged();
-    void hotkeyChanged();
     // The profile's key became the recording key (stored already).
     void hotkeyAdopted(const QString &hotkey);
     void autoCheckChanged();
@@ -58,7 +57,6 @@ private:
     void setAccount(const QString &id);
 
     AppServices *m_services = nullptr;
-    QString m_hotkey;
     QString m_account;
     bool m_onboarding = false;
     bool m_autoCheck = true;

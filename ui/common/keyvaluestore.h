@@ -3,8 +3,7 @@
 #include <QString>
 #include <optional>
 
-// The interface's small persistent store ("zub-hotkey", "zub-onboarded",
-// "zub-milestone-notes"). Values survive restarts.
+// The interface's small persistent store (its names: storedkeys.h). Values survive restarts.
 class KeyValueStore
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "keyvaluestore.h"
 #include "serviceapi.h"
+#include "storedkeys.h"
 #include "workspace.h"
 
 #include <memory>
@@ -42,7 +43,7 @@ void deleteInTurn(Workspace &workspace, std::shared_ptr<QStringList> ids, QList<
 
 void completeOnboarding(const OnboardingCompletion &completion, const QList<ChosenMode> &modes)
 {
-    completion.store.setValue(u"zub-onboarded"_s, u"1"_s);
+    completion.store.setValue(StoredKey::Onboarded, u"1"_s);
     if (completion.endOnboarding)
         completion.endOnboarding();
     // Only a changed key is registered system-wide again.

@@ -1,5 +1,7 @@
 #include "keychaintokenstore.h"
 
+#include "storedkeys.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QEventLoop>
@@ -11,10 +13,6 @@
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-const QString tokenKey = u"zub-token"_s;
-}
 
 KeychainTokenStore::KeychainTokenStore(QObject *parent)
     : KeychainTokenStore(u"zub"_s, defaultFallbackFilePath(), parent)
@@ -44,7 +42,7 @@ void KeychainTokenStore::load()
         return;
     m_loading = true;
     QPointer<KeychainTokenStore> self(this);
-    m_keyring->read(tokenKey, [self](const Keyring::Reply &reply) {
+    m_keyring->read(StoredKey::Token, [self](const Keyring::Reply &reply) {
         if (!self)
             return;
         if (reply.status == Keyring::Status::Ok && !reply.text.isEmpty()) {
@@ -138,7 +136,7 @@ bool KeychainTokenStore::setToken(const QString &token)
         return true;
     }
     QPointer<KeychainTokenStore> self(this);
-    m_keyring->write(tokenKey, token, [self](const Keyring::Reply &reply) {
+    m_keyring->write(StoredKey::Token, token, [self](const Keyring::Reply &reply) {
         if (!self || reply.status == Keyring::Status::Ok)
             return;
         // Kept in memory only, the token would be gone at the next start.
@@ -176,7 +174,7 @@ void KeychainTokenStore::forgetToken(std::function<void(const QString &problem)>
         return;
     }
     QPointer<KeychainTokenStore> self(this);
-    m_keyring->remove(tokenKey, [self, report, fileProblem](const Keyring::Reply &reply) {
+    m_keyring->remove(StoredKey::Token, [self, report, fileProblem](const Keyring::Reply &reply) {
         if (!self)
             return;
         if (reply.status == Keyring::Status::Ok || reply.status == Keyring::Status::NotFound) {
@@ -185,7 +183,7 @@ void KeychainTokenStore::forgetToken(std::function<void(const QString &problem)>
         }
         qWarning().noquote() << "The keyring refused to remove the sign-in token:" << reply.error;
         // An empty entry reads as no token at all.
-        self->m_keyring->write(tokenKey, QString(), [self, report, fileProblem](const Keyring::Reply &overwrite) {
+        self->m_keyring->write(StoredKey::Token, QString(), [self, report, fileProblem](const Keyring::Reply &overwrite) {
             if (!self)
                 return;
             if (overwrite.status == Keyring::Status::Ok && fileProblem.isEmpty()) {

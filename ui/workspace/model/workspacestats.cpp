@@ -4,12 +4,9 @@
 #include "keyvaluestore.h"
 #include "serviceapi.h"
 #include "statsrules.h"
+#include "storedkeys.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-const QString MilestoneKey = u"zub-milestone-notes"_s;
-}
 
 void Workspace::refreshStats()
 {
@@ -24,10 +21,10 @@ void Workspace::adoptStatsReply(const ws::Stats &stats)
 {
     // Read, decide and store in one go, so that overlapping refreshes cannot announce the
     // same milestone twice.
-    const qint64 counter = StatsRules::parseCounter(m_store.value(MilestoneKey));
+    const qint64 counter = StatsRules::parseCounter(m_store.value(StoredKey::MilestoneNotes));
     const StatsRules::MilestoneCheck check = StatsRules::checkMilestone(counter, stats.totalNotes);
     if (check.newCounter)
-        m_store.setValue(MilestoneKey, QString::number(*check.newCounter));
+        m_store.setValue(StoredKey::MilestoneNotes, QString::number(*check.newCounter));
     if (check.announce)
         showNotice(StatsRules::milestoneNotice(*check.announce));
     m_stats = stats;
