@@ -6,91 +6,6 @@
 
 namespace {
 
-// Key names accepted besides single letters, single digits and F1…F24: the UI Events code
-// values (with "Key"/"Digit" dropped for letters and digits), and a few common spellings.
-struct Alias
-{
-    std::string_view name;
-    std::string_view code;
-};
-
-constexpr std::array kNamedKeys = {
-    Alias{"Backquote", "Backquote"},
-    Alias{"Backslash", "Backslash"},
-    Alias{"BracketLeft", "BracketLeft"},
-    Alias{"BracketRight", "BracketRight"},
-    Alias{"Comma", "Comma"},
-    Alias{"Equal", "Equal"},
-    Alias{"Minus", "Minus"},
-    Alias{"Period", "Period"},
-    Alias{"Quote", "Quote"},
-    Alias{"Semicolon", "Semicolon"},
-    Alias{"Slash", "Slash"},
-    Alias{"IntlBackslash", "IntlBackslash"},
-    Alias{"Backspace", "Backspace"},
-    Alias{"CapsLock", "CapsLock"},
-    Alias{"Enter", "Enter"},
-    Alias{"Return", "Enter"},
-    Alias{"Space", "Space"},
-    Alias{"Tab", "Tab"},
-    Alias{"Delete", "Delete"},
-    Alias{"End", "End"},
-    Alias{"Home", "Home"},
-    Alias{"Insert", "Insert"},
-    Alias{"PageDown", "PageDown"},
-    Alias{"PageUp", "PageUp"},
-    Alias{"ArrowDown", "ArrowDown"},
-    Alias{"ArrowLeft", "ArrowLeft"},
-    Alias{"ArrowRight", "ArrowRight"},
-    Alias{"ArrowUp", "ArrowUp"},
-    Alias{"Down", "ArrowDown"},
-    Alias{"Left", "ArrowLeft"},
-    Alias{"Right", "ArrowRight"},
-    Alias{"Up", "ArrowUp"},
-    Alias{"NumLock", "NumLock"},
-    Alias{"NumpadAdd", "NumpadAdd"},
-    Alias{"NumpadDecimal", "NumpadDecimal"},
-    Alias{"NumpadDivide", "NumpadDivide"},
-    Alias{"NumpadEnter", "NumpadEnter"},
-    Alias{"NumpadEqual", "NumpadEqual"},
-    Alias{"NumpadMultiply", "NumpadMultiply"},
-    Alias{"NumpadSubtract", "NumpadSubtract"},
-    Alias{"Escape", "Escape"},
-    Alias{"Esc", "Escape"},
-    Alias{"PrintScreen", "PrintScreen"},
-    Alias{"ScrollLock", "ScrollLock"},
-    Alias{"Pause", "Pause"},
-    Alias{"ContextMenu", "ContextMenu"},
-    Alias{"AudioVolumeDown", "AudioVolumeDown"},
-    Alias{"AudioVolumeUp", "AudioVolumeUp"},
-    Alias{"AudioVolumeMute", "AudioVolumeMute"},
-    Alias{"MediaPlayPause", "MediaPlayPause"},
-    Alias{"MediaStop", "MediaStop"},
-    Alias{"MediaTrackNext", "MediaTrackNext"},
-    Alias{"MediaTrackPrevious", "MediaTrackPrevious"},
-};
-
-struct ModifierName
-{
-    std::string_view name;
-    std::uint8_t modifier;
-};
-
-constexpr std::array kModifiers = {
-    ModifierName{"Super", Accelerator::Super},
-    ModifierName{"Meta", Accelerator::Super},
-    ModifierName{"Cmd", Accelerator::Super},
-    ModifierName{"Command", Accelerator::Super},
-    ModifierName{"Ctrl", Accelerator::Ctrl},
-    ModifierName{"Control", Accelerator::Ctrl},
-    // Where there is no Command key, "Command or Control" means Control.
-    ModifierName{"CmdOrCtrl", Accelerator::Ctrl},
-    ModifierName{"CommandOrControl", Accelerator::Ctrl},
-    ModifierName{"Alt", Accelerator::Alt},
-    ModifierName{"Option", Accelerator::Alt},
-    ModifierName{"Shift", Accelerator::Shift},
-};
-
 char asciiLower(char c)
 {
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
@@ -119,10 +34,8 @@ std::string_view trimmed(std::string_view s)
 
 std::optional<std::uint8_t> modifierNamed(std::string_view name)
 {
-    for (const ModifierName &m : kModifiers) {
-        if (equalsIgnoringCase(name, m.name))
-            return m.modifier;
-    }
+    if (const keys::Modifier *modifier = keys::modifierByAcceleratorName(name))
+        return keys::modifierBit(*modifier);
     return std::nullopt;
 }
 
@@ -160,9 +73,10 @@ std::optional<std::string> keyCodeNamed(std::string_view name)
     }
     if (name.size() == 7 && equalsIgnoringCase(name.substr(0, 6), "Numpad") && name[6] >= '0' && name[6] <= '9')
         return std::string("Numpad") + name[6];
-    for (const Alias &alias : kNamedKeys) {
-        if (equalsIgnoringCase(name, alias.name))
-            return std::string(alias.code);
+    // Any other key of the table that a shortcut can hold, by its code value or its alias.
+    for (const keys::Key &key : keys::allKeys()) {
+        if (key.x11Keysym != 0 && (equalsIgnoringCase(name, key.code) || equalsIgnoringCase(name, key.alias)))
+            return std::string(key.code);
     }
     return std::nullopt;
 }
@@ -177,14 +91,10 @@ std::string quoted(std::string_view s)
 std::string Accelerator::text() const
 {
     std::string out;
-    if (modifiers & Ctrl)
-        out += "Ctrl+";
-    if (modifiers & Alt)
-        out += "Alt+";
-    if (modifiers & Shift)
-        out += "Shift+";
-    if (modifiers & Super)
-        out += "Super+";
+    for (const keys::Modifier &modifier : keys::modifiers) {
+        if (modifiers & keys::modifierBit(modifier))
+            out += std::string(modifier.acceleratorName) + "+";
+    }
     if (code.starts_with("Key") && code.size() == 4)
         out += code.substr(3);
     else if (code.starts_with("Digit") && code.size() == 6)

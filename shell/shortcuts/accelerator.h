@@ -1,5 +1,7 @@
 #pragma once
 
+#include "keytable.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,17 +11,19 @@
 // code value ("KeyQ", "Digit1", "Space", "F5", "ArrowUp", "Numpad0"...).
 struct Accelerator
 {
+    // Bits of `modifiers`, one per row of the key table; these names are for the code that
+    // means one modifier in particular.
     enum Modifier : std::uint8_t {
-        Shift = 1 << 0,
-        Ctrl = 1 << 1,
-        Alt = 1 << 2,
-        Super = 1 << 3,
+        Shift = keys::modifierBit("Shift"),
+        Ctrl = keys::modifierBit("Ctrl"),
+        Alt = keys::modifierBit("Alt"),
+        Super = keys::modifierBit("Super"),
     };
 
     std::uint8_t modifiers = 0;
     std::string code;
 
-    // Canonical text, modifiers in a fixed order: "Ctrl+Alt+Shift+Super+Space".
+    // Canonical text, modifiers in the key table's order: "Ctrl+Alt+Shift+Super+Space".
     [[nodiscard]] std::string text() const;
     friend bool operator==(const Accelerator &, const Accelerator &) = default;
 };

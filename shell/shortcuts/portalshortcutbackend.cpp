@@ -1,7 +1,7 @@
 #include "portalshortcutbackend.h"
 
 #include "portalresponse.h"
-#include "x11keysyms.h"
+#include "keytable.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -87,16 +87,12 @@ void PortalShortcutBackend::setListener(Listener listener)
 QString PortalShortcutBackend::preferredTrigger(const Accelerator &accelerator)
 {
     QString trigger;
-    if (accelerator.modifiers & Accelerator::Ctrl)
-        trigger += u"CTRL+"_s;
-    if (accelerator.modifiers & Accelerator::Alt)
-        trigger += u"ALT+"_s;
-    if (accelerator.modifiers & Accelerator::Shift)
-        trigger += u"SHIFT+"_s;
-    if (accelerator.modifiers & Accelerator::Super)
-        trigger += u"LOGO+"_s;
+    for (const keys::Modifier &modifier : keys::modifiers) {
+        if (accelerator.modifiers & keys::modifierBit(modifier))
+            trigger += QLatin1StringView(modifier.portalName) + u'+';
+    }
     char name[64] = {};
-    const std::uint32_t keysym = keysymForCode(accelerator.code);
+    const std::uint32_t keysym = keys::x11KeysymByCode(accelerator.code);
     if (keysym != 0 && xkb_keysym_get_name(keysym, name, sizeof name) > 0)
         trigger += QString::fromLatin1(name);
     else

@@ -1,6 +1,6 @@
 #include "x11shortcutbackend.h"
 
-#include "x11keysyms.h"
+#include "keytable.h"
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -24,6 +24,22 @@ QString quotedText(const Accelerator &accelerator)
 }
 
 } // namespace
+
+X11ShortcutBackend::ModifierMasks::ModifierMasks()
+{
+    for (std::size_t i = 0; i < keys::modifiers.size(); ++i)
+        byModifier[i] = keys::modifiers[i].x11Mask;
+}
+
+std::uint16_t X11ShortcutBackend::ModifierMasks::of(std::uint8_t modifiers) const
+{
+    std::uint16_t mask = 0;
+    for (std::size_t i = 0; i < keys::modifiers.size(); ++i) {
+        if (modifiers & keys::modifierBit(keys::modifiers[i]))
+            mask |= byModifier[i];
+    }
+    return mask;
+}
 
 std::unique_ptr<X11ShortcutBackend> X11ShortcutBackend::create()
 {
@@ -74,7 +90,12 @@ std::optional<X11ShortcutBackend::ModifierMasks> X11ShortcutBackend::readModifie
         return std::nullopt;
     const xcb_keycode_t *keycodes = xcb_get_modifier_mapping_keycodes(reply);
     const int perModifier = reply->keycodes_per_modifier;
-    ModifierMasks masks{0, 0, 0};
+    ModifierMasks masks;
+    masks.numLock = 0;
+    for (std::size_t i = 0; i < keys::modifiers.size(); ++i) {
+        if (keys::modifiers[i].x11MaskFromKeymap)
+            masks.byModifier[i] = 0;
+    }
     // Rows 3 to 7 are Mod1…Mod5; which one carries Alt, Super and NumLock depends on the keymap.
     for (int row = 3; row < 8; ++row) {
         const auto mask = std::uint16_t(1u << row);
@@ -86,10 +107,12 @@ std::optional<X11ShortcutBackend::ModifierMasks> X11ShortcutBackend::readModifie
                 const xcb_keysym_t sym = xcb_key_symbols_get_keysym(m_symbols, keycode, column);
                 if (sym == XK_Num_Lock)
                     masks.numLock = mask;
-                else if (sym == XK_Alt_L || sym == XK_Alt_R)
-                    masks.alt = mask;
-                else if (sym == XK_Super_L || sym == XK_Super_R)
-                    masks.super = mask;
+                for (std::size_t m = 0; m < keys::modifiers.size(); ++m) {
+                    const keys::Modifier &modifier = keys::modifiers[m];
+                    if (modifier.x11MaskFromKeymap
+                        && (sym == modifier.left.x11Keysym || sym == modifier.right.x11Keysym))
+                        masks.byModifier[m] = mask;
+                }
             }
         }
     }
@@ -111,7 +134,7 @@ void X11ShortcutBackend::setListener(Listener listener)
 
 std::optional<QString> X11ShortcutBackend::grab(const Accelerator &accelerator, Grab &out)
 {
-    const std::uint32_t keysym = keysymForCode(accelerator.code);
+    const std::uint32_t keysym = keys::x11KeysymByCode(accelerator.code);
     xcb_keycode_t *keycodes = keysym ? xcb_key_symbols_get_keycode(m_symbols, keysym) : nullptr;
     const xcb_keycode_t keycode = keycodes ? keycodes[0] : 0;
     free(keycodes);
@@ -120,26 +143,13 @@ std::optional<QString> X11ShortcutBackend::grab(const Accelerator &accelerator, 
 
     // A modifier without a bit of its own would leave the grab on the bare key: every press
     // of it, anywhere, would be taken.
-    const auto missing = [&](Accelerator::Modifier modifier, std::uint16_t mask, const QString &name) {
-        return (accelerator.modifiers & modifier) && mask == 0
-            ? std::optional<QString>(u"shortcut "_s + quotedText(accelerator) + u" needs the "_s + name
-                                     + u" modifier, which the keyboard map does not have"_s)
-            : std::nullopt;
-    };
-    if (std::optional<QString> error = missing(Accelerator::Super, m_masks.super, u"Super"_s))
-        return error;
-    if (std::optional<QString> error = missing(Accelerator::Alt, m_masks.alt, u"Alt"_s))
-        return error;
-
-    std::uint16_t modifiers = 0;
-    if (accelerator.modifiers & Accelerator::Shift)
-        modifiers |= XCB_MOD_MASK_SHIFT;
-    if (accelerator.modifiers & Accelerator::Ctrl)
-        modifiers |= XCB_MOD_MASK_CONTROL;
-    if (accelerator.modifiers & Accelerator::Alt)
-        modifiers |= m_masks.alt;
-    if (accelerator.modifiers & Accelerator::Super)
-        modifiers |= m_masks.super;
+    for (std::size_t i = 0; i < keys::modifiers.size(); ++i) {
+        if ((accelerator.modifiers & keys::modifierBit(keys::modifiers[i])) && m_masks.byModifier[i] == 0)
+            return u"shortcut "_s + quotedText(accelerator) + u" needs the "_s
+                + QLatin1StringView(keys::modifiers[i].acceleratorName)
+                + u" modifier, which the keyboard map does not have"_s;
+    }
+    const std::uint16_t modifiers = m_masks.of(accelerator.modifiers);
 
     out = Grab{accelerator, keycode, modifiers};
     std::vector<xcb_void_cookie_t> cookies;
@@ -283,7 +293,7 @@ bool X11ShortcutBackend::nativeEventFilter(const QByteArray &eventType, void *me
         return true;
     }
 
-    const std::uint16_t relevant = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | m_masks.alt | m_masks.super;
+    const std::uint16_t relevant = m_masks.all();
     for (const Grab &g : m_grabs) {
         if (g.keycode != key->detail || (key->state & relevant) != g.modifiers)
             continue;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "keytable.h"
 #include "shortcutbackend.h"
 
 #include <QAbstractNativeEventFilter>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -28,12 +30,16 @@ public:
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
-    // The modifier bits that carry Alt, Super and NumLock; 0 where the keymap gives none.
+    // The X modifier bit of each modifier of the key table, in its order, and NumLock's; 0
+    // where the keymap gives none. Until the map is read, the usual bits.
     struct ModifierMasks
     {
-        std::uint16_t alt = XCB_MOD_MASK_1;
-        std::uint16_t super = XCB_MOD_MASK_4;
+        ModifierMasks();
+        std::array<std::uint16_t, keys::modifiers.size()> byModifier;
         std::uint16_t numLock = XCB_MOD_MASK_2;
+        // The X bits of an accelerator's modifiers.
+        [[nodiscard]] std::uint16_t of(std::uint8_t modifiers) const;
+        [[nodiscard]] std::uint16_t all() const { return of(0xff); }
         friend bool operator==(const ModifierMasks &, const ModifierMasks &) = default;
     };
     struct Grab
@@ -56,7 +62,6 @@ private:
     xcb_connection_t *m_connection;
     xcb_window_t m_root;
     xcb_key_symbols_t *m_symbols;
-    // Until the map is read, the usual bits.
     ModifierMasks m_masks;
     // First event number of the XKB extension, when the server has it.
     std::optional<std::uint8_t> m_xkbFirstEvent;

@@ -433,14 +433,7 @@ void CaptureController::itemChange(ItemChange change, const ItemChangeData &valu
 
 bool CaptureController::hotkeyModifierDown() const
 {
-    const Qt::KeyboardModifiers down = QGuiApplication::queryKeyboardModifiers();
-    if (m_hotkey == u"Meta")
-        return down.testFlag(Qt::MetaModifier);
-    if (m_hotkey == u"Control")
-        return down.testFlag(Qt::ControlModifier);
-    if (m_hotkey == u"Alt")
-        return down.testFlag(Qt::AltModifier);
-    if (m_hotkey == u"Shift")
-        return down.testFlag(Qt::ShiftModifier);
+    if (const std::optional<Qt::KeyboardModifier> modifier = hotkeyQtModifier(hotkey()))
+        return QGuiApplication::queryKeyboardModifiers().testFlag(*modifier);
     return true; // other keys can't be asked: trust what the window saw
 }

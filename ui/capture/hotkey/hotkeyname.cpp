@@ -1,15 +1,14 @@
 #include "hotkeyname.h"
 
+#include "keytable.h"
 #include "keyvaluestore.h"
+#include "storedkeys.h"
 
-#include <QRegularExpression>
 #include <array>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr std::array<QStringView, 4> modifierNames = {u"Meta", u"Control", u"Alt", u"Shift"};
 
 QString withoutKeyOrDigitPrefix(const QString &name)
 {
@@ -20,11 +19,21 @@ QString withoutKeyOrDigitPrefix(const QString &name)
     return name;
 }
 
+const keys::Modifier *modifierNamed(const HotkeyName &name)
+{
+    return keys::modifierByHotkeyName(name.toStdString());
+}
+
+QString text(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
 } // namespace
 
 HotkeyName loadHotkey(const KeyValueStore &store)
 {
-    const auto stored = store.value(QString::fromLatin1(HotkeyStoreKey));
+    const auto stored = store.value(StoredKey::Hotkey);
     if (!stored || stored->isEmpty())
         return QString::fromLatin1(DefaultHotkey);
     return *stored;
@@ -32,15 +41,16 @@ HotkeyName loadHotkey(const KeyValueStore &store)
 
 void saveHotkey(KeyValueStore &store, const HotkeyName &name)
 {
-    store.setValue(QString::fromLatin1(HotkeyStoreKey), name);
+    store.setValue(StoredKey::Hotkey, name);
 }
 
 std::optional<HotkeyName> hotkeyFromKeyEvent(const KeyEvent &event)
 {
     const QString &code = event.code;
-    for (QStringView modifier : modifierNames) {
-        if (code == modifier + u"Left" || code == modifier + u"Right")
-            return modifier.toString();
+    for (const keys::Modifier &modifier : keys::modifiers) {
+        const QString name = text(modifier.hotkeyName);
+        if (code == name + u"Left"_s || code == name + u"Right"_s)
+            return name;
     }
     static const std::array<QStringView, 5> rejected = {u"Escape", u"Tab", u"Enter", u"Backspace", u"Delete"};
     if (std::find(rejected.begin(), rejected.end(), code) != rejected.end())
@@ -55,7 +65,7 @@ std::optional<HotkeyName> hotkeyFromKeyEvent(const KeyEvent &event)
 
 bool isModifierHotkey(const HotkeyName &name)
 {
-    return std::find(modifierNames.begin(), modifierNames.end(), name) != modifierNames.end();
+    return modifierNamed(name) != nullptr;
 }
 
 bool matchesHotkey(const KeyEvent &event, const HotkeyName &name)
@@ -69,37 +79,26 @@ bool matchesHotkey(const KeyEvent &event, const HotkeyName &name)
 
 QString hotkeyGlyph(const HotkeyName &name)
 {
-    if (name == u"Meta")
-        return u"⌘"_s;
-    if (name == u"Control")
-        return u"⌃"_s;
-    if (name == u"Alt")
-        return u"⌥"_s;
-    if (name == u"Shift")
-        return u"⇧"_s;
-    if (name == u"CapsLock")
-        return u"⇪"_s;
-    if (name == u"Space")
-        return u"Space"_s;
+    if (const keys::Modifier *modifier = modifierNamed(name))
+        return text(modifier->glyph);
+    if (const keys::Key *key = keys::keyByCode(name.toStdString()); key && !key->glyph.empty())
+        return text(key->glyph);
     return withoutKeyOrDigitPrefix(name);
 }
 
 QString toAccelerator(const HotkeyName &name)
 {
-    if (name == u"Meta")
-        return u"Super+Space"_s;
-    if (name == u"Control")
-        return u"Ctrl+Space"_s;
-    if (name == u"Alt")
-        return u"Alt+Space"_s;
-    if (name == u"Shift")
-        return u"Shift+Space"_s;
-    static const QRegularExpression functionKey(u"^F[0-9]{1,2}$"_s);
-    if (functionKey.match(name).hasMatch())
-        return name;
-    if (name == u"CapsLock")
-        return name;
-    if (name == u"Space")
-        return u"Super+Space"_s;
+    // A modifier alone cannot be grabbed system-wide: it goes with Space.
+    if (const keys::Modifier *modifier = modifierNamed(name))
+        return text(modifier->acceleratorName) + u"+Space"_s;
+    if (const keys::Key *key = keys::keyByCode(name.toStdString()); key && !key->shortcut.empty())
+        return text(key->shortcut);
     return withoutKeyOrDigitPrefix(name);
+}
+
+std::optional<Qt::KeyboardModifier> hotkeyQtModifier(const HotkeyName &name)
+{
+    if (const keys::Modifier *modifier = modifierNamed(name))
+        return modifier->qt;
+    return std::nullopt;
 }

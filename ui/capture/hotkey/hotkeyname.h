@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QtCore/qnamespace.h>
 #include <optional>
 
 class KeyValueStore;
 
-// The recording key: a side-less modifier name ("Meta", "Control", "Alt", "Shift") or a
-// UI Events key code value ("F5", "CapsLock", "Space", "KeyQ"...).
+// The recording key: a side-less modifier name (a modifier's hotkey name in the key table:
+// "Meta", "Control"...) or a UI Events key code value ("F5", "CapsLock", "Space", "KeyQ"...).
 using HotkeyName = QString;
 
 // A key event as the hotkey rules see it: its physical code value and whether the
@@ -17,7 +18,6 @@ struct KeyEvent
     bool autoRepeat = false;
 };
 
-inline constexpr auto HotkeyStoreKey = "zub-hotkey";
 inline constexpr auto DefaultHotkey = "Meta";
 
 [[nodiscard]] HotkeyName loadHotkey(const KeyValueStore &store);
@@ -31,3 +31,5 @@ void saveHotkey(KeyValueStore &store, const HotkeyName &name);
 [[nodiscard]] QString hotkeyGlyph(const HotkeyName &name);
 // The system-wide accelerator string registered with the shell for a hotkey.
 [[nodiscard]] QString toAccelerator(const HotkeyName &name);
+// How Qt reports a modifier hotkey held; nothing for other keys.
+[[nodiscard]] std::optional<Qt::KeyboardModifier> hotkeyQtModifier(const HotkeyName &name);
