@@ -1,6 +1,7 @@
 #include "mainscreencontroller.h"
 
 #include "appservices.h"
+#include "audioinputs.h"
 #include "navigation.h"
 #include "workspace.h"
 
@@ -41,6 +42,8 @@ void MainScreenController::classBegin()
         ViewContext::Outside{services->api(), services->store(), services->clock(), services->timers()});
     m_context->workspace().setLocale(QLocale::system());
     m_context->setNarrowLayout(m_narrow);
+    m_audioInputs = std::make_unique<QtAudioInputCatalog>();
+    m_context->setAudioInputs(m_audioInputs.get());
     // The screen's Escape rule comes after the fields: the window's key filter asks it
     // before any control has seen the key.
     m_context->navigation().setFocusClaimsEscape(focusClaimsEscape);

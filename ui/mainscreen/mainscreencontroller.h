@@ -8,9 +8,12 @@
 #include "viewcontext.h"
 #include "viewid.h"
 
+class AudioInputCatalog;
+
 // The main screen's own state around its parts: which layout the window width calls for,
 // whether the drawer is out, and the frame's actions (sidebar destinations, recent notes,
-// logo). It builds the screen's ViewContext from the engine's AppServices.
+// logo). It builds the screen's ViewContext from the engine's AppServices and gives it the
+// system's microphone list.
 class MainScreenController : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -54,6 +57,8 @@ signals:
     void sidebarOpenChanged();
 
 private:
+    // Outlives the context that hands it to the views.
+    std::unique_ptr<AudioInputCatalog> m_audioInputs;
     std::unique_ptr<ViewContext> m_context;
     qreal m_windowWidth = 1100;
     bool m_narrow = false;

@@ -1,21 +1,6 @@
 #include "microphonechoice.h"
 
-#include "keyvaluestore.h"
-
 #include <algorithm>
-
-QString loadMicrophone(const KeyValueStore &store)
-{
-    return store.value(QString::fromLatin1(MicrophoneStoreKey)).value_or(QString());
-}
-
-void saveMicrophone(KeyValueStore &store, const QString &id)
-{
-    if (id.isEmpty())
-        store.remove(QString::fromLatin1(MicrophoneStoreKey));
-    else
-        store.setValue(QString::fromLatin1(MicrophoneStoreKey), id);
-}
 
 MicrophoneChoice::MicrophoneChoice(KeyValueStore &store, const AudioInputCatalog &inputs,
                                    std::function<void()> onFallback)

@@ -1,17 +1,11 @@
 #pragma once
 
 #include "audioinputs.h"
+#include "microphonesetting.h"
 
 #include <functional>
 
 class KeyValueStore;
-
-inline constexpr auto MicrophoneStoreKey = "zub-microphone";
-
-// The microphone the user picked, kept on this machine: the stored input id, empty for the
-// system default.
-[[nodiscard]] QString loadMicrophone(const KeyValueStore &store);
-void saveMicrophone(KeyValueStore &store, const QString &id);
 
 // Opens the chosen microphone for each recording. When it is no longer connected the
 // choice falls back to the system default (and is forgotten), and `onFallback` is told.

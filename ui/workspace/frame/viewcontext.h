@@ -4,6 +4,7 @@
 #include <memory>
 
 class ApiClient;
+class AudioInputList;
 class CaptureState;
 class Clock;
 class KeyValueStore;
@@ -57,6 +58,10 @@ public:
     [[nodiscard]] TimerFactory &timers() const { return m_timers; }
     [[nodiscard]] bool narrowLayout() const { return m_narrow; }
     void setNarrowLayout(bool narrow);
+    // The microphones Settings offers. The main screen owns the list and hands it over once;
+    // null where nothing lists microphones.
+    [[nodiscard]] AudioInputList *audioInputs() const { return m_audioInputs; }
+    void setAudioInputs(AudioInputList *inputs) { m_audioInputs = inputs; }
 
     // A view's "Log out": the main screen's session gate signs out.
     Q_INVOKABLE void requestLogOut();
@@ -80,5 +85,6 @@ private:
     std::unique_ptr<CaptureState> m_capture;
     std::unique_ptr<ModeController> m_modes;
     std::unique_ptr<NoteAskPanelController> m_noteAsk;
+    AudioInputList *m_audioInputs = nullptr;
     bool m_narrow = false;
 };

@@ -28,6 +28,7 @@ Flickable {
     }
     LocalSettingsController {
         id: local
+        context: view.context
     }
 
     component BodyText: Text {

@@ -1,7 +1,8 @@
 #include "localsettingscontroller.h"
 
 #include "appservices.h"
-#include "microphonechoice.h"
+#include "microphonesetting.h"
+#include "viewcontext.h"
 
 #include <QDebug>
 
@@ -22,17 +23,33 @@ void LocalSettingsController::componentComplete()
         qWarning("LocalSettingsController: no AppServices attached to this engine");
         return;
     }
-    m_ownInputs = std::make_unique<QtAudioInputCatalog>();
-    setEnvironment(services->store(), *m_ownInputs, AutostartEntry::forThisProgram());
+    if (!m_context || !m_context->audioInputs()) {
+        qWarning("LocalSettingsController: the screen's context offers no microphone list");
+        return;
+    }
+    setEnvironment(services->store(), *m_context->audioInputs(), AutostartEntry::forThisProgram());
 }
 
-void LocalSettingsController::setEnvironment(KeyValueStore &store, AudioInputCatalog &inputs, AutostartEntry autostart)
+ViewContext *LocalSettingsController::context() const
+{
+    return m_context;
+}
+
+void LocalSettingsController::setContext(ViewContext *context)
+{
+    if (m_context == context)
+        return;
+    m_context = context;
+    emit contextChanged();
+}
+
+void LocalSettingsController::setEnvironment(KeyValueStore &store, AudioInputList &inputs, AutostartEntry autostart)
 {
     m_store = &store;
     m_inputs = &inputs;
     m_autostart = std::move(autostart);
     m_list = inputs.inputs();
-    connect(&inputs, &AudioInputCatalog::inputsChanged, this, [this] {
+    connect(&inputs, &AudioInputList::inputsChanged, this, [this] {
         m_list = m_inputs->inputs();
         emit microphonesChanged();
         // A chosen input that went away now reads as the system default.

@@ -1,15 +1,16 @@
 #pragma once
 
-#include "audioinputs.h"
+#include "audioinputlist.h"
 #include "autostartentry.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QQmlParserStatus>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-#include <memory>
 
 class KeyValueStore;
+class ViewContext;
 
 // The Settings rows that belong to this computer rather than the account: the microphone
 // (kept in the local store, used by the next recording) and starting at login.
@@ -18,6 +19,9 @@ class LocalSettingsController : public QObject, public QQmlParserStatus
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
+    Q_MOC_INCLUDE("viewcontext.h")
+    // The screen's parts; its microphone list is the one offered here.
+    Q_PROPERTY(ViewContext *context READ context WRITE setContext NOTIFY contextChanged)
     // [{ id, name }]: "System default" (id "") first, then the connected inputs, live.
     Q_PROPERTY(QVariantList microphones READ microphones NOTIFY microphonesChanged)
     // The chosen input; "" for the system default, also when the chosen one is not connected.
@@ -30,9 +34,12 @@ public:
     explicit LocalSettingsController(QObject *parent = nullptr);
     ~LocalSettingsController() override;
 
-    // For tests; QML gets the engine's store, the system's inputs and the user's autostart
-    // folder.
-    void setEnvironment(KeyValueStore &store, AudioInputCatalog &inputs, AutostartEntry autostart);
+    [[nodiscard]] ViewContext *context() const;
+    void setContext(ViewContext *context);
+
+    // For tests; QML gets the engine's store, the screen's microphone list and the user's
+    // autostart folder.
+    void setEnvironment(KeyValueStore &store, AudioInputList &inputs, AutostartEntry autostart);
 
     [[nodiscard]] QVariantList microphones() const;
     [[nodiscard]] QString microphoneId() const;
@@ -48,14 +55,15 @@ public:
     void componentComplete() override;
 
 signals:
+    void contextChanged();
     void microphonesChanged();
     void microphoneIdChanged();
     void startAtLoginChanged();
 
 private:
+    QPointer<ViewContext> m_context;
     KeyValueStore *m_store = nullptr;
-    AudioInputCatalog *m_inputs = nullptr;
-    std::unique_ptr<AudioInputCatalog> m_ownInputs;
+    AudioInputList *m_inputs = nullptr;
     std::optional<AutostartEntry> m_autostart;
     QList<AudioInput> m_list;
     bool m_startAtLogin = false;
