@@ -39,7 +39,7 @@ void MainScreenController::classBegin()
         return;
     }
     m_context = std::make_unique<ViewContext>(
-        ViewContext::Outside{services->api(), services->store(), services->clock(), services->timers()});
+        ViewContext::Dependencies{services->api(), services->store(), services->clock(), services->timers()});
     m_context->workspace().setLocale(QLocale::system());
     m_context->setNarrowLayout(m_narrow);
     m_audioInputs = std::make_unique<QtAudioInputCatalog>();

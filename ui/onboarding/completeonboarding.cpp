@@ -16,7 +16,7 @@ void createModes(Workspace &workspace, const QList<ChosenMode> &modes)
     // Sent all at once; each reply renames only its own mode.
     for (const ChosenMode &mode : modes) {
         workspace.service().createMode(mode.name, mode.prompt, &workspace,
-                                       [&workspace, localId = mode.id](const Fetched<Mode> &reply) {
+                                       [&workspace, localId = mode.id](const Fetched<ModeRecord> &reply) {
                                            if (!reply.ok() || reply.data->id.isEmpty())
                                                return;
                                            workspace.modes()->update(localId, [&](ws::Mode &local) {
@@ -58,11 +58,11 @@ void completeOnboarding(const OnboardingCompletion &completion, const QList<Chos
         local.append(ws::Mode{mode.id, mode.name, mode.prompt, mode.emoji});
     workspace.modes()->replaceAll(local);
 
-    workspace.service().listModes(&workspace, [&workspace, modes](const Fetched<QList<Mode>> &reply) {
+    workspace.service().listModes(&workspace, [&workspace, modes](const Fetched<QList<ModeRecord>> &reply) {
         // Without the service's list nothing is deleted; the chosen modes are still created.
         auto ids = std::make_shared<QStringList>();
         if (reply.ok()) {
-            for (const Mode &mode : *reply.data)
+            for (const ModeRecord &mode : *reply.data)
                 ids->append(mode.id);
         }
         deleteInTurn(workspace, ids, modes);

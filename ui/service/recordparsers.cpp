@@ -144,12 +144,12 @@ std::optional<QList<TranscriptSegment>> segments(const QJsonValue &value)
     return listOf<TranscriptSegment>(value, segment);
 }
 
-std::optional<Note> note(const QJsonValue &value)
+std::optional<NoteRecord> note(const QJsonValue &value)
 {
     const auto object = asObject(value);
     if (!object)
         return std::nullopt;
-    Note note;
+    NoteRecord note;
     note.id = text(*object, QLatin1StringView("id"));
     if (note.id.isEmpty())
         return std::nullopt;
@@ -167,14 +167,14 @@ std::optional<Note> note(const QJsonValue &value)
     return note;
 }
 
-std::optional<QList<Note>> notes(const QJsonValue &value)
+std::optional<QList<NoteRecord>> notes(const QJsonValue &value)
 {
-    return listOf<Note>(value, note);
+    return listOf<NoteRecord>(value, note);
 }
 
 std::optional<NoteSearchHit> searchHit(const QJsonValue &value)
 {
-    std::optional<Note> found = note(value);
+    std::optional<NoteRecord> found = note(value);
     if (!found)
         return std::nullopt;
     return NoteSearchHit{std::move(*found), text(value.toObject(), QLatin1StringView("snippet"))};
@@ -206,21 +206,21 @@ std::optional<QList<Folder>> folders(const QJsonValue &value)
     return listOf<Folder>(value, folder);
 }
 
-std::optional<Mode> mode(const QJsonValue &value)
+std::optional<ModeRecord> mode(const QJsonValue &value)
 {
     const auto object = asObject(value);
     if (!object)
         return std::nullopt;
-    Mode mode{text(*object, QLatin1StringView("id")), text(*object, QLatin1StringView("name")),
+    ModeRecord mode{text(*object, QLatin1StringView("id")), text(*object, QLatin1StringView("name")),
               text(*object, QLatin1StringView("prompt"))};
     if (mode.id.isEmpty())
         return std::nullopt;
     return mode;
 }
 
-std::optional<QList<Mode>> modes(const QJsonValue &value)
+std::optional<QList<ModeRecord>> modes(const QJsonValue &value)
 {
-    return listOf<Mode>(value, mode);
+    return listOf<ModeRecord>(value, mode);
 }
 
 std::optional<Todo> todo(const QJsonValue &value)

@@ -24,20 +24,20 @@ namespace RecordParsers {
 
 [[nodiscard]] std::optional<UserProfile> profile(const QJsonValue &value);
 [[nodiscard]] std::optional<Stats> stats(const QJsonValue &value);
-[[nodiscard]] std::optional<Note> note(const QJsonValue &value);
+[[nodiscard]] std::optional<NoteRecord> note(const QJsonValue &value);
 [[nodiscard]] std::optional<TranscriptSegment> segment(const QJsonValue &value);
 [[nodiscard]] std::optional<Folder> folder(const QJsonValue &value);
-[[nodiscard]] std::optional<Mode> mode(const QJsonValue &value);
+[[nodiscard]] std::optional<ModeRecord> mode(const QJsonValue &value);
 [[nodiscard]] std::optional<Todo> todo(const QJsonValue &value);
 [[nodiscard]] std::optional<DictionaryEntry> dictionaryEntry(const QJsonValue &value);
 [[nodiscard]] std::optional<Enrichment> enrichment(const QJsonValue &value);
 [[nodiscard]] std::optional<NoteSearchHit> searchHit(const QJsonValue &value);
 
 // Arrays of records; none when `value` is not an array.
-[[nodiscard]] std::optional<QList<Note>> notes(const QJsonValue &value);
+[[nodiscard]] std::optional<QList<NoteRecord>> notes(const QJsonValue &value);
 [[nodiscard]] std::optional<QList<NoteSearchHit>> searchHits(const QJsonValue &value);
 [[nodiscard]] std::optional<QList<Folder>> folders(const QJsonValue &value);
-[[nodiscard]] std::optional<QList<Mode>> modes(const QJsonValue &value);
+[[nodiscard]] std::optional<QList<ModeRecord>> modes(const QJsonValue &value);
 [[nodiscard]] std::optional<QList<Todo>> todos(const QJsonValue &value);
 [[nodiscard]] std::optional<QList<DictionaryEntry>> dictionary(const QJsonValue &value);
 [[nodiscard]] std::optional<QList<TranscriptSegment>> segments(const QJsonValue &value);

@@ -8,7 +8,8 @@
 
 // Records as they travel between the interface and the service. Members the service leaves
 // out, sends as null or sends with the wrong type are taken as absent: texts become empty,
-// optional members stay unset, folder switches stay on.
+// optional members stay unset, folder switches stay on. Where the client keeps a record of
+// its own beside the wire one (ws::Note, ws::Mode), the wire one is called a ...Record.
 
 // Reply of GET /api/me. Read once at start by the session gate and not kept.
 struct UserProfile
@@ -44,7 +45,7 @@ struct TranscriptSegment
 // A note as the service sends it: a list entry carries id, title, createdAt, preview and
 // folderId; the full note (GET /api/notes/{id}) adds raw, clean, modeOutput, segments and
 // relatedIds.
-struct Note
+struct NoteRecord
 {
     QString id;
     QString title;
@@ -67,7 +68,7 @@ struct Folder
     bool autoLink = true;
 };
 
-struct Mode
+struct ModeRecord
 {
     QString id;
     QString name;
@@ -112,7 +113,7 @@ struct AskMessage
 // around the match.
 struct NoteSearchHit
 {
-    Note note;
+    NoteRecord note;
     QString snippet;
 };
 

@@ -148,10 +148,10 @@ void ServiceApi::getStats(const QObject *context, Done<Fetched<Stats>> done)
                    readData<Stats>(std::move(done), RecordParsers::stats));
 }
 
-void ServiceApi::listNotes(const QObject *context, Done<Fetched<QList<Note>>> done)
+void ServiceApi::listNotes(const QObject *context, Done<Fetched<QList<NoteRecord>>> done)
 {
     m_api.apiFetch(QStringLiteral("/api/notes"), bare("GET"), context,
-                   readData<QList<Note>>(std::move(done), RecordParsers::notes));
+                   readData<QList<NoteRecord>>(std::move(done), RecordParsers::notes));
 }
 
 void ServiceApi::searchNotes(const QString &query, const QObject *context, Done<Fetched<QList<NoteSearchHit>>> done)
@@ -165,17 +165,17 @@ void ServiceApi::revokeToken(const QObject *context, Done<Sent> done)
     m_api.apiFetch(QStringLiteral("/api/auth/logout"), bare("POST"), context, readNothing(std::move(done)));
 }
 
-void ServiceApi::createNote(const QObject *context, Done<Fetched<Note>> done)
+void ServiceApi::createNote(const QObject *context, Done<Fetched<NoteRecord>> done)
 {
     m_api.apiFetch(QStringLiteral("/api/notes"),
                    jsonRequest("POST", {{QStringLiteral("title"), QStringLiteral("Untitled")}}), context,
-                   readData<Note>(std::move(done), RecordParsers::note));
+                   readData<NoteRecord>(std::move(done), RecordParsers::note));
 }
 
-void ServiceApi::getNote(const QString &id, const QObject *context, Done<Fetched<Note>> done)
+void ServiceApi::getNote(const QString &id, const QObject *context, Done<Fetched<NoteRecord>> done)
 {
     m_api.apiFetch(resource(QLatin1StringView("notes"), id), bare("GET"), context,
-                   readData<Note>(std::move(done), RecordParsers::note));
+                   readData<NoteRecord>(std::move(done), RecordParsers::note));
 }
 
 void ServiceApi::patchNote(const QString &id, const NotePatch &patch, const QObject *context, Done<Sent> done)
@@ -255,18 +255,18 @@ void ServiceApi::deleteFolder(const QString &id, const QObject *context, Done<Se
     m_api.apiFetch(resource(QLatin1StringView("folders"), id), bare("DELETE"), context, readNothing(std::move(done)));
 }
 
-void ServiceApi::listModes(const QObject *context, Done<Fetched<QList<Mode>>> done)
+void ServiceApi::listModes(const QObject *context, Done<Fetched<QList<ModeRecord>>> done)
 {
     m_api.apiFetch(QStringLiteral("/api/modes"), bare("GET"), context,
-                   readData<QList<Mode>>(std::move(done), RecordParsers::modes));
+                   readData<QList<ModeRecord>>(std::move(done), RecordParsers::modes));
 }
 
 void ServiceApi::createMode(const QString &name, const QString &prompt, const QObject *context,
-                            Done<Fetched<Mode>> done)
+                            Done<Fetched<ModeRecord>> done)
 {
     m_api.apiFetch(QStringLiteral("/api/modes"),
                    jsonRequest("POST", {{QStringLiteral("name"), name}, {QStringLiteral("prompt"), prompt}}), context,
-                   readData<Mode>(std::move(done), RecordParsers::mode));
+                   readData<ModeRecord>(std::move(done), RecordParsers::mode));
 }
 
 void ServiceApi::updateMode(const QString &id, const QString &name, const QString &prompt, const QObject *context,

@@ -113,12 +113,12 @@ public:
     void getStats(const QObject *context, Done<Fetched<Stats>> done);
 
     // Notes.
-    void listNotes(const QObject *context, Done<Fetched<QList<Note>>> done);
+    void listNotes(const QObject *context, Done<Fetched<QList<NoteRecord>>> done);
     // Full-text search over the user's notes, best match first. A service without it
     // answers 404.
     void searchNotes(const QString &query, const QObject *context, Done<Fetched<QList<NoteSearchHit>>> done);
-    void createNote(const QObject *context, Done<Fetched<Note>> done); // title "Untitled"
-    void getNote(const QString &id, const QObject *context, Done<Fetched<Note>> done);
+    void createNote(const QObject *context, Done<Fetched<NoteRecord>> done); // title "Untitled"
+    void getNote(const QString &id, const QObject *context, Done<Fetched<NoteRecord>> done);
     void patchNote(const QString &id, const NotePatch &patch, const QObject *context, Done<Sent> done = {});
     void deleteNote(const QString &id, const QObject *context, Done<Sent> done = {});
     void enrichNote(const QString &id, const QObject *context, Done<Fetched<Enrichment>> done);
@@ -131,8 +131,8 @@ public:
     void deleteFolder(const QString &id, const QObject *context, Done<Sent> done = {});
 
     // Modes.
-    void listModes(const QObject *context, Done<Fetched<QList<Mode>>> done);
-    void createMode(const QString &name, const QString &prompt, const QObject *context, Done<Fetched<Mode>> done);
+    void listModes(const QObject *context, Done<Fetched<QList<ModeRecord>>> done);
+    void createMode(const QString &name, const QString &prompt, const QObject *context, Done<Fetched<ModeRecord>> done);
     void updateMode(const QString &id, const QString &name, const QString &prompt, const QObject *context,
                     Done<Sent> done = {});
     void deleteMode(const QString &id, const QObject *context, Done<Sent> done = {});

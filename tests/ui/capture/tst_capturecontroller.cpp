@@ -110,7 +110,7 @@ private slots:
         parts.clock = time.get();
         parts.timers = time.get();
         services = std::make_unique<AppServices>(parts);
-        context = std::make_unique<ViewContext>(ViewContext::Outside{*api, *store, *time, *time});
+        context = std::make_unique<ViewContext>(ViewContext::Dependencies{*api, *store, *time, *time});
         microphones = std::make_unique<FakeMicrophones>();
     }
 

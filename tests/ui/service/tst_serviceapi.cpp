@@ -86,7 +86,7 @@ void ServiceApiTest::endpoints_data()
         "GET", "/api/stats", {});
     row("notes",
         [](ServiceApi &a, const QObject *c, D d) {
-            a.listNotes(c, finished<Fetched<QList<Note>>>(d));
+            a.listNotes(c, finished<Fetched<QList<NoteRecord>>>(d));
         },
         "GET", "/api/notes", {});
     row(
@@ -98,17 +98,17 @@ void ServiceApiTest::endpoints_data()
     row(
         "create note",
         [](ServiceApi &a, const QObject *c, D d) {
-            a.createNote(c, finished<Fetched<Note>>(d));
+            a.createNote(c, finished<Fetched<NoteRecord>>(d));
         },
         "POST", "/api/notes", R"({"title":"Untitled"})");
     row("note",
         [](ServiceApi &a, const QObject *c, D d) {
-            a.getNote(u"n1"_s, c, finished<Fetched<Note>>(d));
+            a.getNote(u"n1"_s, c, finished<Fetched<NoteRecord>>(d));
         },
         "GET", "/api/notes/n1", {});
     row("note id encoded",
         [](ServiceApi &a, const QObject *c, D d) {
-            a.getNote(u"../a b?x"_s, c, finished<Fetched<Note>>(d));
+            a.getNote(u"../a b?x"_s, c, finished<Fetched<NoteRecord>>(d));
         },
         "GET", "/api/notes/..%2Fa%20b%3Fx", {});
     row(
@@ -180,13 +180,13 @@ void ServiceApiTest::endpoints_data()
         "DELETE", "/api/folders/f1", {});
     row("modes",
         [](ServiceApi &a, const QObject *c, D d) {
-            a.listModes(c, finished<Fetched<QList<Mode>>>(d));
+            a.listModes(c, finished<Fetched<QList<ModeRecord>>>(d));
         },
         "GET", "/api/modes", {});
     row(
         "create mode",
         [](ServiceApi &a, const QObject *c, D d) {
-            a.createMode(u"Ideas"_s, u"List ideas"_s, c, finished<Fetched<Mode>>(d));
+            a.createMode(u"Ideas"_s, u"List ideas"_s, c, finished<Fetched<ModeRecord>>(d));
         },
         "POST", "/api/modes", R"({"name":"Ideas","prompt":"List ideas"})");
     row(
@@ -383,7 +383,7 @@ void ServiceApiTest::resourceReplies()
 
     Harness h;
     h.fake.on("GET", u"/api/notes"_s).reply(status, body);
-    const auto reply = awaitResult<Fetched<QList<Note>>>([&](auto done) {
+    const auto reply = awaitResult<Fetched<QList<NoteRecord>>>([&](auto done) {
         h.api.listNotes(nullptr, done);
     });
     QVERIFY(reply);
@@ -392,12 +392,12 @@ void ServiceApiTest::resourceReplies()
     QCOMPARE(reply->ok(), ok);
     QStringList got;
     if (reply->data) {
-        for (const Note &note : *reply->data)
+        for (const NoteRecord &note : *reply->data)
             got.append(note.id);
     }
     QCOMPARE(got, ids);
     if (reply->data && !ids.isEmpty() && ids.first() == u"a1"_s) {
-        const Note &first = reply->data->first();
+        const NoteRecord &first = reply->data->first();
         QCOMPARE(first.title, u"A"_s);
         QVERIFY(!first.folderId);
         QVERIFY(first.preview.isEmpty());

@@ -284,7 +284,7 @@ void TranscriptionPipeline::ensureNote(const JobPtr &job, std::function<void()> 
         });
         return;
     }
-    m_workspace.service().createNote(this, [this, job, then = std::move(then)](const Fetched<Note> &reply) {
+    m_workspace.service().createNote(this, [this, job, then = std::move(then)](const Fetched<NoteRecord> &reply) {
         if (!reply.ok() || reply.data->id.isEmpty()) {
             failed(job, reply.status, u"the note could not be created (%1)"_s.arg(noAnswer(reply.status)));
             return;

@@ -128,7 +128,7 @@ void RecordingController::createNote()
     Workspace *workspace = &m_workspace;
     // Guarded by the workspace, not by this controller: a recording handed to its pipeline
     // still needs the answer.
-    m_workspace.service().createNote(workspace, [context, workspace](const Fetched<Note> &reply) {
+    m_workspace.service().createNote(workspace, [context, workspace](const Fetched<NoteRecord> &reply) {
         if (!reply.ok() || reply.data->id.isEmpty()) {
             // The note keeps its temporary identifier; the pipeline creates it later.
             context->settleCreation(RecordingContext::Creation::Failed);

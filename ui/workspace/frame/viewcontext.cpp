@@ -7,17 +7,17 @@
 #include "serviceapi.h"
 #include "workspace.h"
 
-ViewContext::ViewContext(const Outside &outside, QObject *parent)
+ViewContext::ViewContext(const Dependencies &deps, QObject *parent)
     : QObject(parent)
-    , m_clock(outside.clock)
-    , m_timers(outside.timers)
-    , m_service(std::make_unique<ServiceApi>(outside.api))
+    , m_clock(deps.clock)
+    , m_timers(deps.timers)
+    , m_service(std::make_unique<ServiceApi>(deps.api))
     , m_workspace(std::make_unique<Workspace>(
-          Workspace::Dependencies{outside.api, outside.store, outside.clock, outside.timers}))
+          Workspace::Dependencies{deps.api, deps.store, deps.clock, deps.timers}))
     , m_navigation(std::make_unique<Navigation>(*m_workspace))
     , m_capture(std::make_unique<CaptureState>())
     , m_modes(std::make_unique<ModeController>(
-          ModeController::Dependencies{*m_workspace, *m_navigation, *m_service, outside.clock}))
+          ModeController::Dependencies{*m_workspace, *m_navigation, *m_service, deps.clock}))
     , m_noteAsk(std::make_unique<NoteAskPanelController>(*m_service, *m_navigation))
 {
     m_navigation->setModePickerEscape([this] {

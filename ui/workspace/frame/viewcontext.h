@@ -37,7 +37,9 @@ class ViewContext : public QObject
     Q_PROPERTY(bool narrowLayout READ narrowLayout NOTIFY narrowLayoutChanged)
 
 public:
-    struct Outside
+    // The outside world the parts reach through: the service, this machine's store, the
+    // clock and the timers.
+    struct Dependencies
     {
         ApiClient &api;
         KeyValueStore &store;
@@ -45,7 +47,7 @@ public:
         TimerFactory &timers;
     };
 
-    explicit ViewContext(const Outside &outside, QObject *parent = nullptr);
+    explicit ViewContext(const Dependencies &deps, QObject *parent = nullptr);
     ~ViewContext() override;
 
     [[nodiscard]] Workspace &workspace() const { return *m_workspace; }

@@ -137,7 +137,7 @@ void ModeController::saveMode()
 void ModeController::createMode(const QString &tempId, const QString &name, const QString &prompt)
 {
     m_creating.insert(tempId, Creation{});
-    m_service.createMode(name, prompt.isEmpty() ? name : prompt, this, [this, tempId](const Fetched<::Mode> &reply) {
+    m_service.createMode(name, prompt.isEmpty() ? name : prompt, this, [this, tempId](const Fetched<ModeRecord> &reply) {
         const Creation meanwhile = m_creating.take(tempId);
         if (!reply.ok() || reply.data->id.isEmpty()) {
             // Not created: the mode keeps its temporary identifier, and a save made

@@ -21,7 +21,7 @@ const QString DeletedNotice = u"Note deleted"_s;
 
 void Workspace::fetchNote(const QString &id)
 {
-    m_service->getNote(id, this, [this, id](const Fetched<::Note> &reply) {
+    m_service->getNote(id, this, [this, id](const Fetched<NoteRecord> &reply) {
         if (!reply.ok())
             return;
         ws::NoteChanges changes = ws::fullNoteChanges(*reply.data);
@@ -37,7 +37,7 @@ void Workspace::fetchMissingNote(const QString &id, const QObject *context, std:
 {
     QPointer<const QObject> guard(context);
     const bool guarded = context != nullptr;
-    m_service->getNote(id, this, [this, id, guard, guarded, done = std::move(done)](const Fetched<::Note> &reply) {
+    m_service->getNote(id, this, [this, id, guard, guarded, done = std::move(done)](const Fetched<NoteRecord> &reply) {
         NoteLookup outcome = NoteLookup::Found;
         if (!reply.replied)
             outcome = NoteLookup::Unreachable;

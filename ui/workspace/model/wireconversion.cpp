@@ -5,7 +5,7 @@
 
 namespace ws {
 
-Note noteFromListEntry(const ::Note &entry, RelativeDateLabeler &labels)
+Note noteFromListEntry(const NoteRecord &entry, RelativeDateLabeler &labels)
 {
     Note note;
     note.id = entry.id;
@@ -16,12 +16,12 @@ Note noteFromListEntry(const ::Note &entry, RelativeDateLabeler &labels)
     return note;
 }
 
-Mode modeFromWire(const ::Mode &mode)
+Mode modeFromWire(const ModeRecord &mode)
 {
     return {mode.id, mode.name, mode.prompt, modeIconForName(mode.name)};
 }
 
-NoteChanges fullNoteChanges(const ::Note &full)
+NoteChanges fullNoteChanges(const NoteRecord &full)
 {
     NoteChanges changes;
     changes.raw = full.raw;

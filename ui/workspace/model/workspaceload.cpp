@@ -86,7 +86,7 @@ void Workspace::loadWorkspace()
                         RelativeDateLabeler labels(now, m_locale);
                         QList<ws::Note> list;
                         list.reserve(notes->size());
-                        for (const ::Note &entry : std::as_const(*notes)) {
+                        for (const NoteRecord &entry : std::as_const(*notes)) {
                             ws::Note note = ws::noteFromListEntry(entry, labels);
                             keepUnconfirmed(note);
                             list.append(std::move(note));
@@ -102,7 +102,7 @@ void Workspace::loadWorkspace()
                     if (auto modes = RecordParsers::modes(data); modes && !modes->isEmpty()) {
                         QList<ws::Mode> list;
                         list.reserve(modes->size());
-                        for (const ::Mode &mode : std::as_const(*modes))
+                        for (const ModeRecord &mode : std::as_const(*modes))
                             list.append(ws::modeFromWire(mode));
                         m_modes.replaceAll(std::move(list));
                     }
