@@ -10,7 +10,7 @@ namespace PackagedScreen {
 inline constexpr auto Main = "qrc:/qt/qml/Zub/MainScreen/MainScreen.qml";
 inline constexpr auto Login = "qrc:/qt/qml/Zub/Auth/LoginScreen.qml";
 inline constexpr auto Signup = "qrc:/qt/qml/Zub/Auth/SignupScreen.qml";
-inline constexpr auto NotFound = "qrc:/qt/qml/Zub/Packaging/NotFoundScreen.qml";
+inline constexpr auto NotFound = "qrc:/qt/qml/Zub/Router/NotFoundScreen.qml";
 } // namespace PackagedScreen
 
 // Everything the program carries for its window: the screens by route and the icon.

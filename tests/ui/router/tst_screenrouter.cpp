@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(Zub_PackagingPlugin)
+Q_IMPORT_QML_PLUGIN(Zub_RouterPlugin)
 
 using namespace Qt::StringLiterals;
 
