@@ -192,7 +192,7 @@ int main(int argc, char **argv)
     // The same keystrokes on a controller of its own with no view attached: the matching and
     // the row update alone, without the list redrawing its rows.
     SearchController alone;
-    alone.bind({*context->workspace().notes(), navigation});
+    alone.bind({*context->workspace().notes(), context->workspace()});
     std::vector<double> matchOnly;
     std::vector<double> matchCpu;
     for (int i = 1; i <= typed.size() * 2; ++i) {

@@ -91,7 +91,7 @@ void MainScreenController::navigate(ViewIds::ViewId view)
 void MainScreenController::openRecent(const QString &noteId)
 {
     if (m_context)
-        m_context->navigation().openNoteInHome(noteId);
+        m_context->workspace().openNoteInHome(noteId);
     setSidebarOpen(false);
 }
 

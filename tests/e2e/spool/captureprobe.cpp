@@ -84,7 +84,7 @@ private:
         if (command == u"openNote") {
             const bool open = capture && capture->context();
             if (open)
-                capture->context()->navigation().openNote(request[u"note"_s].toString());
+                capture->context()->workspace().openNote(request[u"note"_s].toString());
             send({{u"ok"_s, open}});
             return;
         }

@@ -242,7 +242,7 @@ private slots:
 
         // Outside capture Escape closes the note detail and never touches a recording.
         context->workspace().notes()->prepend(ws::Note{u"a1"_s});
-        context->navigation().openNote(u"a1"_s);
+        context->workspace().openNote(u"a1"_s);
         QVERIFY(context->navigation().noteDetailOpen());
         press(Escape);
         QVERIFY(!context->navigation().noteDetailOpen());

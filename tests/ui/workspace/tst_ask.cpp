@@ -175,7 +175,7 @@ private slots:
         QVERIFY(!f.ask.canSend());
         f.ask.askNotes();
         f.panel.setQuestion(u"   "_s);
-        f.navigation.openNote(u"a1"_s);
+        f.workspace.openNote(u"a1"_s);
         f.panel.askNote();
         QVERIFY(!f.ask.waiting());
         QVERIFY(!f.panel.waiting());
@@ -206,13 +206,13 @@ private slots:
     {
         Fixture f;
         f.service.on("POST", u"/api/ask"_s).delay(300).reply(200, answer(u"You mentioned 3 numbers [note:a1]."_s));
-        f.navigation.openNote(u"a1"_s);
+        f.workspace.openNote(u"a1"_s);
         f.panel.setOpen(true);
         f.panel.setQuestion(u"Which numbers?"_s);
         f.panel.askNote();
         QCOMPARE(f.panel.messages()->count(), 1);
 
-        f.navigation.openNote(u"b2"_s);
+        f.workspace.openNote(u"b2"_s);
         QVERIFY(!f.panel.open());
         QCOMPARE(f.panel.messages()->count(), 0);
         QVERIFY(!f.panel.showHint()); // "Thinking..." shows in every note while waiting
@@ -230,7 +230,7 @@ private slots:
                      {{u"user"_s, u"Which numbers?"_s}, {u"assistant"_s, u"You mentioned 3 numbers [note:a1]."_s}}));
 
         // Back on A, the exchange is there again, drawn without its citation.
-        f.navigation.openNote(u"a1"_s);
+        f.workspace.openNote(u"a1"_s);
         QCOMPARE(f.panel.messages()->count(), 2);
         QCOMPARE(f.panel.messages()->data(f.panel.messages()->index(1), AskMessageModel::TextRole).toString(),
                  u"You mentioned 3 numbers."_s);
@@ -241,7 +241,7 @@ private slots:
         Fixture f;
         f.service.on("POST", u"/api/ask"_s).replyOnce(200, answer(u"Milk [note:b2]"_s));
         f.service.on("POST", u"/api/ask"_s).reply(200, answer(u"Eggs"_s));
-        f.navigation.openNote(u"b2"_s);
+        f.workspace.openNote(u"b2"_s);
         f.panel.setQuestion(u"What to buy?"_s);
         f.panel.askNote();
         QTRY_VERIFY(!f.panel.waiting());
@@ -283,7 +283,7 @@ private slots:
             reply.delayMs = request.json().contains(u"noteId"_s) ? 100 : 300;
             return reply;
         });
-        f.navigation.openNote(u"a1"_s);
+        f.workspace.openNote(u"a1"_s);
         f.ask.setQuestion(u"everything"_s);
         f.ask.askNotes();
         f.panel.setQuestion(u"this note"_s);
@@ -302,11 +302,11 @@ private slots:
     void panelClosesWhenAnotherNoteIsSelected()
     {
         Fixture f;
-        f.navigation.openNote(u"a1"_s);
+        f.workspace.openNote(u"a1"_s);
         f.panel.toggle();
         QVERIFY(f.panel.open());
         f.panel.setQuestion(u"half typed"_s);
-        f.navigation.openNote(u"b2"_s);
+        f.workspace.openNote(u"b2"_s);
         QVERIFY(!f.panel.open());
         QCOMPARE(f.panel.question(), u"half typed"_s); // one field for all notes
         f.panel.toggle();

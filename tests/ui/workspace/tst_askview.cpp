@@ -176,7 +176,7 @@ private slots:
     void notePanel()
     {
         m_screen->service.on("POST", u"/api/ask"_s).delay(400).reply(200, QJsonObject{{u"answer"_s, CitingAnswer}});
-        m_screen->navigation().openNoteInHome(u"n1"_s);
+        m_screen->workspace().openNoteInHome(u"n1"_s);
         QTRY_VERIFY(item(u"noteAskButton"_s, true));
         QVERIFY(!item(u"noteAskPanel"_s, true));
 
@@ -212,7 +212,7 @@ private slots:
         QVERIFY(m_screen->click(u"related-n2"_s));
         QTRY_COMPARE(m_screen->navigation().selectedNoteId(), u"n2"_s);
         QTRY_VERIFY(!item(u"noteAskPanel"_s, true));
-        m_screen->navigation().openNote(u"n1"_s);
+        m_screen->workspace().openNote(u"n1"_s);
         QTRY_VERIFY(item(u"noteAskButton"_s, true));
         QVERIFY(m_screen->click(u"noteAskButton"_s));
         QTRY_VERIFY(item(u"answerText"_s, true));

@@ -147,7 +147,7 @@ private slots:
         QFETCH(bool, noteBehind);
         Navigation &navigation = m_screen->navigation();
         if (noteBehind)
-            navigation.openNote(u"n1"_s);
+            m_screen->workspace().openNote(u"n1"_s);
 
         // Opens the field and types into it; afterwards, checks what Escape left of it.
         QQuickItem *input = nullptr;
@@ -229,13 +229,13 @@ private slots:
     void escapeWithNoFieldEditingClosesTheNote()
     {
         Navigation &navigation = m_screen->navigation();
-        navigation.openNote(u"n1"_s);
+        m_screen->workspace().openNote(u"n1"_s);
         QTRY_VERIFY(shown(u"noteView"_s));
         pressEscape();
         QVERIFY(!navigation.noteDetailOpen());
         QCOMPARE(navigation.view(), ViewId::Home);
 
-        navigation.openNote(u"n1"_s);
+        m_screen->workspace().openNote(u"n1"_s);
         go(ViewId::Ask);
         click(shown(u"askField"_s));
         typeText(u"why"_s);

@@ -264,7 +264,7 @@ private slots:
         // The note's own instruction field, then the note starts waiting for its transcript:
         // the field goes out of sight and the screen takes the keys back.
         m_screen->motion->setReduced(true);
-        m_navigation->openNote(u"note1"_s);
+        m_workspace->openNote(u"note1"_s);
         m_navigation->setNoteTab(u"mode"_s);
         QTRY_VERIFY(findItem(m_screen->view->contentItem(), u"customPrompt"_s, true));
         click(u"customPrompt"_s);

@@ -419,7 +419,7 @@ private slots:
         typeText(u"Travel"_s);
         QTest::keyClick(m_screen->view.get(), Qt::Key_Return);
         QTRY_VERIFY(shown(u"chip-travel"_s));
-        m_screen->navigation().openNoteInHome(u"n1"_s);
+        m_screen->workspace().openNoteInHome(u"n1"_s);
         QTRY_VERIFY(shown(u"moveButton"_s));
         click(u"moveButton"_s);
         QTRY_VERIFY(shown(u"move-travel"_s));

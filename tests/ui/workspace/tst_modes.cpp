@@ -210,7 +210,7 @@ private slots:
         QTest::newRow("the result goes to the note selected at the start") << Step([](Fixture &f) {
             f.service.on("POST", u"/api/process"_s).delay(150);
             f.modes.runModePrompt(u"Items"_s);
-            f.navigation.openNote(u"n2"_s);
+            f.workspace.openNote(u"n2"_s);
         }) << Step([](Fixture &f) {
             QTRY_COMPARE(f.service.requestsTo("PATCH", u"/api/notes/n1"_s).size(), 1);
             QCOMPARE(f.workspace.noteList().find(u"n1"_s)->modeOutput, u"## Action items"_s);

@@ -44,9 +44,9 @@ struct Fixture : WorkspaceFixture
     explicit Fixture(bool withService = false)
     {
         if (withService)
-            search.bind({*workspace.notes(), navigation, &context.service(), &time, &time});
+            search.bind({*workspace.notes(), workspace, &context.service(), &time, &time});
         else
-            search.bind({*workspace.notes(), navigation});
+            search.bind({*workspace.notes(), workspace});
         tester.emplace(search.results(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
 };
@@ -168,7 +168,7 @@ private slots:
         f.workspace.notes()->replaceAll({note(u"long"_s, u"Long one"_s, u"Short start of it"_s)});
         f.search.setQuery(u"zebra"_s);
         QVERIFY(f.search.showNoResults());
-        f.navigation.openNote(u"long"_s);
+        f.workspace.openNote(u"long"_s);
         QTRY_COMPARE(noteIds(*f.search.results()), QStringList{u"long"_s});
         QVERIFY(!f.search.showNoResults());
     }

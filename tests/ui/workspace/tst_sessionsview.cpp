@@ -42,7 +42,7 @@ struct Fixture : WorkspaceFixture
 
     Fixture()
     {
-        sessions.bind({context.service(), *workspace.notes(), *workspace.folders(), *workspace.notice(), navigation});
+        sessions.bind({context.service(), *workspace.notes(), *workspace.folders(), *workspace.notice(), workspace});
         tester.emplace(sessions.sessions(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         workspace.folders()->replaceAll({folder(u"f1"_s, u"Work"_s), folder(u"f2"_s, u"Home"_s)});
         workspace.notes()->replaceAll(

@@ -98,7 +98,7 @@ class TextLimitsTest : public QObject
             name = u"renameField"_s;
             break;
         case Field::NoteTitle:
-            navigation.openNote(u"n1"_s);
+            m_screen->workspace().openNote(u"n1"_s);
             name = u"noteTitle"_s;
             break;
         case Field::ModeName:

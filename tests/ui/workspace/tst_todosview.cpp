@@ -48,7 +48,7 @@ struct Fixture : WorkspaceFixture
 
     Fixture()
     {
-        todos.bind({context.service(), *workspace.todos(), *workspace.notice(), clipboard, navigation});
+        todos.bind({context.service(), *workspace.todos(), *workspace.notice(), clipboard, workspace});
         openTester.emplace(todos.openTodos(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         doneTester.emplace(todos.doneTodos(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     }

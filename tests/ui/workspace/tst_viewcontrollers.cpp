@@ -274,7 +274,7 @@ private slots:
         ws::Note n = note(u"n1"_s, u"Just now"_s, u"raw words"_s);
         n.clean = u"Clean words"_s;
         f.workspace.notes()->replaceAll({n});
-        f.navigation.openNote(u"n1"_s);
+        f.workspace.openNote(u"n1"_s);
 
         // An empty tab copies nothing and says nothing.
         f.navigation.setNoteTab(u"mode"_s);
@@ -393,7 +393,7 @@ private slots:
         Fixture f;
         FakeClipboard clipboard;
         TodosController todos;
-        todos.bind({f.context.service(), *f.workspace.todos(), *f.workspace.notice(), clipboard, f.navigation});
+        todos.bind({f.context.service(), *f.workspace.todos(), *f.workspace.notice(), clipboard, f.workspace});
         f.workspace.notes()->replaceAll({note(u"n1"_s, u"Monday"_s)});
         const QJsonObject old{{u"id"_s, u"old"_s},
                               {u"title"_s, u"A year ago"_s},

@@ -161,7 +161,7 @@ class ViewsTest : public QObject
 
     void openFirstNote()
     {
-        m_navigation->openNote(u"n1"_s);
+        m_workspace->openNote(u"n1"_s);
         QTRY_VERIFY(m_navigation->selectedNote() && !m_navigation->selectedNote()->clean.isEmpty());
         QTRY_VERIFY(shown(u"noteView"_s));
     }

@@ -316,7 +316,7 @@ private slots:
                        {u"folderId"_s, u"f1"_s}}));
         QSignalSpy selected(&f.navigation, &Navigation::selectedNoteChanged);
         f.navigation.setNoteTab(u"mode"_s);
-        f.navigation.openNote(u"n1"_s);
+        f.workspace.openNote(u"n1"_s);
         QCOMPARE(f.navigation.selectedNoteId(), u"n1"_s);
         QCOMPARE(f.navigation.noteTab(), u"clean"_s);
         QVERIFY(f.navigation.noteDetailOpen());
@@ -332,7 +332,7 @@ private slots:
 
         // An error status changes nothing.
         f.service.on("GET", u"/api/notes/n2"_s).reply(404, QJsonObject{});
-        f.navigation.openNote(u"n2"_s);
+        f.workspace.openNote(u"n2"_s);
         QTRY_COMPARE(f.service.requestsTo("GET", u"/api/notes/n2"_s).size(), 1);
         QTest::qWait(50);
         QCOMPARE(f.navigation.selectedNote()->raw, QString());
@@ -342,7 +342,7 @@ private slots:
     {
         Fixture f;
         f.load();
-        f.navigation.openNote(u"n1"_s);
+        f.workspace.openNote(u"n1"_s);
         f.workspace.renameNote(u"n1"_s, QString());
         QCOMPARE(f.workspace.notes()->data(f.workspace.notes()->index(0), NoteListModel::DisplayTitleRole).toString(),
                  u"Untitled"_s);
@@ -390,7 +390,7 @@ private slots:
         Fixture f;
         f.load();
         f.service.on("DELETE", u"/api/notes/n2"_s).reply(200, QJsonObject{});
-        f.navigation.openNote(u"n2"_s);
+        f.workspace.openNote(u"n2"_s);
         f.workspace.deleteNoteWithUndo(u"n2"_s);
         QCOMPARE(f.workspace.notes()->indexOf(u"n2"_s), -1);
         QVERIFY(!f.navigation.noteDetailOpen());
@@ -495,7 +495,7 @@ private slots:
         QVERIFY(f.workspace.hasUnconfirmedChanges(u"n1"_s));
 
         QSignalSpy changed(f.workspace.notes(), &QAbstractItemModel::dataChanged);
-        f.navigation.openNote(u"n1"_s);
+        f.workspace.openNote(u"n1"_s);
         QTRY_COMPARE(changed.count(), 1); // the fetch has been handled
         ws::Note shown = *f.navigation.selectedNote();
         QCOMPARE(shown.raw, u"we ship on friday"_s);
@@ -512,7 +512,7 @@ private slots:
         QTRY_VERIFY(landed);
         QVERIFY(!f.workspace.hasUnconfirmedChanges(u"n1"_s));
         serviceHas(u"we ship on friday, said the service"_s);
-        f.navigation.openNote(u"n1"_s);
+        f.workspace.openNote(u"n1"_s);
         QTRY_COMPARE(f.navigation.selectedNote()->raw, u"we ship on friday, said the service"_s);
         QCOMPARE(f.navigation.selectedNote()->clean, u"we ship on friday, said the service"_s);
     }
@@ -581,14 +581,14 @@ private slots:
         f.navigation.setModePickerEscape([&pickerOpen] {
             return std::exchange(pickerOpen, false);
         });
-        f.navigation.openNote(u"n1"_s);
+        f.workspace.openNote(u"n1"_s);
         QVERIFY(f.navigation.handleEscape()); // closes only the picker
         QVERIFY(f.navigation.noteDetailOpen());
         QVERIFY(f.navigation.handleEscape());
         QVERIFY(!f.navigation.noteDetailOpen());
         QVERIFY(!f.navigation.handleEscape());
 
-        f.navigation.openNote(u"n1"_s);
+        f.workspace.openNote(u"n1"_s);
         f.navigation.show(ViewId::Todos);
         QVERIFY(f.navigation.noteDetailOpen()); // other views keep the note
         QVERIFY(!f.navigation.noteViewShown());
@@ -597,7 +597,7 @@ private slots:
         QVERIFY(f.navigation.selectedNoteId().isEmpty());
 
         f.navigation.show(ViewId::Sessions);
-        f.navigation.openNoteInHome(u"n2"_s);
+        f.workspace.openNoteInHome(u"n2"_s);
         QCOMPARE(f.navigation.view(), ViewId::Home);
         QVERIFY(f.navigation.noteViewShown());
     }

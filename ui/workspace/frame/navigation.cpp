@@ -42,6 +42,20 @@ Navigation::Navigation(Workspace &workspace, QObject *parent)
         select(id);
         setNoteDetailOpen(true);
     });
+    connect(&workspace, &Workspace::noteOpeningStarted, this, [this](quint64 opening) {
+        m_openings.insert(opening, m_moves);
+    });
+    connect(&workspace, &Workspace::noteOpeningFinished, this,
+            [this](quint64 opening, const QString &id, bool inHome, bool found) {
+                const auto began = m_openings.constFind(opening);
+                if (began == m_openings.constEnd())
+                    return;
+                // The user may have moved on while the note was fetched; they are not pulled back.
+                const bool moved = *began != m_moves;
+                m_openings.erase(began);
+                if (found && !moved)
+                    showNote(id, inHome);
+            });
     // Follow a recording's note only while it is still the one selected.
     connect(&workspace, &Workspace::noteIdReplaced, this, [this](const QString &tempId, const QString &id) {
         if (m_selectedNoteId == tempId)
@@ -133,54 +147,6 @@ void Navigation::show(ViewId view)
         select(QString());
     }
     setView(view);
-}
-
-QString Navigation::noteGoneNotice()
-{
-    return u"That note no longer exists"_s;
-}
-
-QString Navigation::noteFailedNotice()
-{
-    return u"Couldn't open the note"_s;
-}
-
-void Navigation::openNote(const QString &id)
-{
-    open(id, false);
-}
-
-void Navigation::openNoteInHome(const QString &id)
-{
-    open(id, true);
-}
-
-void Navigation::open(const QString &id, bool inHome)
-{
-    if (m_workspace.noteList().indexOf(id) >= 0) {
-        showNote(id, inHome);
-        m_workspace.fetchNote(id);
-        return;
-    }
-    // Selecting a note the list lacks would show neither it nor home.
-    const quint64 moves = m_moves;
-    m_workspace.fetchMissingNote(id, this, [this, id, inHome, moves](Workspace::NoteLookup outcome) {
-        switch (outcome) {
-        case Workspace::NoteLookup::Found:
-            // The user may have moved on while the note was fetched; they are not pulled back.
-            if (m_moves == moves)
-                showNote(id, inHome);
-            break;
-        case Workspace::NoteLookup::Gone:
-            m_workspace.showNotice(noteGoneNotice());
-            break;
-        case Workspace::NoteLookup::Failed:
-            m_workspace.showNotice(noteFailedNotice());
-            break;
-        case Workspace::NoteLookup::Unreachable:
-            break; // like any failed fetch of a note: nothing to show
-        }
-    });
 }
 
 void Navigation::showNote(const QString &id, bool inHome)

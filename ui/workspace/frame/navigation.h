@@ -2,6 +2,7 @@
 
 #include "viewid.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -14,8 +15,9 @@ struct Note;
 
 // Which view the main screen shows, which note is selected, whether its detail is open and
 // on which tab. Views switch only through this object; the workspace's data knows nothing of
-// it. It follows the workspace's notes list (the selected note is looked up there) and its
-// deletions (deleting the selected note closes it).
+// it, and it asks the service for nothing. It follows the workspace's notes list (the
+// selected note is looked up there), its deletions (deleting the selected note closes it) and
+// its note openings (Workspace::openNote: the note shows unless the user has moved since).
 class Navigation : public QObject
 {
     Q_OBJECT
@@ -47,17 +49,10 @@ public:
 
     // A sidebar destination: that view; Home also closes the note detail.
     Q_INVOKABLE void show(ViewIds::ViewId view);
-    // Selects the note, opens its detail on the "clean" tab and fetches its full record; the
-    // view stays what it is. A note the list does not hold (a link to a note made elsewhere,
-    // or gone) is fetched first: found, it joins the list and opens unless the user has
-    // moved on meanwhile; otherwise the user stays where they are and is told why.
-    Q_INVOKABLE void openNote(const QString &id);
-    // openNote, then the home view (where the detail shows): from the sidebar's Recent list
-    // and from views that list or link to notes.
-    Q_INVOKABLE void openNoteInHome(const QString &id);
-
-    [[nodiscard]] static QString noteGoneNotice(); // "That note no longer exists"
-    [[nodiscard]] static QString noteFailedNotice(); // "Couldn't open the note"
+    // Selects the note and opens its detail on the "clean" tab; the view stays what it is,
+    // or becomes home with inHome. The note must be in the list (Workspace::openNote sees to
+    // that).
+    void showNote(const QString &id, bool inHome);
     // Detail closed, nothing selected, the home view.
     Q_INVOKABLE void goHome();
 
@@ -84,8 +79,6 @@ signals:
     void noteViewShownChanged();
 
 private:
-    void open(const QString &id, bool inHome);
-    void showNote(const QString &id, bool inHome);
     void setView(ViewId view);
     void watchSelection();
     void updateNoteViewShown();
@@ -100,6 +93,8 @@ private:
     // Counts every change of view, selection or detail: a note fetched for a link opens
     // only when nothing moved while it was on its way.
     quint64 m_moves = 0;
+    // The workspace's note openings under way, with the count of moves when each began.
+    QHash<quint64, quint64> m_openings;
     // The note whose deletion closed the detail, while nothing else has been selected: an
     // undo of that deletion opens it again.
     QString m_closedByDelete;

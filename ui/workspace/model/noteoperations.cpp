@@ -58,6 +58,43 @@ void Workspace::fetchMissingNote(const QString &id, const QObject *context, std:
     });
 }
 
+QString Workspace::noteGoneNotice()
+{
+    return u"That note no longer exists"_s;
+}
+
+QString Workspace::noteFailedNotice()
+{
+    return u"Couldn't open the note"_s;
+}
+
+void Workspace::openNoteIn(const QString &id, bool inHome)
+{
+    const quint64 opening = ++m_openings;
+    emit noteOpeningStarted(opening);
+    if (m_notes.indexOf(id) >= 0) {
+        emit noteOpeningFinished(opening, id, inHome, true);
+        fetchNote(id);
+        return;
+    }
+    // Selecting a note the list lacks would show neither it nor home.
+    fetchMissingNote(id, this, [this, opening, id, inHome](NoteLookup outcome) {
+        switch (outcome) {
+        case NoteLookup::Found:
+            break;
+        case NoteLookup::Gone:
+            showNotice(noteGoneNotice());
+            break;
+        case NoteLookup::Failed:
+            showNotice(noteFailedNotice());
+            break;
+        case NoteLookup::Unreachable:
+            break; // like any failed fetch of a note: nothing to show
+        }
+        emit noteOpeningFinished(opening, id, inHome, outcome == NoteLookup::Found);
+    });
+}
+
 void Workspace::patchNote(const QString &id, const NotePatch &patch, const QObject *context,
                           std::function<void(const Sent &)> done)
 {

@@ -109,6 +109,16 @@ public:
     // everything loaded, out of Recent's way). `done` hears the outcome unless `context`
     // is gone.
     void fetchMissingNote(const QString &id, const QObject *context, std::function<void(NoteLookup)> done);
+    // Opening a note from a list or a link; in the home view (where the detail shows) for
+    // openNoteInHome. A note the list holds is shown at once and its full record fetched. One
+    // it lacks (a link to a note made elsewhere, or gone) is fetched first: found, it joins the
+    // list and is shown unless the user has moved on meanwhile; otherwise the user stays where
+    // they are and the notice says why. Showing it is the navigation's part: it hears
+    // noteOpeningStarted and noteOpeningFinished.
+    Q_INVOKABLE void openNote(const QString &id) { openNoteIn(id, false); }
+    Q_INVOKABLE void openNoteInHome(const QString &id) { openNoteIn(id, true); }
+    [[nodiscard]] static QString noteGoneNotice(); // "That note no longer exists"
+    [[nodiscard]] static QString noteFailedNotice(); // "Couldn't open the note"
     // PATCH /api/notes/{id} for a change already made locally: until the service answers
     // it with a success, the fields it carries keep their local values over fetched
     // records and list loads. `done` hears the outcome unless `context` is gone.
@@ -155,8 +165,14 @@ signals:
     void statsChanged();
     // The five list loads have been handled (whatever their outcome).
     void workspaceLoaded();
+    // An opening of a note begins: what the user does from now on may overrule it.
+    void noteOpeningStarted(quint64 opening);
+    // That opening is over; when `found`, the note is in the list, to be shown.
+    void noteOpeningFinished(quint64 opening, const QString &id, bool inHome, bool found);
 
 private:
+    void openNoteIn(const QString &id, bool inHome);
+
     // Fields of a note whose local value the service has not yet confirmed.
     enum NoteField { TitleField, RawField, CleanField, ModeOutputField, FolderField, SegmentsField };
 
@@ -198,6 +214,7 @@ private:
     // By note: each field's latest PATCH not yet answered with a success (its number).
     QHash<QString, QHash<NoteField, quint64>> m_unconfirmed;
     quint64 m_patchesSent = 0;
+    quint64 m_openings = 0;
 
     std::optional<PendingDelete> m_pendingDelete;
     std::unique_ptr<Timer> m_undoTimer;

@@ -1,18 +1,18 @@
 #include "citationopener.h"
 
-#include "navigation.h"
+#include "workspace.h"
 
 CitationOpener::CitationOpener(const Dependencies &deps, QObject *parent)
     : QObject(parent)
-    , m_navigation(deps.navigation)
+    , m_workspace(deps.workspace)
 { }
 
 QString CitationOpener::noteGoneNotice()
 {
-    return Navigation::noteGoneNotice();
+    return Workspace::noteGoneNotice();
 }
 
 void CitationOpener::open(const QString &noteId)
 {
-    m_navigation.openNoteInHome(noteId);
+    m_workspace.openNoteInHome(noteId);
 }

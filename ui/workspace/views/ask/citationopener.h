@@ -10,7 +10,7 @@ class Workspace;
 
 // What clicking a note citation of an answer does: the cited note opens in the home view.
 // One the list does not hold (made elsewhere since the screen loaded, or gone) goes by the
-// rule of every link to a note (Navigation::openNoteInHome): fetched first, it joins the
+// rule of every link to a note (Workspace::openNoteInHome): fetched first, it joins the
 // list and opens when the service has it; otherwise the user stays where they are and is
 // told.
 class CitationOpener : public QObject
@@ -33,5 +33,5 @@ public:
     [[nodiscard]] static QString noteGoneNotice(); // "That note no longer exists"
 
 private:
-    Navigation &m_navigation;
+    Workspace &m_workspace;
 };

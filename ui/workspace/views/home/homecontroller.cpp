@@ -217,5 +217,5 @@ void HomeController::reviewDay()
 void HomeController::openNote(const QString &id)
 {
     if (m_deps)
-        m_deps->navigation.openNote(id);
+        m_deps->workspace.openNote(id);
 }

@@ -304,7 +304,7 @@ Item {
                     MouseArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: view.navigation.openNote(relatedChip.modelData.id)
+                        onClicked: view.workspace.openNote(relatedChip.modelData.id)
                     }
                 }
             }

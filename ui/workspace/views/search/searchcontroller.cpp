@@ -3,7 +3,6 @@
 #include "clock.h"
 #include "datelabel.h"
 #include "listmodels.h"
-#include "navigation.h"
 #include "timer.h"
 #include "viewcontext.h"
 #include "workspace.h"
@@ -21,7 +20,7 @@ void SearchController::setContext(ViewContext *context)
     if (m_context || !context)
         return;
     m_context = context;
-    bind({*context->workspace().notes(), context->navigation(), &context->service(), &context->timers(),
+    bind({*context->workspace().notes(), context->workspace(), &context->service(), &context->timers(),
           &context->clock()});
     emit contextChanged();
 }
@@ -154,5 +153,5 @@ void SearchController::recompute()
 void SearchController::openResult(const QString &noteId)
 {
     if (m_deps && !noteId.isEmpty())
-        m_deps->navigation.openNoteInHome(noteId);
+        m_deps->workspace.openNoteInHome(noteId);
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 class Clock;
-class Navigation;
+class Workspace;
 class NoteListModel;
 class ServiceApi;
 class Timer;
@@ -42,7 +42,8 @@ public:
     struct Dependencies
     {
         const NoteListModel &notes;
-        Navigation &navigation;
+        // Opens the notes the view lists.
+        Workspace &workspace;
         // Without them the view matches only what the client holds.
         ServiceApi *service = nullptr;
         TimerFactory *timers = nullptr;

@@ -1,7 +1,6 @@
 #include "sessionscontroller.h"
 
 #include "listmodels.h"
-#include "navigation.h"
 #include "notice.h"
 #include "serviceapi.h"
 #include "sessionrules.h"
@@ -22,7 +21,7 @@ void SessionsController::setContext(ViewContext *context)
         return;
     m_context = context;
     Workspace &workspace = context->workspace();
-    bind({context->service(), *workspace.notes(), *workspace.folders(), *workspace.notice(), context->navigation()});
+    bind({context->service(), *workspace.notes(), *workspace.folders(), *workspace.notice(), workspace});
     emit contextChanged();
 }
 
@@ -114,5 +113,5 @@ void SessionsController::createFolder()
 void SessionsController::openSession(const QString &noteId)
 {
     if (m_deps && !noteId.isEmpty())
-        m_deps->navigation.openNoteInHome(noteId);
+        m_deps->workspace.openNoteInHome(noteId);
 }

@@ -9,7 +9,7 @@
 #include <optional>
 
 class FolderListModel;
-class Navigation;
+class Workspace;
 class NoteListModel;
 class Notice;
 class ServiceApi;
@@ -42,7 +42,8 @@ public:
         const NoteListModel &notes;
         FolderListModel &folders;
         Notice &notice;
-        Navigation &navigation;
+        // Opens the notes the view lists.
+        Workspace &workspace;
     };
 
     explicit SessionsController(QObject *parent = nullptr);

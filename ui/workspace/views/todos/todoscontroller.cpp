@@ -1,7 +1,6 @@
 #include "todoscontroller.h"
 
 #include "listmodels.h"
-#include "navigation.h"
 #include "notice.h"
 #include "serviceapi.h"
 #include "todorules.h"
@@ -22,7 +21,7 @@ void TodosController::setContext(ViewContext *context)
         return;
     m_context = context;
     Workspace &workspace = context->workspace();
-    bind({context->service(), *workspace.todos(), *workspace.notice(), m_systemClipboard, context->navigation()});
+    bind({context->service(), *workspace.todos(), *workspace.notice(), m_systemClipboard, workspace});
     emit contextChanged();
 }
 
@@ -120,5 +119,5 @@ void TodosController::exportTodos()
 void TodosController::openSource(const QString &noteId)
 {
     if (m_deps && !noteId.isEmpty())
-        m_deps->navigation.openNoteInHome(noteId);
+        m_deps->workspace.openNoteInHome(noteId);
 }

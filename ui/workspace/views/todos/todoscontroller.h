@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-class Navigation;
+class Workspace;
 class Notice;
 class ServiceApi;
 class TodoListModel;
@@ -40,7 +40,8 @@ public:
         TodoListModel &todos;
         Notice &notice;
         Clipboard &clipboard;
-        Navigation &navigation;
+        // Opens the notes the view lists.
+        Workspace &workspace;
     };
 
     explicit TodosController(QObject *parent = nullptr);
