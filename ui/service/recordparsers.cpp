@@ -212,7 +212,7 @@ std::optional<ModeRecord> mode(const QJsonValue &value)
     if (!object)
         return std::nullopt;
     ModeRecord mode{text(*object, QLatin1StringView("id")), text(*object, QLatin1StringView("name")),
-              text(*object, QLatin1StringView("prompt"))};
+                    text(*object, QLatin1StringView("prompt"))};
     if (mode.id.isEmpty())
         return std::nullopt;
     return mode;
