@@ -2,7 +2,7 @@
 """Start-up and at-rest figures of the real zub binary under Xvfb, signed in on the real
 zubd with fifty notes, for each scene graph.
 
-Run inside with-xvfb.sh (the bench_startup target does):
+Run inside tests/e2e/world/world.sh --desktop (the bench_startup target does):
   startup_bench.py ZUB ZUBD SERVICE_URL
 For the renderer zub picks itself on this machine and for OpenGL forced by Qt's variable,
 over N cold starts (ZUB_BENCH_RUNS, default 5), medians of:
@@ -19,9 +19,9 @@ import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e", "shell"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e", "world"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e", "rest"))
-from servicehelper import Zubd, seed_account, store_token  # noqa: E402
+from world import Zubd, listen_address, seed_account, store_token  # noqa: E402
 from tracelines import LINE  # noqa: E402
 
 ZUB, ZUBD, SERVICE_URL = sys.argv[1:4]
@@ -121,7 +121,7 @@ def measure(extra_env):
 
 def main():
     scratch = tempfile.TemporaryDirectory()
-    zubd = Zubd(ZUBD, SERVICE_URL, os.path.join(scratch.name, "zubd.sqlite3"), os.path.join(scratch.name, "zubd.log"))
+    zubd = Zubd(ZUBD, listen_address(SERVICE_URL), os.path.join(scratch.name, "zubd.sqlite3"), os.path.join(scratch.name, "zubd.log"))
     try:
         token, _ = seed_account(SERVICE_URL, notes=50)
         store_token(os.environ.get("XDG_DATA_HOME", os.path.expanduser("~/.local/share")), token)

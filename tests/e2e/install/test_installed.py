@@ -14,10 +14,8 @@ import urllib.error
 import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "shell"))
 sys.path.insert(0, os.path.join(HERE, "..", "rest"))
-from servicehelper import PASSWORD, call  # noqa: E402
-from shellharness import Zub, run, settled_window_id, wait_until  # noqa: E402
+from world import PASSWORD, Zub, call, run, settled_window_id, wait_until  # noqa: E402
 from tracelines import LINE  # noqa: E402
 from xwdimage import grab  # noqa: E402
 

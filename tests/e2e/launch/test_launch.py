@@ -5,7 +5,6 @@ its menu stops everything the first launch started."""
 import os
 import re
 import subprocess
-import sys
 import tempfile
 import threading
 import time
@@ -13,9 +12,7 @@ import unittest
 import urllib.error
 import urllib.request
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "shell"))
-from shellharness import wait_until  # noqa: E402
+from world import wait_until  # noqa: E402 (tests/e2e/world, on the path world.sh gives)
 
 LAUNCH = os.environ["ZUB_LAUNCH_SCRIPT"]
 BUILD = os.environ["ZUB_BUILD_DIR"]
@@ -89,7 +86,7 @@ class LaunchScript(unittest.TestCase):
         self.environment.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_DATA_HOME=os.path.join(home, "data"),
                                 XDG_CONFIG_HOME=os.path.join(home, "config"))
         preload = os.environ.get("ZUB_E2E_PRELOAD")
-        if preload:  # see shellharness.zub_environment
+        if preload:  # see world.zub_environment
             self.environment["LD_PRELOAD"] = preload
             self.environment["ASAN_OPTIONS"] = ":".join(
                 filter(None, [os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))

@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # End to end: a new user goes through onboarding in the real zub binary against the real zubd.
+# Run inside world.sh --desktop --microphone SENTENCE (a private X server, D-Bus session, home,
+# network, and a default microphone hearing the sentence); the environment names the binaries
+# (ZUB_BINARY, ZUBD_BINARY) and the service URL the binary was built with (ZUB_SERVICE_URL).
 #
-#   run-onboarding-e2e.sh ZUB_BINARY ZUBD_BINARY SERVICE_URL
-#
-# Starts, all private to this run and torn down at exit: an X server (Xvfb), a D-Bus session,
-# a PulseAudio server whose default microphone is a virtual source fed by espeak-ng speech,
-# zubd on a free port with a fresh database, and relay.py on the port of SERVICE_URL (the URL
-# the binary was built with), which passes every request to zubd and logs the exchanges.
+# The fake service takes that URL's port and passes every request to zubd (on a free port,
+# with a fresh database), keeping the exchanges.
 #
 # A fresh account signs in through the sign-in screen, then xdotool walks the seven steps:
 # picks F8, holds it 1 s, enables the microphone, double-taps and reads, records a free test,
@@ -16,23 +15,19 @@
 # system-wide shortcut can see it) records a note.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=/dev/null
-. "$here/../scratch.sh"
-zub=${1:?zub binary}
-zubd=${2:?zubd binary}
-url=${3:?service URL, e.g. http://127.0.0.1:8787}
+zub=${ZUB_BINARY:?zub binary}
+zubd=${ZUBD_BINARY:?zubd binary}
+url=${ZUB_SERVICE_URL:?service URL, e.g. http://127.0.0.1:8787}
 port=${url##*:}
 email="new-$$@example.com"
 password="correct horse battery"
 
-scratch=$(mktemp -d)
+scratch=${ZUB_WORLD:?run inside world.sh}
 pids=()
 zub_pid=""
 cleanup() {
   for pid in $zub_pid "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  pulseaudio --kill 2>/dev/null || true
   for pid in $zub_pid "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  remove_scratch "$scratch"
 }
 trap cleanup EXIT
 say() { echo "[$(date +%T)] $*"; }
@@ -43,47 +38,12 @@ fail() {
   exit 1
 }
 
-mkdir -m 700 -p "$scratch/home" "$scratch/runtime" "$scratch/out"
-export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
-export XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_HOME="$scratch/home/.local/share"
-unset WAYLAND_DISPLAY
-
-# X server on a free display.
-exec 3>"$scratch/display"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset >"$scratch/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$scratch/display")"
-
-# D-Bus session that activates no services: a keyring started on demand would open its
-# "new keyring" prompt over the window and take the keys meant for it. The token lives in its
-# fallback file.
-eval "$(dbus-launch --sh-syntax --config-file="$here/../shell/session-bus.conf")"
-pids+=("$DBUS_SESSION_BUS_PID")
-
-# Sound: a null sink, a virtual microphone listening to it, and speech played into it on a loop.
-pulseaudio --daemonize=yes --exit-idle-time=-1 --disallow-exit -n \
-  --load="module-native-protocol-unix" \
-  --load="module-null-sink sink_name=zubsink" \
-  --load="module-virtual-source source_name=zubmic master=zubsink.monitor" 2>"$scratch/pulse.log"
-for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl set-default-source zubmic
-espeak-ng -w "$scratch/speech.wav" "The pricing needs to change. Freemium is not converting. Charge from day one."
-( while true; do paplay --latency-msec=10 --device=zubsink "$scratch/speech.wav" || exit 0; done ) &
-pids+=($!)
-
-# The real service on a free port, and the relay on the client's port.
-"$zubd" --listen 127.0.0.1:0 --database "$scratch/zubd.sqlite3" >"$scratch/service.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do grep -q "listening on" "$scratch/service.log" 2>/dev/null && break; sleep 0.1; done
-zubd_port=$(sed -n 's/.*listening on http:\/\/127\.0\.0\.1:\([0-9]*\).*/\1/p' "$scratch/service.log" | head -n1)
-[ -n "$zubd_port" ] || fail "zubd did not start: $(cat "$scratch/service.log")"
-say "zubd on port $zubd_port"
-python3 "$here/relay.py" "$port" "$zubd_port" "$scratch/out" &
+mkdir -p "$scratch/out"
+"${ZUB_SYSTEM_PYTHON3:-python3}" "$here/../world/fakeservice.py" "$port" "$scratch/out" --zubd "$zubd" &
 relay_pid=$!
 pids+=($relay_pid)
-for _ in $(seq 900); do [ -e "$scratch/out/relay-ready" ] || ! kill -0 "$relay_pid" 2>/dev/null && break; sleep 0.2; done
-[ -e "$scratch/out/relay-ready" ] || fail "port $port stays taken by another program"
+for _ in $(seq 900); do [ -e "$scratch/out/ready" ] || ! kill -0 "$relay_pid" 2>/dev/null && break; sleep 0.2; done
+[ -e "$scratch/out/ready" ] || fail "the fake service did not start: $(cat "$scratch/out/zubd.log" 2>/dev/null)"
 touch "$scratch/out/exchanges.jsonl"
 
 api() { # METHOD PATH [JSON] -> reply body, with the account's token once it exists
@@ -103,15 +63,15 @@ except urllib.error.HTTPError as error:
 PY
 }
 for _ in $(seq 50); do api GET /api/me >/dev/null 2>&1 && break; sleep 0.1; done
-kill -0 "$relay_pid" 2>/dev/null || fail "the relay did not start"
-say "relay on port $port"
+kill -0 "$relay_pid" 2>/dev/null || fail "the fake service did not start"
+say "zubd behind the fake service on port $port"
 api POST /api/auth/signup "{\"name\":\"New User\",\"email\":\"$email\",\"password\":\"$password\"}" >/dev/null
 ZUB_E2E_TOKEN=$(api POST /api/auth/token "{\"email\":\"$email\",\"password\":\"$password\"}" |
                 python3 -c 'import json,sys; print(json.load(sys.stdin)["token"])')
 export ZUB_E2E_TOKEN
 : >"$scratch/out/exchanges.jsonl"   # from here on, only what the client does (and the checks)
 
-# count METHOD PATH [STATUS]: exchanges seen so far (relay.py writes one JSON object a line).
+# count METHOD PATH [STATUS]: exchanges seen so far (fakeservice.py writes one JSON object a line).
 count() {
   grep -c "^{\"method\": \"$1\", \"path\": \"$2\", \"status\": ${3:-[0-9]*}," "$scratch/out/exchanges.jsonl" || true
 }
@@ -123,7 +83,7 @@ wait_for() {
 }
 
 start_zub() {
-  QT_QPA_PLATFORM=xcb "$zub" >"$scratch/zub-$1.log" 2>&1 &
+  "$zub" >"$scratch/zub-$1.log" 2>&1 &
   zub_pid=$!
   for _ in $(seq 150); do xdotool search --name '^zub\.?$' >/dev/null 2>&1 && break; sleep 0.1; done
   window=$(xdotool search --name '^zub\.?$' | head -n1)

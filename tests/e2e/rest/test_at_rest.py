@@ -9,10 +9,8 @@ import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "shell"))
 sys.path.insert(0, HERE)
-from servicehelper import Zubd, seed_account, store_token  # noqa: E402
-from shellharness import Probe, Zub, is_viewable, request_close, run, settled_window_id, wait_until  # noqa: E402
+from world import Probe, Zub, Zubd, is_viewable, listen_address, request_close, run, settled_window_id, seed_account, store_token, wait_until  # noqa: E402
 from tracelines import frames_after, frames_between, moments, settle  # noqa: E402
 
 ZUB_PROBED = os.environ["ZUB_PROBED_BINARY"]
@@ -36,7 +34,7 @@ class AtRest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.scratch = tempfile.TemporaryDirectory()
-        cls.zubd = Zubd(ZUBD, SERVICE_URL, os.path.join(cls.scratch.name, "zubd.sqlite3"),
+        cls.zubd = Zubd(ZUBD, listen_address(SERVICE_URL), os.path.join(cls.scratch.name, "zubd.sqlite3"),
                         os.path.join(cls.scratch.name, "zubd.log"))
         token, cls.note_ids = seed_account(SERVICE_URL)
         store_token(os.environ["XDG_DATA_HOME"], token)

@@ -10,11 +10,9 @@ import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "shell"))
 sys.path.insert(0, HERE)
 from imagediff import compare, crop, read_ppm  # noqa: E402
-from servicehelper import Zubd, seed_account, store_token  # noqa: E402
-from shellharness import Probe, Zub, run, wait_until, window_ids  # noqa: E402
+from world import Probe, Zub, Zubd, listen_address, run, seed_account, store_token, wait_until, window_ids  # noqa: E402
 from tracelines import first, settle  # noqa: E402
 
 ZUB_PROBED = os.environ["ZUB_PROBED_BINARY"]
@@ -53,7 +51,8 @@ class SameOnBothRenderers(unittest.TestCase):
         scratch = tempfile.TemporaryDirectory()
         self.addCleanup(scratch.cleanup)
         self.root = scratch.name
-        zubd = Zubd(ZUBD, SERVICE_URL, os.path.join(self.root, "zubd.sqlite3"), os.path.join(self.root, "zubd.log"))
+        zubd = Zubd(ZUBD, listen_address(SERVICE_URL), os.path.join(self.root, "zubd.sqlite3"),
+                    os.path.join(self.root, "zubd.log"))
         self.addCleanup(zubd.stop)
         self.token, self.note_ids = seed_account(SERVICE_URL)
 

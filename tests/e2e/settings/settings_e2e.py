@@ -1,146 +1,45 @@
-"""The Settings view driven through the real binary (run by run-settings-e2e.sh): the
+"""The Settings view driven through the real binary (zub-probed), inside
+world.sh --desktop --two-microphones, against the fake service on the build's port: the
 recording key picked in the card and registered system-wide, a combination another program
 holds, `zub --toggle-recording` through the single-instance channel, and the microphone
 choice with its fallback."""
-import json
 import os
 import subprocess
-import sys
-import threading
 import time
 import unittest
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import urlparse
 
-import email.parser
-import email.policy
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shell"))
-from shellharness import Probe as ProbeBase, wait_until as harness_wait_until, zub_environment  # noqa: E402
+from fakeservice import FakeService  # noqa: E402 (tests/e2e/world, on the path world.sh gives)
+from world import Probe as ProbeBase, wait_until as world_wait_until, zub_environment  # noqa: E402
 
 ZUB = os.environ["ZUB_BINARY"]
-PROBED = os.environ["ZUB_SETTINGS_PROBED"]
+PROBED = os.environ["ZUB_PROBED_BINARY"]
 GRAB_KEY = os.environ["ZUB_GRAB_KEY"]
 SERVICE = urlparse(os.environ["ZUB_SERVICE_URL"])
-SCRATCH = os.environ["ZUB_E2E_SCRATCH"]
+SCRATCH = os.environ["ZUB_WORLD"]
 
 
 def wait_until(predicate, timeout=15.0):
-    return harness_wait_until(predicate, timeout)
+    return world_wait_until(predicate, timeout)
 
 
 def xdotool(*args):
     subprocess.run(["xdotool", *args], check=True)
 
 
-class FakeService:
-    """A signed-in user with one folder and empty lists; keeps every request and each
-    upload's audio."""
-
-    def __init__(self):
-        self.requests = []
-        self.uploads = []
-        self.lock = threading.Lock()
-        service = self
-
-        class Handler(BaseHTTPRequestHandler):
-            protocol_version = "HTTP/1.1"
-
-            def log_message(self, *args):
-                pass
-
-            def reply(self, status, value):
-                body = json.dumps(value).encode()
-                self.send_response(status)
-                self.send_header("Content-Type", "application/json")
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
-
-            def handle_any(self):
-                length = int(self.headers.get("Content-Length") or 0)
-                body = self.rfile.read(length) if length else b""
-                path = self.path.split("?")[0]
-                entry = {"method": self.command, "path": path}
-                if self.command == "POST" and path == "/api/transcribe":
-                    message = email.parser.BytesParser(policy=email.policy.compat32).parsebytes(
-                        b"Content-Type: " + self.headers["Content-Type"].encode() + b"\r\n\r\n" + body)
-                    for part in message.get_payload():
-                        if part.get_param("name", header="content-disposition") == "audio":
-                            file = os.path.join(SCRATCH, "upload-%d.webm" % (len(service.uploads) + 1))
-                            with open(file, "wb") as f:
-                                f.write(part.get_payload(decode=True))
-                            with service.lock:
-                                service.uploads.append(file)
-                elif body:
-                    try:
-                        entry["json"] = json.loads(body)
-                    except ValueError:
-                        pass
-                with service.lock:
-                    service.requests.append(entry)
-                if self.command == "GET" and path == "/api/me":
-                    return self.reply(200, {"data": {"onboardedAt": "2024-03-01T10:00:00Z", "hotkey": ""}})
-                if self.command == "GET" and path == "/api/stats":
-                    return self.reply(200, {"data": {"totalNotes": 0, "totalSeconds": 0, "todosDone": 0,
-                                                     "throwbacks": []}})
-                if self.command == "GET" and path == "/api/folders":
-                    return self.reply(200, {"data": [{"id": "f1", "name": "Work", "extractTodos": True,
-                                                      "includeInAsk": True, "autoLink": True}]})
-                if self.command == "GET" and path in ("/api/notes", "/api/modes", "/api/todos", "/api/dictionary"):
-                    return self.reply(200, {"data": []})
-                if self.command == "POST" and path == "/api/notes":
-                    return self.reply(200, {"data": {"id": "note%d" % len(service.requests), "title": "Untitled",
-                                                     "createdAt": "2024-03-13T15:00:00Z"}})
-                if self.command == "POST" and path == "/api/transcribe":
-                    return self.reply(200, {"transcript": "a tone", "segments": []})
-                if self.command == "POST" and path == "/api/process":
-                    return self.reply(200, {"result": "A tone."})
-                return self.reply(200, {})
-
-            do_GET = do_POST = do_PATCH = do_DELETE = handle_any
-
-        self.server = ThreadingHTTPServer((SERVICE.hostname, SERVICE.port), Handler)
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-
-    def seen(self, method, path):
-        with self.lock:
-            return [r for r in self.requests if r["method"] == method and r["path"] == path]
-
-    def close(self):
-        self.server.shutdown()
-        self.server.server_close()
-
-
 class Probe(ProbeBase):
-    """The test's end of the probe inside zub-settings-probed, which also finds items by the
-    text they show."""
-
     def accept(self, timeout=30.0):
         super().accept(timeout)
-
-    def registered(self, accelerator):
-        return self.call("global-shortcut.is-registered", accelerator).get("ok")
-
-    def find(self, name=None, text=None):
-        reply = self._send({"find": name or "", "text": text or ""}, 10.0)
-        return reply if reply.get("found") else None
-
-    def wait_for(self, name=None, text=None, timeout=15.0):
-        found = wait_until(lambda: self.find(name, text), timeout)
-        if not found:
-            raise AssertionError(f"nothing shows {name or text!r}")
-        return found
-
-    def click(self, name=None, text=None):
-        item = self.wait_for(name, text)
-        xdotool("mousemove", str(item["x"]), str(item["y"]), "click", "1")
-        return item
 
 
 class SettingsEndToEnd(unittest.TestCase):
     def setUp(self):
-        self.service = FakeService()
+        # A signed-in user with one folder and empty lists; every request and each upload's
+        # audio are kept.
+        self.service = FakeService(SERVICE.port, os.path.join(SCRATCH, "service"), host=SERVICE.hostname,
+                                   folders=[{"id": "f1", "name": "Work", "extractTodos": True, "includeInAsk": True,
+                                             "autoLink": True}],
+                                   transcript="a tone", processed="A tone.")
         self.addCleanup(self.service.close)
         self.probe = Probe()
         self.addCleanup(self.probe.close)
@@ -207,7 +106,7 @@ class SettingsEndToEnd(unittest.TestCase):
         self.probe.wait_for(text="Press any key...")
         xdotool("key", "F8")
         self.assertTrue(wait_until(lambda: [r for r in self.service.seen("PATCH", "/api/me")
-                                            if r.get("json") == {"hotkey": "F8"}]), "PATCH /api/me not sent")
+                                            if r.get("request") == {"hotkey": "F8"}]), "PATCH /api/me not sent")
         self.probe.wait_for(text="F8")
         self.assertTrue(wait_until(lambda: self.probe.registered("F8")), "F8 is not registered")
         self.assertFalse(self.probe.registered("Super+Space"))
@@ -262,7 +161,7 @@ class SettingsEndToEnd(unittest.TestCase):
         time.sleep(1.5)
         self.toggle_recording()
         self.assertTrue(wait_until(lambda: self.service.uploads, 20),
-                        "no upload arrived: %s" % [(r["method"], r["path"]) for r in self.service.requests])
+                        "no upload arrived: %s" % [(r["method"], r["path"]) for r in self.service.exchanges])
         self.assertTrue(self.zub.poll() is None)
 
     def test_the_chosen_microphone_records_and_falls_back_when_gone(self):

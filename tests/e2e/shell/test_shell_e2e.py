@@ -7,8 +7,7 @@ import threading
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from shellharness import Probe, Zub, is_viewable, mark_onboarded, zub_environment, request_close, run, settled_window_id, wait_until, window_id, window_info  # noqa: E402
+from world import Probe, Zub, is_viewable, mark_onboarded, zub_environment, request_close, run, settled_window_id, wait_until, window_id, window_info  # noqa: E402
 
 ZUB = os.environ["ZUB_BINARY"]
 ZUB_PROBED = os.environ["ZUB_PROBED_BINARY"]

@@ -1,16 +1,15 @@
 #!/usr/bin/env python3
-"""End to end: the real zub binary (with its test probe) under Xvfb, the real zubd, and a
-PulseAudio virtual microphone playing espeak-ng speech. Run inside with-xvfb.sh, which gives
-a private X server, D-Bus session and home folder.
+"""End to end: the real zub binary (zub-probed) under Xvfb, the real zubd, and a PulseAudio
+virtual microphone playing espeak-ng speech. Run inside world.sh --desktop --microphone, which
+gives a private X server, D-Bus session, home folder, network and the microphone.
 
-Environment: ZUB_PROBED (the binary), ZUBD (the service), ZUB_SERVICE_URL (the origin the
-binary was built with; zubd listens there).
+Environment: ZUB_PROBED_BINARY (the binary), ZUBD_BINARY (the service), ZUB_SERVICE_URL (the
+origin the binary was built with; zubd listens there).
 """
 import http.server
 import json
 import os
 import shutil
-import signal
 import socket
 import stat
 import subprocess
@@ -22,8 +21,10 @@ import unittest
 import urllib.error
 import urllib.request
 
-ZUB = os.environ["ZUB_PROBED"]
-ZUBD = os.environ["ZUBD"]
+from world import Probe, Zubd  # noqa: E402 (tests/e2e/world, on the path world.sh gives)
+
+ZUB = os.environ["ZUB_PROBED_BINARY"]
+ZUBD = os.environ["ZUBD_BINARY"]
 URL = os.environ["ZUB_SERVICE_URL"]
 PORT = int(URL.rsplit(":", 1)[1])
 FAILED = "Transcription failed — check your connection and try again"
@@ -90,40 +91,6 @@ class Backend(http.server.ThreadingHTTPServer):
         threading.Thread(target=self.serve_forever, daemon=True).start()
 
 
-class Probe:
-    """The test's end of the probe socket inside the zub binary."""
-
-    def __init__(self, path):
-        self.server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.server.bind(path)
-        self.server.listen(1)
-        self.connection = None
-        self.buffer = b""
-
-    def accept(self, timeout=20):
-        self.server.settimeout(timeout)
-        self.connection, _ = self.server.accept()
-        self.connection.settimeout(10)
-
-    def ask(self, message):
-        self.connection.sendall(json.dumps(message).encode() + b"\n")
-        while b"\n" not in self.buffer:
-            chunk = self.connection.recv(65536)
-            if not chunk:
-                raise RuntimeError("the probe hung up")
-            self.buffer += chunk
-        line, self.buffer = self.buffer.split(b"\n", 1)
-        return json.loads(line)
-
-    def state(self):
-        return self.ask({"cmd": "state"})
-
-    def close(self):
-        if self.connection:
-            self.connection.close()
-        self.server.close()
-
-
 class SpoolEndToEnd(unittest.TestCase):
     OWN_KEYRING = {"test_log_out_sticks_with_a_keyring_that_refuses_deletion"}
 
@@ -144,14 +111,15 @@ class SpoolEndToEnd(unittest.TestCase):
         if self.probe:
             self.probe.close()
         for process in [self.zub, self.zubd] + self.processes:
-            if process and process.poll() is None:
+            if isinstance(process, Zubd):
+                process.stop(10)
+            elif process and process.poll() is None:
                 process.terminate()
                 try:
                     process.wait(10)
                 except subprocess.TimeoutExpired:
                     process.kill()
                     process.wait()
-        subprocess.run(["pulseaudio", "--kill"], stderr=subprocess.DEVNULL)
         for log in self.logs:
             log.close()
         if os.path.isdir(DATA):
@@ -189,30 +157,17 @@ class SpoolEndToEnd(unittest.TestCase):
         self.wait_for_keyring()
 
     def start_microphone(self):
-        subprocess.run(["pulseaudio", "--daemonize=yes", "--exit-idle-time=-1", "--disallow-exit", "-n",
-                        "--load=module-native-protocol-unix",
-                        "--load=module-null-sink sink_name=zubsink",
-                        "--load=module-virtual-source source_name=zubmic master=zubsink.monitor"],
-                       check=True, stderr=subprocess.DEVNULL)
-        self.assertTrue(wait_for(lambda: subprocess.run(["pactl", "info"], capture_output=True).returncode == 0, 5))
-        subprocess.run(["pactl", "set-default-source", "zubmic"], check=True)
-        speech = os.path.join(self.scratch, "speech.wav")
-        subprocess.run(["espeak-ng", "-w", speech,
-                        "Remember to call the printer about the brochures before Thursday."], check=True)
-        self.processes.append(subprocess.Popen(
-            ["sh", "-c", 'while paplay --latency-msec=10 --device=zubsink "$0"; do :; done', speech]))
+        # The world's sound server plays the sentence into the default microphone.
+        default = subprocess.run(["pactl", "get-default-source"], capture_output=True, text=True)
+        self.assertEqual(default.stdout.strip(), "zubmic", "no microphone in this world: " + default.stderr)
 
     def start_zubd(self, *arguments, env=None):
-        log = open(os.path.join(self.scratch, "zubd.log"), "a")
-        self.logs.append(log)
-        self.zubd = subprocess.Popen([ZUBD, "--listen", "127.0.0.1:%d" % PORT, "--database", self.database,
-                                      "--login-attempts", "1000", *arguments],
-                                     stdout=log, stderr=log, env={**os.environ, **(env or {})})
+        self.zubd = Zubd(ZUBD, "127.0.0.1:%d" % PORT, self.database, os.path.join(self.scratch, "zubd.log"),
+                         args=("--login-attempts", "1000", *arguments), env=env, timeout=20)
         self.assertTrue(wait_for(lambda: api("GET", "/api/me")[0] == 401, 20), "zubd did not start")
 
     def stop_zubd(self):
-        self.zubd.send_signal(signal.SIGTERM)
-        self.zubd.wait(20)
+        self.zubd.stop(20)
 
     def sign_up(self):
         status, _ = api("POST", "/api/auth/signup", body={"name": "E2E", "email": "e2e@example.com",
@@ -227,12 +182,11 @@ class SpoolEndToEnd(unittest.TestCase):
         os.chmod(TOKEN_FILE, 0o600)
 
     def start_zub(self, env=None):
-        socket_path = os.path.join(self.scratch, "probe-%d.sock" % time.monotonic_ns())
-        self.probe = Probe(socket_path)
+        self.probe = Probe()
         log = open(os.path.join(self.scratch, "zub.log"), "a")
         self.logs.append(log)
         self.zub = subprocess.Popen([ZUB], stdout=log, stderr=log,
-                                    env={**os.environ, "QT_QPA_PLATFORM": "xcb", "ZUB_E2E_PROBE_SOCKET": socket_path,
+                                    env={**os.environ, "QT_QPA_PLATFORM": "xcb", "ZUB_E2E_PROBE_SOCKET": self.probe.path,
                                          **(env or {})})
         self.probe.accept()
         self.assertTrue(wait_for(lambda: self.probe.state().get("screen") != "other", 20))

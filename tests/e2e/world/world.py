@@ -1,13 +1,17 @@
-"""Helpers for driving the real zub binary under Xvfb: starting it (optionally with the
-channel probe), finding its window, pressing keys, and reading channel replies/events."""
+"""The Python side of the world every real-binary test runs in (world.sh starts the display,
+bus, sound and network namespace): starting the real zub (with or without the test probe
+built into zub-probed), finding its window, pressing keys, talking to the probe, and the real
+zubd with an account seeded over its HTTP API."""
 import json
 import os
 import queue
+import re
 import socket
 import subprocess
 import tempfile
 import threading
 import time
+import urllib.request
 
 TITLE = "zub."
 
@@ -94,7 +98,10 @@ def is_viewable(wid):
 
 
 class Probe:
-    """The test's end of the channel probe: JSON lines over a local socket."""
+    """The test's end of the probe inside zub-probed: JSON lines over a local socket. The probe
+    relays shell channel calls and events, says where an item is (by object name or by the text
+    it shows), saves a grab of the window, and answers questions about the main screen's state
+    ("cmd" requests)."""
 
     def __init__(self):
         self.dir = tempfile.mkdtemp()
@@ -171,6 +178,35 @@ class Probe:
         if not reply.get("ok"):
             raise AssertionError(f"grab failed: {reply}")
 
+    def find(self, name=None, text=None, timeout=10.0):
+        """The shown item with this object name or showing this text: its centre on the screen
+        (x, y) and its text; None when there is none."""
+        reply = self._send({"find": name or "", "text": text or ""}, timeout)
+        return reply if reply.get("found") else None
+
+    def wait_for(self, name=None, text=None, timeout=15.0):
+        found = wait_until(lambda: self.find(name, text), timeout)
+        if not found:
+            raise AssertionError(f"nothing shows {name or text!r}")
+        return found
+
+    def click(self, name=None, text=None):
+        """Clicks the item with the real pointer (xdotool), where the user would."""
+        item = self.wait_for(name, text)
+        subprocess.run(["xdotool", "mousemove", str(item["x"]), str(item["y"]), "click", "1"], check=True)
+        return item
+
+    def registered(self, accelerator):
+        return self.call("global-shortcut.is-registered", accelerator).get("ok")
+
+    def ask(self, message, timeout=10.0):
+        """A question about the main screen ({"cmd": "state"}, "openNote", "clickRetry",
+        "registered", "logOut"); the reply carries the request's id besides its answer."""
+        return self._send(dict(message), timeout)
+
+    def state(self):
+        return self.ask({"cmd": "state"})
+
     def drain_events(self, expected=0, settle=0.4, timeout=10.0):
         """Every event that arrives until none has come for `settle` seconds, waiting up to
         `timeout` for the first `expected` of them: a loaded machine may pass a key on late,
@@ -226,3 +262,96 @@ class Zub:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+
+
+# -- the real zubd --------------------------------------------------------------------------
+
+PASSWORD = "correct horse battery"
+
+
+class Zubd:
+    """The real zubd, listening on `listen` ("127.0.0.1:0" for a free port; the world's network
+    is private, so the address the client was built with is free too). Its output goes to
+    `log_path` (appended to, so a restart keeps the earlier lines); `url` is where it listens."""
+
+    def __init__(self, binary, listen, database, log_path, args=(), env=None, timeout=180):
+        environment = {k: v for k, v in os.environ.items() if not k.startswith("ZUBD_")}
+        if os.environ.get("ZUB_E2E_ZUBD_LSAN_OPTIONS"):
+            environment["LSAN_OPTIONS"] = os.environ["ZUB_E2E_ZUBD_LSAN_OPTIONS"]
+        environment.update(env or {})
+        self.log = open(log_path, "a")
+        self.process = subprocess.Popen([binary, "--listen", listen, "--database", database, *args],
+                                        stdout=subprocess.PIPE, stderr=self.log, text=True, env=environment)
+        self.url = None
+        listening = threading.Event()
+
+        def read():
+            for line in self.process.stdout:
+                self.log.write(line)
+                self.log.flush()
+                found = re.search(r"listening on (http://[^\s]+)", line)
+                if found and not listening.is_set():
+                    self.url = found.group(1).rstrip("/.,")
+                    listening.set()
+        threading.Thread(target=read, daemon=True).start()
+        if not wait_until(lambda: listening.is_set() or self.process.poll() is not None, timeout, 0.05) \
+                or not listening.is_set():
+            self.stop()
+            raise AssertionError(f"zubd did not start listening on {listen}; see {log_path}")
+
+    def stop(self, timeout=60):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        if not self.log.closed:
+            self.log.close()
+
+
+def listen_address(base_url):
+    """The host:port of a service URL, as zubd's --listen takes it."""
+    return base_url.split("://", 1)[1]
+
+
+def call(base_url, method, path, body=None, token=None):
+    data = None if body is None else json.dumps(body).encode()
+    request = urllib.request.Request(base_url + path, data=data, method=method)
+    request.add_header("Content-Type", "application/json")
+    if token:
+        request.add_header("Authorization", "Bearer " + token)
+    if data is None and method == "POST":
+        request.add_header("Content-Length", "0")
+    with urllib.request.urlopen(request, timeout=30) as reply:
+        text = reply.read()
+    return json.loads(text) if text else None
+
+
+def seed_account(base_url, email="ada@example.org", notes=50):
+    """A user who finished onboarding, with `notes` notes (newest last created) and one mode.
+    Answers (token, note ids newest first)."""
+    call(base_url, "POST", "/api/auth/signup", {"name": "Ada", "email": email, "password": PASSWORD})
+    token = call(base_url, "POST", "/api/auth/token", {"email": email, "password": PASSWORD})["token"]
+    call(base_url, "PATCH", "/api/me", {"onboarded": True}, token)
+    call(base_url, "POST", "/api/modes", {"name": "Meeting", "prompt": "Summarise as meeting minutes."}, token)
+    ids = []
+    for n in range(notes):
+        note = call(base_url, "POST", "/api/notes", {"title": f"Thought number {n + 1}"}, token)["data"]
+        call(base_url, "PATCH", f"/api/notes/{note['id']}",
+             {"raw": f"Thinking aloud about item {n + 1}: the printer, the brochures and Thursday's plan.",
+              "clean": f"Thinking aloud about item {n + 1}: the printer, the brochures and **Thursday's** plan.",
+              "durationSec": 20 + n}, token)
+        ids.append(note["id"])
+    return token, list(reversed(ids))
+
+
+def store_token(data_home, token):
+    """Signs the client in as the keyring-less fallback does: the token in a file of the
+    user's data folder, readable only by the user."""
+    folder = os.path.join(data_home, "zub")
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, "token")
+    with open(os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), "w") as f:
+        f.write(token)
