@@ -139,17 +139,17 @@ int runWithProbe(ShellProbe *probe, const LaunchOptions &options)
     SettingsStore store(SettingsStore::defaultFilePath());
     SystemClock clock;
     QtTimerFactory timers;
-    AppServices::Parts parts;
-    parts.shell = &bridge;
-    parts.navigator = &router;
-    parts.store = &store;
-    parts.clock = &clock;
-    parts.timers = &timers;
+    ExternalServices external;
+    external.shell = &bridge;
+    external.navigator = &router;
+    external.store = &store;
+    external.clock = &clock;
+    external.timers = &timers;
     KeychainTokenStore tokens;
     NetworkApiClient api(serviceBaseUrl(), tokens, nullptr);
-    parts.api = &api;
-    parts.tokens = &tokens;
-    AppServices services(parts);
+    external.api = &api;
+    external.tokens = &tokens;
+    AppServices services(external);
     AppServices::attach(&engine, &services);
 
     // The window itself shows straight away; the first screen waits for the keyring and a

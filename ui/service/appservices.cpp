@@ -14,9 +14,9 @@ QHash<const QQmlEngine *, QPointer<AppServices>> &registry()
 }
 } // namespace
 
-AppServices::AppServices(const Parts &parts, QObject *parent)
+AppServices::AppServices(const ExternalServices &external, QObject *parent)
     : QObject(parent)
-    , m_parts(parts)
+    , m_external(external)
 { }
 
 void AppServices::attach(QQmlEngine *engine, AppServices *services)
@@ -43,5 +43,5 @@ AppServices *AppServices::create(QQmlEngine *qmlEngine, QJSEngine *)
 
 QUrl AppServices::serviceOrigin() const
 {
-    return m_parts.serviceOrigin.isEmpty() ? serviceBaseUrl() : m_parts.serviceOrigin;
+    return m_external.serviceOrigin.isEmpty() ? serviceBaseUrl() : m_external.serviceOrigin;
 }
