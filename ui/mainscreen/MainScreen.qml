@@ -4,6 +4,7 @@ import Zub.Workspace
 import Zub.Auth
 import Zub.Capture
 import Zub.Onboarding
+import Zub.MainScreen
 
 // The main screen ("/"): the session check, the screen's parts and the frame. Its load sends
 // the session check, the statistics and the five list loads at once.
