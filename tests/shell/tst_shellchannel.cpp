@@ -1,6 +1,7 @@
 #include "channelshellbridge.h"
 #include "globalshortcutservice.h"
 #include "grantedcommands.h"
+#include "settle.h"
 #include "shellchannel.h"
 
 #include <QJsonArray>
@@ -214,7 +215,7 @@ private slots:
             });
         channel.broadcast(u"hotkey-down"_s, QJsonValue(QJsonValue::Null));
         bridge->discardScreenState();
-        QTest::qWait(50);
+        QVERIFY(settle());
         QCOMPARE(completions, 1);
         QCOMPARE(events, 0);
         QCOMPARE(channel.listenerCount(u"hotkey-down"_s), 0);
@@ -231,7 +232,7 @@ private slots:
             ++completions;
         });
         bridge.reset();
-        QTest::qWait(50);
+        QVERIFY(settle());
         QCOMPARE(completions, 1);
     }
 

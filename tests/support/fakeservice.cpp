@@ -1,9 +1,12 @@
 #include "fakeservice.h"
 
+#include "settle.h"
+
 #include <algorithm>
 #include <QJsonArray>
 #include <QEventLoop>
 #include <QHostAddress>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -257,6 +260,7 @@ struct FakeService::Connection
 {
     QPointer<QTcpSocket> socket;
     QByteArray buffer;
+    bool answered = false; // a whole request arrived and was answered, delayed or held
 };
 
 FakeService::FakeService(QObject *parent)
@@ -354,6 +358,43 @@ void FakeService::shutDown()
             socket->abort();
     }
     m_connections.clear();
+}
+
+void FakeService::watch(const QObject &client)
+{
+    m_clients.append(&client);
+}
+
+bool FakeService::busy() const
+{
+    if (m_delayedReplies > 0)
+        return true;
+    for (const std::shared_ptr<Connection> &connection : m_connections) {
+        if (connection->socket && !connection->answered)
+            return true;
+    }
+    qsizetype underWay = 0;
+    for (const QPointer<const QObject> &client : m_clients) {
+        if (!client)
+            continue;
+        const QList<QNetworkReply *> replies = client->findChildren<QNetworkReply *>();
+        underWay += std::count_if(replies.begin(), replies.end(), [](const QNetworkReply *reply) {
+            return reply->isRunning();
+        });
+    }
+    qsizetype held = 0;
+    for (const QList<std::function<void()>> &waiting : m_held)
+        held += waiting.size();
+    return underWay > held;
+}
+
+bool FakeService::drain(int timeoutMs)
+{
+    return settle(
+        [this] {
+            return busy();
+        },
+        timeoutMs);
 }
 
 void FakeService::onNewConnection()
@@ -468,6 +509,7 @@ void FakeService::onReadable(Connection *connection)
 
 void FakeService::handleRequest(Connection *connection, RecordedRequest request)
 {
+    connection->answered = true;
     m_requests.append(request);
     const auto found = m_routes.find(routeKey(request.method, request.path));
     const FakeReply reply = found == m_routes.end() ? FakeReply{} : found->next(request);
@@ -494,8 +536,12 @@ void FakeService::handleRequest(Connection *connection, RecordedRequest request)
     emit requestReceived(m_requests.last());
     if (found != m_routes.end() && found->m_hold)
         m_held[found.key()].append(send);
-    else if (reply.delayMs > 0)
-        QTimer::singleShot(reply.delayMs, this, send);
-    else
+    else if (reply.delayMs > 0) {
+        ++m_delayedReplies;
+        QTimer::singleShot(reply.delayMs, this, [this, send] {
+            --m_delayedReplies;
+            send();
+        });
+    } else
         send();
 }

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QPair>
 #include <QString>
 #include <QUrl>
@@ -132,6 +133,18 @@ public:
     // Stops listening and drops open connections: the address then refuses connections.
     void shutDown();
 
+    // Counts the network requests that `client` (an object owning a QNetworkAccessManager,
+    // such as NetworkApiClient) has under way as in flight to this service, for busy().
+    void watch(const QObject &client);
+    // True while a request is on its way or not yet answered: a watched client has more
+    // requests under way than the replies held back here, a connection has not delivered a
+    // whole request, or a delayed reply has not gone out. Held replies are the test's to release.
+    [[nodiscard]] bool busy() const;
+    // Runs the event loop until the service is not busy and the loop has settled, so that a
+    // check that nothing more was asked for comes after every request there is. False when
+    // still busy after `timeoutMs`.
+    [[nodiscard]] bool drain(int timeoutMs = 10000);
+
 signals:
     void requestReceived(const RecordedRequest &request);
 
@@ -147,4 +160,6 @@ private:
     QList<RecordedRequest> m_requests;
     QHash<QTcpSocket *, std::shared_ptr<Connection>> m_connections;
     QHash<QString, QList<std::function<void()>>> m_held; // by route
+    QList<QPointer<const QObject>> m_clients;
+    int m_delayedReplies = 0; // replies waiting for their delay to pass
 };

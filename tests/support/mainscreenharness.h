@@ -3,17 +3,13 @@
 // The real main screen on the offscreen platform, against the loopback FakeService and the
 // in-memory stores, clock and shell: shared by the frame and view tests. Make one per test
 // function (in init()), so that no test sees what an earlier one left on the screen.
-#include "appservices.h"
 #include "capturestate.h"
-#include "fakeservice.h"
-#include "fakeshellbridge.h"
-#include "fakestores.h"
-#include "faketime.h"
 #include "mainscreencontroller.h"
 #include "motion.h"
 #include "navigation.h"
-#include "networkapiclient.h"
 #include "quickitems.h"
+#include "settle.h"
+#include "testservices.h"
 #include "viewcontext.h"
 #include "workspace.h"
 #include "workspacefixture.h"
@@ -21,18 +17,20 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QtQuickTest/quicktest.h>
 #include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
 #include <memory>
 
-// Members are declared in the order they must outlive each other: the view goes first.
-struct MainScreenHarness
+// The screen over the test's outside world (TestServices); members are declared in the order
+// they must outlive each other: the view goes first.
+struct MainScreenHarness : TestServices
 {
     // Made in a test's init(): from there on, a warning that an icon could not be opened
     // fails the test, since such an icon draws nothing and says so only in the log.
     explicit MainScreenHarness(qint64 nowMs = FixtureNow)
-        : time(nowMs)
+        : TestServices(nowMs)
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral("Cannot open: ")));
     }
@@ -45,19 +43,9 @@ struct MainScreenHarness
     // that checks see end states at once. Null when the screen did not load.
     ViewContext *load()
     {
-        api = std::make_unique<NetworkApiClient>(service.baseUrl(), tokens, QString());
-        AppServices::Parts parts{};
-        parts.api = api.get();
-        parts.tokens = &tokens;
-        parts.store = &store;
-        parts.navigator = &navigator;
-        parts.clock = &time;
-        parts.timers = &time;
-        parts.shell = &shell;
-        services = std::make_unique<AppServices>(parts);
         view = std::make_unique<QQuickView>();
         view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        AppServices::attach(view->engine(), services.get());
+        AppServices::attach(view->engine(), &services);
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->resize(1100, 760);
         view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Zub/MainScreen/MainScreen.qml")));
@@ -79,6 +67,15 @@ struct MainScreenHarness
             return nullptr;
         view->show();
         return QTest::qWaitForWindowExposed(view.get()) ? context : nullptr;
+    }
+
+    // Runs the event loop until every request to the service is answered and the screen has
+    // placed its items, so that a check that nothing more happens comes after all there is.
+    [[nodiscard]] bool settle()
+    {
+        return ::settle([this] {
+            return service.busy() || (view && QQuickTest::qIsPolishScheduled(view.get()));
+        });
     }
 
     [[nodiscard]] QQuickItem *item(const QString &name) const { return findItem(view->contentItem(), name); }
@@ -118,14 +115,6 @@ struct MainScreenHarness
     Navigation &navigation() const { return context->navigation(); }
     CaptureState &capture() const { return context->capture(); }
 
-    FakeService service;
-    MemoryTokenStore tokens;
-    MemoryKeyValueStore store;
-    RecordingNavigator navigator;
-    FakeTime time;
-    FakeShellBridge shell;
-    std::unique_ptr<NetworkApiClient> api;
-    std::unique_ptr<AppServices> services;
     std::unique_ptr<QQuickView> view;
     ViewContext *context = nullptr;
     // Reduced after load(): every animation is instant unless a test turns motion back on.

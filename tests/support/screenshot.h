@@ -1,18 +1,27 @@
 #pragma once
 
-// Screenshots of offscreen QML tests, written next to the test binary for a reader to look at.
+// Pictures of offscreen QML tests for a reader to look at. A test takes them only when the
+// environment variable ZUB_SCREENSHOT_DIR names a folder (made when missing); otherwise they are
+// no part of what the test does.
+#include <QDir>
 #include <QImage>
 #include <QQuickWindow>
 #include <QString>
 
-#ifndef ZUB_SCREENSHOT_DIR
-#error "Define ZUB_SCREENSHOT_DIR for the test that takes screenshots"
-#endif
+// The folder screenshots go to, or empty when none are wanted.
+[[nodiscard]] inline QString screenshotFolder()
+{
+    return qEnvironmentVariable("ZUB_SCREENSHOT_DIR");
+}
 
-// Grabs the window as drawn now and saves it as `name` (a PNG file name). False when the
-// window cannot be grabbed or the file cannot be written.
+// Grabs the window as drawn now and saves it as `name` (a PNG file name) in the screenshot
+// folder. True when none is wanted; false when the window cannot be grabbed or the file cannot
+// be written.
 [[nodiscard]] inline bool saveScreenshot(QQuickWindow &window, const QString &name)
 {
+    const QString folder = screenshotFolder();
+    if (folder.isEmpty())
+        return true;
     const QImage image = window.grabWindow();
-    return !image.isNull() && image.save(QStringLiteral(ZUB_SCREENSHOT_DIR) + u'/' + name);
+    return !image.isNull() && QDir().mkpath(folder) && image.save(folder + u'/' + name);
 }

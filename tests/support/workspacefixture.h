@@ -28,7 +28,9 @@ struct WorkspaceFixture
 {
     explicit WorkspaceFixture(qint64 nowMs = FixtureNow)
         : time(nowMs)
-    { }
+    {
+        service.watch(api);
+    }
 
     FakeService service;
     MemoryTokenStore tokens;

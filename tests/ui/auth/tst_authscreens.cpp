@@ -1,8 +1,5 @@
-#include "appservices.h"
-#include "fakeservice.h"
-#include "fakestores.h"
-#include "faketime.h"
-#include "networkapiclient.h"
+#include "screenshot.h"
+#include "testservices.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -23,22 +20,15 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // One screen loaded from the real QML, its services pointing at a FakeService.
-class Screen
+class Screen : public TestServices
 {
 public:
     // `removalProblem`: what the log-out before could not remove.
     explicit Screen(const QString &file, const QString &removalProblem = QString())
     {
         tokens.removalProblemText = removalProblem;
-        AppServices::Parts parts{&api, &tokens, &store, nullptr, &navigator, &time, &time};
-        parts.serviceOrigin = fake.baseUrl();
-        parts.openExternalUrl = [this](const QUrl &url) {
-            opened.append(url);
-            return true;
-        };
-        services = std::make_unique<AppServices>(parts);
         engine.addImportPath(u"qrc:/qt/qml"_s);
-        AppServices::attach(&engine, services.get());
+        AppServices::attach(&engine, &services);
         view = std::make_unique<QQuickView>(&engine, nullptr);
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->resize(1100, 760);
@@ -67,21 +57,8 @@ public:
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
     }
-    void screenshot(const QString &name) const
-    {
-        QTest::qWait(30);
-        const QImage image = view->grabWindow();
-        image.save(QDir(QCoreApplication::applicationDirPath()).filePath(name + u".png"_s));
-    }
+    void screenshot(const QString &name) const { QVERIFY(saveScreenshot(*view, name + u".png"_s)); }
 
-    FakeService fake;
-    MemoryTokenStore tokens;
-    MemoryKeyValueStore store;
-    RecordingNavigator navigator;
-    FakeTime time;
-    NetworkApiClient api{fake.baseUrl(), tokens, QString()};
-    QList<QUrl> opened;
-    std::unique_ptr<AppServices> services;
     QQmlEngine engine;
     std::unique_ptr<QQuickView> view;
 };
@@ -145,7 +122,7 @@ void AuthScreensTest::signIn()
     QVERIFY(QTest::qWaitForWindowExposed(screen.view.get()));
     if (qstrcmp(QTest::currentDataTag(), "success") == 0)
         screen.screenshot(u"login-idle"_s);
-    auto &route = screen.fake.on("POST", u"/api/auth/token"_s).delay(300);
+    auto &route = screen.service.on("POST", u"/api/auth/token"_s).delay(300);
     if (status == 0)
         route.noReply();
     else
@@ -163,8 +140,8 @@ void AuthScreensTest::signIn()
     if (shot == u"login-busy"_s)
         screen.screenshot(shot);
 
-    QVERIFY(screen.fake.waitForRequests(1));
-    const auto sent = screen.fake.last("POST", u"/api/auth/token"_s);
+    QVERIFY(screen.service.waitForRequests(1));
+    const auto sent = screen.service.last("POST", u"/api/auth/token"_s);
     QCOMPARE(sent->json().value(u"email"_s).toString(), u"ann@example.com"_s);
     QCOMPARE(sent->json().value(u"password"_s).toString(), u"secret pw"_s);
     QVERIFY(!sent->hasHeader("Authorization"));
@@ -213,8 +190,8 @@ void AuthScreensTest::signInFieldHints()
     QVERIFY(screen.shown(u"emailMessage"_s));
     screen.screenshot(u"login-hint"_s);
 
-    QTest::qWait(50);
-    QVERIFY(screen.fake.requests().isEmpty());
+    QVERIFY(screen.service.drain());
+    QVERIFY(screen.service.requests().isEmpty());
     QVERIFY(!screen.controller()->property("busy").toBool());
 }
 
@@ -247,12 +224,12 @@ void AuthScreensTest::signUp()
     QVERIFY(QTest::qWaitForWindowExposed(screen.view.get()));
     if (qstrcmp(QTest::currentDataTag(), "created and signed in") == 0)
         screen.screenshot(u"signup-idle"_s);
-    auto &signup = screen.fake.on("POST", u"/api/auth/signup"_s).delay(200);
+    auto &signup = screen.service.on("POST", u"/api/auth/signup"_s).delay(200);
     if (signupStatus == 0)
         signup.noReply();
     else
         signup.reply(signupStatus, signupBody, signupBody.startsWith('{') ? "application/json" : "text/html");
-    screen.fake.on("POST", u"/api/auth/token"_s)
+    screen.service.on("POST", u"/api/auth/token"_s)
         .reply(loginStatus,
                loginStatus == 200 ? QJsonObject{{u"token"_s, u"t-new"_s}} : QJsonObject{{u"error"_s, u"no"_s}});
     QVERIFY(screen.tokens.setToken(u"stale"_s));
@@ -267,8 +244,8 @@ void AuthScreensTest::signUp()
     if (qstrcmp(QTest::currentDataTag(), "created and signed in") == 0)
         screen.screenshot(u"signup-busy"_s);
 
-    QVERIFY(screen.fake.waitForRequests(1));
-    const auto sent = screen.fake.last("POST", u"/api/auth/signup"_s);
+    QVERIFY(screen.service.waitForRequests(1));
+    const auto sent = screen.service.last("POST", u"/api/auth/signup"_s);
     QCOMPARE(sent->json().value(u"name"_s).toString(), u"  Ann Lee "_s); // as typed
     QCOMPARE(sent->json().value(u"email"_s).toString(), u"ann@example.com"_s);
     QCOMPARE(sent->json().value(u"password"_s).toString(), u"12345678"_s);
@@ -286,7 +263,7 @@ void AuthScreensTest::signUp()
     QCOMPARE(screen.text(u"errorText"_s), error);
     QVERIFY(screen.shown(u"errorBox"_s));
     QVERIFY(screen.navigator.routes.isEmpty());
-    QVERIFY(screen.fake.requestsTo("POST", u"/api/auth/token"_s).isEmpty());
+    QVERIFY(screen.service.requestsTo("POST", u"/api/auth/token"_s).isEmpty());
     if (signupStatus == 409)
         screen.screenshot(u"signup-error"_s);
 }
@@ -318,8 +295,8 @@ void AuthScreensTest::signUpValidationOnScreen()
     QVERIFY(screen.text(u"emailMessage"_s) != u"Enter a valid email"_s);
     QVERIFY(screen.shown(u"emailMessage"_s));
 
-    QTest::qWait(50);
-    QVERIFY(screen.fake.requests().isEmpty());
+    QVERIFY(screen.service.drain());
+    QVERIFY(screen.service.requests().isEmpty());
 }
 
 void AuthScreensTest::footerLinksNavigate()
@@ -353,7 +330,7 @@ void AuthScreensTest::googleSignIn()
     Screen screen(screenFile);
     QVERIFY(QTest::qWaitForWindowExposed(screen.view.get()));
     QString challenge;
-    screen.fake.on("POST", u"/api/auth/google/token"_s).handle([&](const RecordedRequest &request) {
+    screen.service.on("POST", u"/api/auth/google/token"_s).handle([&](const RecordedRequest &request) {
         const QJsonObject body = request.json();
         const QByteArray verifier = body.value(u"code_verifier"_s).toString().toLatin1();
         const QByteArray computed = QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
@@ -365,10 +342,10 @@ void AuthScreensTest::googleSignIn()
     });
 
     screen.click(u"googleButton"_s);
-    QCOMPARE(screen.opened.size(), 1);
-    const QUrl start = screen.opened.first();
+    QCOMPARE(screen.openedUrls.size(), 1);
+    const QUrl start = screen.openedUrls.first();
     QCOMPARE(start.path(), u"/api/auth/google/start"_s);
-    QCOMPARE(start.port(), screen.fake.port());
+    QCOMPARE(start.port(), screen.service.port());
     const QUrlQuery query(start);
     const QUrl redirect(query.queryItemValue(u"redirect_uri"_s, QUrl::FullyDecoded));
     const QString state = query.queryItemValue(u"state"_s, QUrl::FullyDecoded);
@@ -383,7 +360,7 @@ void AuthScreensTest::googleSignIn()
     QUrl forged = redirect;
     forged.setQuery(u"code=one-time&state=forged"_s);
     QCOMPARE(browse(forged).first, 400);
-    QVERIFY(screen.fake.requests().isEmpty());
+    QVERIFY(screen.service.requests().isEmpty());
 
     QUrl genuine = redirect;
     QUrlQuery answer;
@@ -398,8 +375,8 @@ void AuthScreensTest::googleSignIn()
     else
         QVERIFY2(page.contains("Sign-in failed \xe2\x80\x94 return to zub and try again."), page.constData());
 
-    QVERIFY(screen.fake.waitForRequests(1));
-    const auto exchange = screen.fake.last("POST", u"/api/auth/google/token"_s);
+    QVERIFY(screen.service.waitForRequests(1));
+    const auto exchange = screen.service.last("POST", u"/api/auth/google/token"_s);
     QCOMPARE(exchange->json().value(u"redirect_uri"_s).toString(), redirect.toString());
     QVERIFY(!exchange->hasHeader("Authorization"));
     if (signedIn) {
@@ -426,14 +403,14 @@ void AuthScreensTest::googleSignInCancelledByPressingAgain()
     QCOMPARE(screen.item(u"emailField"_s)->property("text").toString(), u"ann@example.com"_s);
 
     // The old redirect no longer answers; a new attempt waits until the limit passes.
-    const QUrl oldRedirect(QUrlQuery(screen.opened.first()).queryItemValue(u"redirect_uri"_s, QUrl::FullyDecoded));
+    const QUrl oldRedirect(QUrlQuery(screen.openedUrls.first()).queryItemValue(u"redirect_uri"_s, QUrl::FullyDecoded));
     QCOMPARE(browse(oldRedirect).first, 0);
     screen.click(u"googleButton"_s);
-    QCOMPARE(screen.opened.size(), 2);
+    QCOMPARE(screen.openedUrls.size(), 2);
     QVERIFY(screen.controller()->property("googleBusy").toBool());
     screen.time.advance(5 * 60 * 1000);
     QVERIFY(!screen.controller()->property("googleBusy").toBool());
-    QVERIFY(screen.fake.requests().isEmpty());
+    QVERIFY(screen.service.requests().isEmpty());
 }
 
 QTEST_MAIN(AuthScreensTest)

@@ -1,9 +1,5 @@
-#include "appservices.h"
-#include "fakeservice.h"
-#include "fakestores.h"
-#include "faketime.h"
-#include "networkapiclient.h"
 #include "sessiongate.h"
+#include "testservices.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -13,16 +9,7 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int noReply = 0;
 
-struct Harness
-{
-    FakeService fake;
-    MemoryTokenStore tokens;
-    MemoryKeyValueStore store;
-    RecordingNavigator navigator;
-    FakeTime time;
-    NetworkApiClient api{fake.baseUrl(), tokens, QString()};
-    AppServices services{AppServices::Parts{&api, &tokens, &store, nullptr, &navigator, &time, &time}};
-};
+using Harness = TestServices;
 } // namespace
 
 class SessionGateTest : public QObject
@@ -83,9 +70,9 @@ void SessionGateTest::checkSession()
 
     Harness h;
     if (status == noReply)
-        h.fake.on("GET", u"/api/me"_s).noReply();
+        h.service.on("GET", u"/api/me"_s).noReply();
     else
-        h.fake.on("GET", u"/api/me"_s).reply(status, body, body.startsWith('{') ? "application/json" : "text/html");
+        h.service.on("GET", u"/api/me"_s).reply(status, body, body.startsWith('{') ? "application/json" : "text/html");
     QVERIFY(h.tokens.setToken(u"tok"_s));
     h.store.setValue(u"zub-hotkey"_s, u"Meta"_s);
     if (flagBefore)
@@ -106,13 +93,13 @@ void SessionGateTest::checkSession()
     QCOMPARE(gate.hotkey(), hotkeyAfter);
     QCOMPARE(adopted.count(), hotkeyAfter == u"Meta"_s ? 0 : 1);
     QCOMPARE(h.tokens.token(), std::optional<QString>(u"tok"_s)); // a 401 never removes the token
-    QCOMPARE(h.fake.requests().first().header("Authorization"), QByteArray("Bearer tok"));
+    QCOMPARE(h.service.requests().first().header("Authorization"), QByteArray("Bearer tok"));
 }
 
 void SessionGateTest::unreadableSuccessCountsAsNoAnswer()
 {
     Harness h;
-    h.fake.on("GET", u"/api/me"_s).reply(200, QJsonObject{{u"data"_s, u"not a record"_s}});
+    h.service.on("GET", u"/api/me"_s).reply(200, QJsonObject{{u"data"_s, u"not a record"_s}});
     SessionGate gate;
     gate.setServices(&h.services);
     QSignalSpy checked(&gate, &SessionGate::checked);
@@ -146,7 +133,7 @@ void SessionGateTest::accountFollowsTheProfile()
     QFETCH(QString, account);
 
     Harness h;
-    h.fake.on("GET", u"/api/me"_s).reply(status, body, "application/json");
+    h.service.on("GET", u"/api/me"_s).reply(status, body, "application/json");
     h.store.setValue(u"zub-account"_s, u"before"_s);
     SessionGate gate;
     gate.setServices(&h.services);
@@ -176,12 +163,12 @@ void SessionGateTest::logOutKeepsEverythingButTheToken()
     QCOMPARE(h.store.value(u"zub-onboarded"_s), std::optional<QString>(u"1"_s));
     QCOMPARE(h.store.value(u"zub-milestone-notes"_s), std::optional<QString>(u"10"_s));
     // The service is asked to revoke the token it was sent with, and nobody waits for it.
-    QVERIFY(h.fake.waitForRequests(1));
-    const auto revoke = h.fake.last("POST", u"/api/auth/logout"_s);
+    QVERIFY(h.service.waitForRequests(1));
+    const auto revoke = h.service.last("POST", u"/api/auth/logout"_s);
     QVERIFY(revoke);
     QCOMPARE(revoke->header("Authorization"), QByteArray("Bearer tok"));
     QCOMPARE(revoke->header("Content-Length"), QByteArray("0"));
-    QCOMPARE(h.fake.requests().size(), 1);
+    QCOMPARE(h.service.requests().size(), 1);
 }
 
 // The service may refuse or never answer: the log-out here holds all the same.
@@ -189,13 +176,13 @@ void SessionGateTest::logOutWhateverTheServiceSays()
 {
     Harness h;
     QVERIFY(h.tokens.setToken(u"tok"_s));
-    h.fake.on("POST", u"/api/auth/logout"_s).noReply();
+    h.service.on("POST", u"/api/auth/logout"_s).noReply();
     SessionGate gate;
     gate.setServices(&h.services);
     gate.logOut();
     QVERIFY(!h.tokens.token());
     QCOMPARE(h.navigator.routes, QStringList{u"/login"_s});
-    QVERIFY(h.fake.waitForRequests(1));
+    QVERIFY(h.service.waitForRequests(1));
 }
 
 QTEST_GUILESS_MAIN(SessionGateTest)

@@ -139,6 +139,7 @@ private slots:
         store = std::make_unique<MemoryKeyValueStore>();
         time = std::make_unique<FakeTime>();
         api = std::make_unique<NetworkApiClient>(fake->baseUrl(), *tokens, QString());
+        fake->watch(*api);
         workspace = std::make_unique<Workspace>(Workspace::Dependencies{*api, *store, *time, *time});
         navigation = std::make_unique<Navigation>(*workspace);
         microphones = std::make_unique<FakeMicrophones>();
@@ -351,7 +352,7 @@ private slots:
         QVERIFY(!navigation->noteDetailOpen());
         QTRY_VERIFY(spoolFiles().isEmpty());
         QVERIFY(!pipeline->transcribing());
-        QTest::qWait(50);
+        QVERIFY(fake->drain());
         QVERIFY(fake->requestsTo("PATCH", u"/api/notes/note1"_s).isEmpty());
     }
 
@@ -378,7 +379,7 @@ private slots:
         QTRY_COMPARE(workspace->notice()->text(), u"Cleanup failed — showing raw transcript"_s);
         QCOMPARE(note(u"note1"_s)->clean, u"  buy milk and call   Ana about the launch "_s);
         QCOMPARE(g_messages.filter(u"Clean processing failed:"_s).size(), logged ? 1 : 0);
-        QTest::qWait(100);
+        QVERIFY(fake->drain());
         for (const RecordedRequest &r : fake->requestsTo("PATCH", u"/api/notes/note1"_s))
             QVERIFY(!r.json().contains(u"clean"_s));
     }
@@ -401,7 +402,7 @@ private slots:
         speak(1500);
         recorder->stopRecording();
         QTRY_COMPARE(note(u"note1"_s)->clean, u"Buy milk."_s);
-        QTest::qWait(100);
+        QVERIFY(fake->drain());
         const auto processed = fake->requestsTo("POST", u"/api/process"_s);
         QCOMPARE(processed.size(), 1);
         QCOMPARE(processed.first().json().value(u"mode"_s).toString(), u"clean"_s);
@@ -454,7 +455,7 @@ private slots:
         // Only the first note's enrichment found todos: one reload, none for the second.
         QTRY_COMPARE(fake->requestsTo("POST", u"/api/notes/note2/enrich"_s).size(), 1);
         QTRY_COMPARE(fake->requestsTo("GET", u"/api/todos"_s).size(), 1);
-        QTest::qWait(200);
+        QVERIFY(fake->drain());
         QCOMPARE(fake->requestsTo("GET", u"/api/todos"_s).size(), 1);
     }
 
@@ -694,13 +695,13 @@ private slots:
         record();
         QTRY_COMPARE(pipeline->waitingNoteIds(), QStringList{u"note1"_s});
         QCOMPARE(spoolFiles().size(), 1);
-        QTest::qWait(50);
+        QVERIFY(fake->drain());
         const qsizetype uploads = fake->requestsTo("POST", u"/api/transcribe"_s).size();
         workspace->deleteNote(u"note1"_s);
         QTRY_VERIFY(spoolFiles().isEmpty());
         QVERIFY(pipeline->waitingNoteIds().isEmpty());
         time->advance(60'000);
-        QTest::qWait(50);
+        QVERIFY(fake->drain());
         QCOMPARE(fake->requestsTo("POST", u"/api/transcribe"_s).size(), uploads);
     }
 
@@ -796,7 +797,7 @@ private slots:
 
         // Claimed once: a second pass finds nothing more to do.
         pipeline->recoverSpooled();
-        QTest::qWait(50);
+        QVERIFY(fake->drain());
         QCOMPARE(fake->requestsTo("POST", u"/api/transcribe"_s).size(), 1);
     }
 
@@ -857,7 +858,7 @@ private slots:
         QVERIFY(pipeline->waitingNoteIds().isEmpty());
         QVERIFY(!pipeline->retryTranscription(u"note1"_s));
         time->advance(RefusedMaxMs * 2);
-        QTest::qWait(100);
+        QVERIFY(fake->drain());
         QCOMPARE(fake->requestsTo("POST", u"/api/transcribe"_s).size(), 1);
         QCOMPARE(note(u"note1"_s)->raw, QString());
 
@@ -868,7 +869,7 @@ private slots:
         pipeline->recoverSpooled();
         QCOMPARE(pipeline->refusedNotes(), (QVariantMap{{u"note1"_s, reason}}));
         time->advance(RefusedMaxMs * 2);
-        QTest::qWait(100);
+        QVERIFY(fake->drain());
         QCOMPARE(fake->requestsTo("POST", u"/api/transcribe"_s).size(), 1);
 
         const QString saved = spoolDir->filePath(u"saved.webm"_s);
@@ -925,7 +926,7 @@ private slots:
 
         // Nothing goes before the account is known.
         pipeline->recoverSpooled();
-        QTest::qWait(50);
+        QVERIFY(fake->drain());
         QVERIFY(fake->requestsTo("POST", u"/api/transcribe"_s).isEmpty());
 
         pipeline->setAccount(u"u1"_s);

@@ -266,7 +266,8 @@ void ApiClientTest::redirectToAnotherOriginIsNotFollowed()
     const Outcome outcome = fetch(client, u"/api/old"_s, request);
     QVERIFY(outcome.called);
     QVERIFY(fake.last(method, u"/api/old"_s)->hasHeader("Authorization"));
-    QTest::qWait(100);
+    other.watch(client);
+    QVERIFY(other.drain());
     for (const RecordedRequest &seen : other.requests())
         QVERIFY2(!seen.hasHeader("Authorization"), "the token reached another origin");
     QVERIFY(outcome.result.has_value() == false || outcome.result->status != 200);

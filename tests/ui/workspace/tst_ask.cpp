@@ -180,7 +180,7 @@ private slots:
         QVERIFY(!f.ask.waiting());
         QVERIFY(!f.panel.waiting());
         QVERIFY(f.conversation().isEmpty());
-        QTest::qWait(50);
+        QVERIFY(f.service.drain());
         QVERIFY(f.service.requestsTo("POST", u"/api/ask"_s).isEmpty());
     }
 
@@ -270,7 +270,7 @@ private slots:
         f.panel.askNote();
         QVERIFY(!f.panel.waiting());
         QCOMPARE(f.panel.question(), u"Anything?"_s);
-        QTest::qWait(50);
+        QVERIFY(f.service.drain());
         QVERIFY(f.service.requestsTo("POST", u"/api/ask"_s).isEmpty());
     }
 
@@ -323,7 +323,7 @@ private slots:
         QCOMPARE(f.navigation.selectedNoteId(), u"b2"_s);
         QVERIFY(f.navigation.noteViewShown());
         QVERIFY(f.service.waitForRequests(1));
-        QTest::qWait(50);
+        QVERIFY(f.service.drain());
         QVERIFY(!f.workspace.notice()->isVisible()); // a listed note is opened as any other
     }
 
@@ -372,7 +372,7 @@ private slots:
 
         f.ask.openCitation(u"zz9"_s);
         QVERIFY(f.service.waitForRequests(1));
-        QTest::qWait(100);
+        QVERIFY(f.service.drain());
         QCOMPARE(f.navigation.view(), ViewId::Ask);
         QVERIFY(f.navigation.selectedNoteId().isEmpty());
         QVERIFY(!f.navigation.noteDetailOpen());

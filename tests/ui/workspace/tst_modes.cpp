@@ -37,8 +37,8 @@ struct Fixture : WorkspaceFixture
         return ids;
     }
 
-    // Lets requests that would have been sent reach the fake.
-    static void settle() { QTest::qWait(150); }
+    // Lets every request that would be sent reach the fake and be answered.
+    [[nodiscard]] bool settle() { return service.drain(); }
 };
 
 using Step = std::function<void(Fixture &)>;
@@ -62,14 +62,14 @@ private slots:
             f.modes.newMode();
             f.modes.cancelEdit();
         }) << Step([temp](Fixture &f) {
-            Fixture::settle();
+            QVERIFY(f.settle());
             QCOMPARE(f.modeIds().last(), temp);
             QCOMPARE(f.workspace.modes()->find(temp)->name, u"New mode"_s);
             QCOMPARE(f.workspace.modes()->find(temp)->icon, u"✦"_s);
             QCOMPARE(f.workspace.activeModeId(), temp);
             QVERIFY(f.modes.editingId().isEmpty());
             f.modes.deleteMode(temp);
-            Fixture::settle();
+            QVERIFY(f.settle());
             QVERIFY(f.workspace.activeModeId().isEmpty());
             QVERIFY(f.service.requests().isEmpty());
         });
@@ -86,7 +86,7 @@ private slots:
             QCOMPARE(f.service.release("POST", u"/api/modes"_s), 1);
         }) << Step([temp](Fixture &f) {
             QTRY_COMPARE(f.service.requestsTo("DELETE", u"/api/modes/m9"_s).size(), 1);
-            Fixture::settle();
+            QVERIFY(f.settle());
             QCOMPARE(f.service.requestsTo("POST", u"/api/modes"_s).size(), 1);
             QCOMPARE(f.service.requests().size(), 2);
             QVERIFY(!f.modeIds().contains(temp));
@@ -107,7 +107,7 @@ private slots:
             QCOMPARE(f.service.release("POST", u"/api/modes"_s), 1);
         }) << Step([](Fixture &f) {
             QTRY_COMPARE(f.service.requestsTo("PATCH", u"/api/modes/m9"_s).size(), 1);
-            Fixture::settle();
+            QVERIFY(f.settle());
             const QList<RecordedRequest> sent = f.service.requests();
             QCOMPARE(sent.size(), 2);
             QCOMPARE(sent.at(0).method, QByteArray("POST"));
@@ -190,7 +190,7 @@ private slots:
             f.modes.runModePrompt(u"second"_s);
         }) << Step([](Fixture &f) {
             QTRY_VERIFY(!f.modes.runBusy());
-            Fixture::settle();
+            QVERIFY(f.settle());
             const auto runs = f.service.requestsTo("POST", u"/api/process"_s);
             QCOMPARE(runs.size(), 1);
             QCOMPARE(runs.first().json().value(u"modePrompt"_s).toString(), u"first"_s);
@@ -203,7 +203,7 @@ private slots:
             f.modes.runModePrompt(u"anything"_s);
         }) << Step([](Fixture &f) {
             QVERIFY(!f.modes.runBusy());
-            Fixture::settle();
+            QVERIFY(f.settle());
             QVERIFY(f.service.requests().isEmpty());
         });
 
@@ -276,7 +276,7 @@ private slots:
         QVERIFY(f.modes.editingId().isEmpty());
         // Saving with nothing edited does nothing.
         f.modes.saveMode();
-        Fixture::settle();
+        QVERIFY(f.settle());
         QVERIFY(f.service.requests().isEmpty());
     }
 };

@@ -135,7 +135,7 @@ private slots:
         f.sessions.createFolder();
         QVERIFY(!f.sessions.newFolderOpen());
         QCOMPARE(f.sessions.newFolderName(), QString());
-        QTest::qWait(50);
+        QVERIFY(f.service.drain());
         QVERIFY(f.service.requests().isEmpty());
         QCOMPARE(f.workspace.folders()->count(), 2);
     }
@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(f.sessions.newFolderName(), QString());
         // Leaving the field after Escape creates nothing either.
         f.sessions.createFolder();
-        QTest::qWait(50);
+        QVERIFY(f.service.drain());
         QVERIFY(f.service.requests().isEmpty());
     }
 

@@ -67,16 +67,8 @@ struct Fixture : WorkspaceFixture
         return found ? found->name : QString();
     }
 
-    // Sends a known request after the ones under test and waits for it, so that the
-    // requests sent before it have arrived and been answered too.
-    void settle()
-    {
-        service.on("DELETE", u"/api/dictionary"_s).reply(200, QJsonObject{});
-        const qsizetype before = service.requestsTo("DELETE", u"/api/dictionary"_s).size();
-        workspace.service().deleteDictionaryEntry(u"marker"_s, &workspace);
-        QTRY_COMPARE(service.requestsTo("DELETE", u"/api/dictionary"_s).size(), before + 1);
-        QTest::qWait(50);
-    }
+    // Lets every request the operations under test send arrive and be answered.
+    [[nodiscard]] bool settle() { return service.drain(); }
 };
 
 } // namespace
@@ -133,7 +125,7 @@ private slots:
         QCOMPARE(f.settings.misheard(), u"x"_s);
         f.settings.setCorrectWord(u"a"_s);
         QVERIFY(f.settings.canAddWord());
-        f.settle();
+        QVERIFY(f.settle());
         QVERIFY(f.service.requestsTo("POST", u"/api/dictionary"_s).isEmpty());
     }
 
@@ -172,7 +164,7 @@ private slots:
         f.settings.setCorrectWord(u"Kubernetes"_s);
         f.settings.addDictionaryEntry();
         QTRY_VERIFY(!f.service.requestsTo("POST", u"/api/dictionary"_s).isEmpty());
-        f.settle();
+        QVERIFY(f.settle());
         QCOMPARE(f.workspace.dictionary()->count(), 0);
         QCOMPARE(f.workspace.notice()->text(), notice);
     }
@@ -187,7 +179,7 @@ private slots:
         // Without a reply the network layer may send it once more.
         QTRY_VERIFY(!f.service.requestsTo("DELETE", u"/api/dictionary"_s).isEmpty());
         QCOMPARE(f.service.requestsTo("DELETE", u"/api/dictionary"_s).first().query.queryItemValue(u"id"_s), u"d 2"_s);
-        QTest::qWait(50);
+        QVERIFY(f.service.drain());
         QVERIFY(f.workspace.notice()->text().isEmpty());
     }
 
@@ -214,7 +206,7 @@ private slots:
         QVERIFY(f.settings.renamingFolderId().isEmpty());
         QVERIFY(f.settings.renameText().isEmpty());
         QCOMPARE(f.folderName(u"f1"_s), u"Work"_s);
-        f.settle();
+        QVERIFY(f.settle());
         QVERIFY(f.service.requestsTo("PATCH", u"/api/folders/f1"_s).isEmpty());
     }
 
@@ -241,7 +233,7 @@ private slots:
         QCOMPARE(f.folderName(u"f1"_s), u"Clients"_s);
         QTRY_VERIFY(!f.service.requestsTo("PATCH", u"/api/folders/f1"_s).isEmpty());
         QCOMPARE(f.service.last("PATCH", u"/api/folders/f1"_s)->json(), (QJsonObject{{u"name"_s, u"Clients"_s}}));
-        f.settle();
+        QVERIFY(f.settle());
         QCOMPARE(f.workspace.notice()->text(), notice);
         QCOMPARE(f.folderName(u"f1"_s), u"Clients"_s);
     }
@@ -306,7 +298,7 @@ private slots:
         QCOMPARE(f.workspace.recentNotes()->rowCount(), 3);
         QCOMPARE(f.workspace.folders()->noteCount(u"f2"_s), 1);
         QTRY_VERIFY(!f.service.requestsTo("DELETE", u"/api/folders/f1"_s).isEmpty());
-        f.settle();
+        QVERIFY(f.settle());
         QCOMPARE(f.workspace.notice()->text(), notice);
         QCOMPARE(f.workspace.folders()->count(), 1);
     }
@@ -341,7 +333,7 @@ private slots:
         QTRY_VERIFY(!f.service.requestsTo("PATCH", u"/api/folders/f2"_s).isEmpty());
         QCOMPARE(f.service.last("PATCH", u"/api/folders/f2"_s)->json(), (QJsonObject{{flag, false}}));
         QTRY_COMPARE(row.data(role).toBool(), after);
-        f.settle();
+        QVERIFY(f.settle());
         QCOMPARE(row.data(role).toBool(), after);
         QVERIFY(f.workspace.notice()->text().isEmpty());
     }

@@ -163,7 +163,7 @@ private slots:
         QTRY_COMPARE(texts(*f.todos.openTodos()), listed);
         QTRY_COMPARE(f.notice(), notice);
         // Nothing else arrives late.
-        QTest::qWait(100);
+        QVERIFY(f.service.drain());
         QCOMPARE(texts(*f.todos.openTodos()), listed);
         QCOMPARE(f.notice(), notice);
     }
@@ -174,7 +174,7 @@ private slots:
         f.todos.setNewTodoText(u"   "_s);
         f.todos.addTodo();
         QCOMPARE(f.todos.newTodoText(), u"   "_s);
-        QTest::qWait(50);
+        QVERIFY(f.service.drain());
         QVERIFY(f.service.requests().isEmpty());
     }
 
@@ -199,7 +199,7 @@ private slots:
         QCOMPARE(texts(*f.todos.doneTodos()), QStringList{u"Water plants"_s});
         QVERIFY(f.service.waitForRequests(1));
         QCOMPARE(f.service.last("PATCH", u"/api/todos/t1"_s)->json(), QJsonObject({{u"done"_s, true}}));
-        QTest::qWait(100);
+        QVERIFY(f.service.drain());
         QTRY_COMPARE(f.workspace.todos()->find(u"t1"_s)->done, doneAfter);
         QCOMPARE(f.todos.doneTodos()->count(), doneAfter ? 1 : 0);
         QCOMPARE(f.notice(), QString());
@@ -221,7 +221,7 @@ private slots:
         f.todos.deleteTodo(u"t1"_s);
         QCOMPARE(texts(*f.todos.openTodos()), QStringList{u"Stays"_s});
         QVERIFY(f.service.waitForRequests(1));
-        QTest::qWait(50);
+        QVERIFY(f.service.drain());
         QCOMPARE(f.workspace.todos()->count(), 1);
         QCOMPARE(f.notice(), QString());
     }

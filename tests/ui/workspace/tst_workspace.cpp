@@ -96,7 +96,7 @@ class WorkspaceTest : public QObject
             const qsizetype before = service.requestsTo("GET", u"/api/stats"_s).size();
             workspace.refreshStats();
             QTRY_COMPARE(service.requestsTo("GET", u"/api/stats"_s).size(), before + 1);
-            QTest::qWait(50);
+            QVERIFY(service.drain());
         }
     };
 
@@ -334,7 +334,7 @@ private slots:
         f.service.on("GET", u"/api/notes/n2"_s).reply(404, QJsonObject{});
         f.workspace.openNote(u"n2"_s);
         QTRY_COMPARE(f.service.requestsTo("GET", u"/api/notes/n2"_s).size(), 1);
-        QTest::qWait(50);
+        QVERIFY(f.service.drain());
         QCOMPARE(f.navigation.selectedNote()->raw, QString());
     }
 
