@@ -1,16 +1,11 @@
 // The controller the main screen places: window keys whatever has focus (hold, capture of a
 // new key, Escape, a key left held when the window loses focus), the system-wide shortcut
 // registered at load and again on every change, and its events driving the same recording.
-#include "appservices.h"
 #include "capturecontroller.h"
 #include "fakemicrophone.h"
-#include "fakeservice.h"
-#include "fakeshellbridge.h"
-#include "fakestores.h"
-#include "faketime.h"
-#include "networkapiclient.h"
 #include "capturestate.h"
 #include "navigation.h"
+#include "testservices.h"
 #include "viewcontext.h"
 #include "workspace.h"
 
@@ -43,14 +38,12 @@ class TestCaptureController : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakeService> fake;
-    std::unique_ptr<MemoryTokenStore> tokens;
-    std::unique_ptr<MemoryKeyValueStore> store;
-    std::unique_ptr<FakeTime> time;
-    std::unique_ptr<FakeShellBridge> shell;
-    std::unique_ptr<RecordingNavigator> navigator;
-    std::unique_ptr<NetworkApiClient> api;
-    std::unique_ptr<AppServices> services;
+    std::unique_ptr<TestServices> world;
+    // Parts of `world`, by the names the tests use.
+    FakeService *fake = nullptr;
+    MemoryKeyValueStore *store = nullptr;
+    FakeTime *time = nullptr;
+    FakeShellBridge *shell = nullptr;
     std::unique_ptr<ViewContext> context;
     std::unique_ptr<FakeMicrophones> microphones;
     std::unique_ptr<QQuickView> view;
@@ -71,7 +64,7 @@ private:
             store->setValue(u"zub-hotkey"_s, storedHotkey);
         view = std::make_unique<QQuickView>();
         view->engine()->addImportPath(u"qrc:/qt/qml"_s);
-        AppServices::attach(view->engine(), services.get());
+        AppServices::attach(view->engine(), &world->services);
         view->setInitialProperties({{u"context"_s, QVariant::fromValue(context.get())}});
         view->setSource(QUrl::fromLocalFile(QStringLiteral(ZUB_CONTROLLER_HOST)));
         QVERIFY2(view->status() == QQuickView::Ready, qPrintable(view->errors().value(0).toString()));
@@ -93,24 +86,13 @@ private slots:
 
     void init()
     {
-        fake = std::make_unique<FakeService>();
+        world = std::make_unique<TestServices>();
+        fake = &world->service;
+        store = &world->store;
+        time = &world->time;
+        shell = &world->shell;
         fake->on("POST", u"/api/notes"_s).reply(200, QJsonObject{{u"data"_s, QJsonObject{{u"id"_s, u"n1"_s}}}});
-        tokens = std::make_unique<MemoryTokenStore>();
-        store = std::make_unique<MemoryKeyValueStore>();
-        time = std::make_unique<FakeTime>();
-        shell = std::make_unique<FakeShellBridge>();
-        navigator = std::make_unique<RecordingNavigator>();
-        api = std::make_unique<NetworkApiClient>(fake->baseUrl(), *tokens, QString());
-        AppServices::Parts parts;
-        parts.api = api.get();
-        parts.tokens = tokens.get();
-        parts.store = store.get();
-        parts.shell = shell.get();
-        parts.navigator = navigator.get();
-        parts.clock = time.get();
-        parts.timers = time.get();
-        services = std::make_unique<AppServices>(parts);
-        context = std::make_unique<ViewContext>(ViewContext::Dependencies{*api, *store, *time, *time});
+        context = std::make_unique<ViewContext>(ViewContext::Dependencies{world->api, *store, *time, *time});
         microphones = std::make_unique<FakeMicrophones>();
     }
 
@@ -118,9 +100,7 @@ private slots:
     {
         view.reset();
         context.reset();
-        services.reset();
-        api.reset();
-        fake.reset();
+        world.reset();
     }
 
     void loadRegistersTheStoredKey_data()

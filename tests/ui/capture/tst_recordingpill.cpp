@@ -6,6 +6,7 @@
 #include "faketime.h"
 #include "networkapiclient.h"
 #include "recordingcontroller.h"
+#include "screenshot.h"
 #include "navigation.h"
 #include "workspace.h"
 
@@ -78,19 +79,21 @@ private slots:
         QCOMPARE(recorder.timerText(), u"0:02"_s);
         auto *bars = child(view, "levelBars");
         QCOMPARE(bars->childItems().size(), 16 + 1); // the bars and their Repeater
-        QTest::qWait(500); // the rise and the bar animations settle
-
-        const QImage shot = view.grabWindow();
-        QVERIFY(!shot.isNull());
-        QVERIFY(shot.save(QStringLiteral(ZUB_SCREENSHOT_DIR "/recording-pill.png")));
+        QVERIFY(!view.grabWindow().isNull());
+        if (!screenshotFolder().isEmpty()) {
+            QTest::qWait(500); // the picture shows the rise and the bar animations settled
+            QVERIFY(saveScreenshot(view, u"recording-pill.png"_s));
+        }
 
         auto *pause = child(view, "pauseButton");
         QCOMPARE(pause->property("text").toString(), u"Pause recording"_s);
         click(view, pause);
         QVERIFY(recorder.paused());
         QCOMPARE(pause->property("text").toString(), u"Resume recording"_s);
-        QTest::qWait(300);
-        QVERIFY(view.grabWindow().save(QStringLiteral(ZUB_SCREENSHOT_DIR "/recording-pill-paused.png")));
+        if (!screenshotFolder().isEmpty()) {
+            QTest::qWait(300);
+            QVERIFY(saveScreenshot(view, u"recording-pill-paused.png"_s));
+        }
         click(view, pause);
         QVERIFY(!recorder.paused());
 

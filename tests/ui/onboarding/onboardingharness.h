@@ -3,16 +3,12 @@
 // Onboarding on the offscreen platform against the loopback FakeService, with the in-memory
 // stores, clock and shell and a microphone fed by the test: on its own (the overlay) or
 // inside the real main screen.
-#include "appservices.h"
 #include "fakemicrophone.h"
-#include "fakeservice.h"
-#include "fakeshellbridge.h"
-#include "fakestores.h"
-#include "faketime.h"
 #include "motion.h"
-#include "networkapiclient.h"
 #include "onboardingcontroller.h"
 #include "quickitems.h"
+#include "screenshot.h"
+#include "testservices.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -29,10 +25,12 @@ inline constexpr quint32 Escape = 9, Digit1 = 10, Backspace = 22, Tab = 23, Ente
                          ShiftRight = 62, F5 = 71, Delete = 119, MetaLeft = 133;
 }
 
-struct OnboardingHarness
+// The overlay or the main screen over the test's outside world (TestServices) and a
+// microphone fed by the test; the view goes first.
+struct OnboardingHarness : TestServices
 {
     explicit OnboardingHarness(qint64 nowMs = 1'700'000'000'000)
-        : time(nowMs)
+        : TestServices(nowMs)
     {
         (void)tokens.setToken(QStringLiteral("secret"));
     }
@@ -44,19 +42,9 @@ struct OnboardingHarness
     // Loads `url` at the given size with every animation instant; false when it did not load.
     bool load(const QString &url, QSize size)
     {
-        api = std::make_unique<NetworkApiClient>(service.baseUrl(), tokens, QString());
-        AppServices::Parts parts{};
-        parts.api = api.get();
-        parts.tokens = &tokens;
-        parts.store = &store;
-        parts.navigator = &navigator;
-        parts.clock = &time;
-        parts.timers = &time;
-        parts.shell = &shell;
-        services = std::make_unique<AppServices>(parts);
         view = std::make_unique<QQuickView>();
         view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        AppServices::attach(view->engine(), services.get());
+        AppServices::attach(view->engine(), &services);
         // Importing the module once registers its types, so its Motion can be reached
         // before the first screen loads.
         QQmlComponent importer(view->engine());
@@ -111,20 +99,12 @@ struct OnboardingHarness
         return true;
     }
 
-    // Saves what the window shows as onboarding-<name>.png in the build folder.
+    // Saves what the window shows as onboarding-<name>.png when screenshots are wanted.
     void screenshot(const QString &name)
     {
-        view->grabWindow().save(QStringLiteral(ZUB_SCREENSHOT_DIR "/onboarding-") + name + QStringLiteral(".png"));
+        QVERIFY(saveScreenshot(*view, QStringLiteral("onboarding-") + name + QStringLiteral(".png")));
     }
 
-    FakeService service;
-    MemoryTokenStore tokens;
-    MemoryKeyValueStore store;
-    RecordingNavigator navigator;
-    FakeTime time;
-    FakeShellBridge shell;
     FakeMicrophones microphones;
-    std::unique_ptr<NetworkApiClient> api;
-    std::unique_ptr<AppServices> services;
     std::unique_ptr<QQuickView> view;
 };

@@ -98,6 +98,7 @@ private slots:
         store = std::make_unique<MemoryKeyValueStore>();
         time = std::make_unique<FakeTime>();
         api = std::make_unique<NetworkApiClient>(fake->baseUrl(), *tokens, QString());
+        fake->watch(*api);
         workspace = std::make_unique<Workspace>(Workspace::Dependencies{*api, *store, *time, *time});
         service = std::make_unique<ServiceApi>(*api);
         microphones = std::make_unique<FakeMicrophones>();
@@ -194,7 +195,7 @@ private slots:
 
     void deletesOneAfterAnotherThenCreatesAllAtOnce()
     {
-        fake->on("DELETE", u"/api/modes/old1"_s).delay(400);
+        fake->on("DELETE", u"/api/modes/old1"_s).hold();
         fake->on("POST", u"/api/modes"_s).delay(1500);
         const QList<ChosenMode> chosen{{u"decisions"_s, u"🧠"_s, u"Decisions"_s, u"d"_s},
                                        {u"actions"_s, u"⚡"_s, u"Action items"_s, u"a"_s},
@@ -209,9 +210,10 @@ private slots:
 
         // The second DELETE waits for the answer to the first.
         QTRY_COMPARE(fake->requestsTo("DELETE", u"/api/modes/old1"_s).size(), 1);
-        QTest::qWait(150);
+        QVERIFY(fake->drain());
         QCOMPARE(fake->requestsTo("DELETE", u"/api/modes/old2"_s).size(), 0);
         QCOMPARE(fake->requestsTo("POST", u"/api/modes"_s).size(), 0);
+        QCOMPARE(fake->release("DELETE", u"/api/modes/old1"_s), 1);
 
         // The creations do not wait for each other: all three are out before any answer.
         QTRY_COMPARE(fake->requestsTo("POST", u"/api/modes"_s).size(), 3);
@@ -232,7 +234,7 @@ private slots:
         fake->on("GET", u"/api/modes"_s).reply(500, QJsonObject{{u"error"_s, u"down"_s}});
         completeOnboarding(completion(), {{u"journal"_s, u"✍️"_s, u"Journal"_s, u"j"_s}});
         QTRY_COMPARE(fake->requestsTo("POST", u"/api/modes"_s).size(), 1);
-        QTest::qWait(50);
+        QVERIFY(fake->drain());
         for (const RecordedRequest &request : fake->requests())
             QVERIFY(request.method != "DELETE");
     }
@@ -242,7 +244,7 @@ private slots:
         fake->on("POST", u"/api/modes"_s).reply(500, QJsonObject{{u"error"_s, u"no"_s}});
         completeOnboarding(completion(), {{u"journal"_s, u"✍️"_s, u"Journal"_s, u"j"_s}});
         QTRY_COMPARE(fake->requestsTo("POST", u"/api/modes"_s).size(), 1);
-        QTest::qWait(50);
+        QVERIFY(fake->drain());
         QCOMPARE(localIds(), QStringList{u"journal"_s});
     }
 

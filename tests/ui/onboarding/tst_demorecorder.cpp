@@ -73,6 +73,7 @@ private slots:
         (void)tokens->setToken(u"secret"_s);
         time = std::make_unique<FakeTime>();
         api = std::make_unique<NetworkApiClient>(fake->baseUrl(), *tokens, QString());
+        fake->watch(*api);
         service = std::make_unique<ServiceApi>(*api);
         microphones = std::make_unique<FakeMicrophones>();
         demo = std::make_unique<DemoRecorder>(DemoRecorder::Dependencies{*microphones, *service, *time, *time});
@@ -205,7 +206,7 @@ private slots:
         record(ms, true);
         if (ms == 0) {
             QTRY_COMPARE(demo->state(), DemoState::Idle);
-            QTest::qWait(100);
+            QVERIFY(fake->drain());
             QVERIFY(fake->requests().isEmpty());
             return;
         }
@@ -242,7 +243,7 @@ private slots:
         record(2500, false);
         QTRY_COMPARE(demo->state(), DemoState::Transcribing);
         demo->reset();
-        QTest::qWait(600);
+        QVERIFY(fake->drain()); // the late reply has come and gone
         QCOMPARE(demo->state(), DemoState::Idle);
         QCOMPARE(demo->transcript(), QString());
     }
