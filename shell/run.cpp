@@ -83,7 +83,7 @@ int runWithProbe(ShellProbe *probe, const LaunchOptions &options)
     ShellChannel channel(config.mainWindow.label, config.packagedOrigin);
     const auto onRequest = [&actions, &channel](InstanceRequest later) {
         if (later == InstanceRequest::ToggleRecording)
-            channel.broadcast(u"toggle-recording"_s, QJsonValue(QJsonValue::Null));
+            channel.broadcast(QString::fromLatin1(ShellEvent::ToggleRecording), QJsonValue(QJsonValue::Null));
         else
             actions.showAndFocus();
     };
@@ -92,7 +92,8 @@ int runWithProbe(ShellProbe *probe, const LaunchOptions &options)
 
     addAppCommands(channel, config);
     GlobalShortcutService shortcuts(createPlatformShortcutBackend(), [&channel](ShortcutBackend::State state) {
-        channel.broadcast(state == ShortcutBackend::State::Pressed ? u"hotkey-down"_s : u"hotkey-up"_s,
+        channel.broadcast(QString::fromLatin1(state == ShortcutBackend::State::Pressed ? ShellEvent::HotkeyDown
+                                                                                       : ShellEvent::HotkeyUp),
                           QJsonValue(QJsonValue::Null));
     });
     shortcuts.addCommandsTo(channel);

@@ -71,40 +71,14 @@ CaptureController::CaptureController(QQuickItem *parent)
     , m_chooseSavePath(chooseWithDialog)
 {
     setFlag(ItemHasContents, false);
-    // While gestures are suspended (onboarding covers the screen) the window's keys pass by,
-    // except the end of a hold that began before: its push-to-talk recording would otherwise
-    // run on under onboarding.
-    const auto listening = [this] {
-        return m_windowSource && !m_gesturesSuspended;
-    };
-    const auto endingHold = [this] {
-        return m_windowSource && (!m_gesturesSuspended || m_windowSource->hotkeyHeld());
-    };
-    m_windowKeys = std::make_unique<WindowKeyFilter>(WindowKeyFilter::Handlers{
-        [this, listening](const KeyEvent &event) {
-            return listening() && m_windowSource->keyPress(event);
-        },
-        [this, endingHold](const KeyEvent &event) {
-            if (endingHold())
-                m_windowSource->keyRelease(event);
-        },
-        // A release while another window has the keyboard never reaches us.
-        [this, endingHold] {
-            if (endingHold())
-                m_windowSource->focusLost();
-        },
-        [this, endingHold] {
-            if (endingHold() && isModifierHotkey(m_hotkey))
-                m_windowSource->focusRegained(hotkeyModifierDown());
-        },
-    });
+    m_windowKeys = std::make_unique<WindowKeyFilter>(static_cast<WindowKeyListener &>(*this));
 }
 
 CaptureController::~CaptureController()
 {
     m_windowKeys.reset();
     if (m_context)
-        m_context->capture().setControls({});
+        m_context->capture().setCommands(nullptr);
     // The system-wide shortcut goes first: no gesture may reach a half-destroyed recorder.
     m_toggleCommand.reset();
     m_globalHotkey.reset();
@@ -126,7 +100,14 @@ void CaptureController::setContext(ViewContext *context)
         qWarning("CaptureController: the context can only be set once");
         return;
     }
+    if (m_context)
+        disconnect(&m_context->capture(), nullptr, this, nullptr);
     m_context = context;
+    if (m_context) {
+        CaptureState &state = m_context->capture();
+        connect(&state, &CaptureState::hotkeyChanged, this, &CaptureController::hotkeyChanged);
+        connect(&state, &CaptureState::hotkeyCaptureChanged, this, &CaptureController::hotkeyCaptureChanged);
+    }
     emit contextChanged();
     build();
 }
@@ -186,111 +167,30 @@ void CaptureController::build()
         state->setRecording(m_recorder->recording());
         emit recordingChanged();
     });
-    connect(this, &CaptureController::hotkeyChanged, &state, [this, state = &state] {
-        state->setHotkeyGlyph(hotkeyGlyph());
-    });
-    connect(this, &CaptureController::hotkeyCaptureChanged, &state, [this, state = &state] {
-        state->setHotkeyCapture(m_hotkeyCapture);
-    });
-    connect(this, &CaptureController::globalHotkeyRefusalChanged, &state, [this, state = &state] {
-        state->setHotkeyRefusal(globalHotkeyRefusal());
-    });
-    state.setControls({
-        .start =
-            [this] {
-                startRecording();
-            },
-        .stop =
-            [this] {
-                stopRecording();
-            },
-        .captureHotkey =
-            [this] {
-                setHotkeyCapture(true);
-            },
-        .retryTranscription =
-            [pipeline = m_pipeline.get()](const QString &noteId) {
-                pipeline->retryTranscription(noteId);
-            },
-        .saveRecording =
-            [this](const QString &noteId) {
-                saveRecording(noteId);
-            },
-        .discardRecording =
-            [pipeline = m_pipeline.get()](const QString &noteId) {
-                pipeline->discardRecording(noteId);
-            },
-    });
+    state.setCommands(this);
 
-    // While onboarding covers the screen no gesture may start a real recording.
-    const auto startUnlessSuspended = [this](bool pushToTalk) {
-        if (m_gesturesSuspended)
-            return;
-        setPushToTalk(pushToTalk);
-        m_recorder->startRecording();
-    };
-    // Both sources reach the current recording and flags through these, never copies.
-    const GestureCallbacks callbacks{
-        [startUnlessSuspended] {
-            startUnlessSuspended(true);
-        },
-        [this] {
-            setPushToTalk(false);
-            m_recorder->stopRecording();
-        },
-        [startUnlessSuspended] {
-            startUnlessSuspended(false);
-        },
-        [this] {
-            m_recorder->stopRecording();
-        },
-        [this] {
-            return m_recorder->recording();
-        },
-        [this] {
-            return m_pushToTalk;
-        },
-    };
-
-    m_windowSource
-        = std::make_unique<WindowHotkeySource>(services.clock(), services.timers(), callbacks,
-                                               WindowHotkeySource::Hooks{
-                                                   [this] {
-                                                       return m_hotkey;
-                                                   },
-                                                   [this] {
-                                                       return m_hotkeyCapture;
-                                                   },
-                                                   [this] {
-                                                       setHotkeyCapture(false);
-                                                   },
-                                                   [this](const QString &name) {
-                                                       setHotkey(name);
-                                                   },
-                                                   // The one place Escape is handled for the whole window, whichever
-                                                   // control has the focus.
-                                                   [this] {
-                                                       return m_context && m_context->navigation().handleEscape();
-                                                   },
-                                               });
+    RecordingGestures &gestures = *this;
+    m_windowSource = std::make_unique<WindowHotkeySource>(services.clock(), services.timers(), gestures,
+                                                          static_cast<WindowHotkeyHost &>(*this));
     navigation.setHotkeyCaptureEscape([this] {
-        if (!m_hotkeyCapture)
+        if (!hotkeyCapture())
             return false;
         setHotkeyCapture(false);
         return true;
     });
 
     m_globalHotkey = std::make_unique<GlobalHotkeyKeeper>(
-        GlobalHotkeyEnvironment{services.shell(), services.clock(), services.timers()}, callbacks);
-    m_globalHotkey->onRefusalChanged([this] {
+        GlobalHotkeyEnvironment{services.shell(), services.clock(), services.timers()}, gestures);
+    m_globalHotkey->onRefusalChanged([this, state = &state] {
+        state->setHotkeyRefusal(globalHotkeyRefusal());
         emit globalHotkeyRefusalChanged();
     });
-    m_toggleCommand = std::make_unique<ToggleRecordingCommand>(services.shell(), callbacks);
+    m_toggleCommand = std::make_unique<ToggleRecordingCommand>(services.shell(), gestures);
 
     // The stored key, registered system-wide once at load.
-    m_hotkey = loadHotkey(services.store());
-    emit hotkeyChanged();
-    m_globalHotkey->setHotkey(m_hotkey);
+    const HotkeyName stored = loadHotkey(services.store());
+    state.setHotkey(stored, ::hotkeyGlyph(stored));
+    m_globalHotkey->setHotkey(stored);
     emit readyChanged();
 }
 
@@ -299,25 +199,33 @@ QString CaptureController::globalHotkeyRefusal() const
     return m_globalHotkey ? m_globalHotkey->refusal() : QString();
 }
 
+QString CaptureController::hotkey() const
+{
+    // Until the stored key is read, the key a fresh install starts with.
+    const QString current = m_context ? m_context->capture().hotkey() : QString();
+    return current.isEmpty() ? QString::fromLatin1(DefaultHotkey) : current;
+}
+
 QString CaptureController::hotkeyGlyph() const
 {
-    return ::hotkeyGlyph(m_hotkey);
+    return ::hotkeyGlyph(hotkey());
+}
+
+bool CaptureController::hotkeyCapture() const
+{
+    return m_context && m_context->capture().hotkeyCapture();
 }
 
 void CaptureController::setHotkeyCapture(bool on)
 {
-    if (m_hotkeyCapture == on)
-        return;
-    m_hotkeyCapture = on;
-    emit hotkeyCaptureChanged();
+    if (m_context)
+        m_context->capture().setHotkeyCapture(on);
 }
 
 void CaptureController::useHotkey(const QString &name)
 {
-    const bool changed = m_hotkey != name;
-    m_hotkey = name;
-    if (changed)
-        emit hotkeyChanged();
+    if (m_context)
+        m_context->capture().setHotkey(name, ::hotkeyGlyph(name));
     if (m_globalHotkey)
         m_globalHotkey->setHotkey(name);
 }
@@ -380,6 +288,106 @@ void CaptureController::setGesturesSuspended(bool suspended)
         return;
     m_gesturesSuspended = suspended;
     emit gesturesSuspendedChanged();
+}
+
+void CaptureController::captureHotkey()
+{
+    setHotkeyCapture(true);
+}
+
+void CaptureController::retryTranscription(const QString &noteId)
+{
+    if (m_pipeline)
+        m_pipeline->retryTranscription(noteId);
+}
+
+void CaptureController::discardRecording(const QString &noteId)
+{
+    if (m_pipeline)
+        m_pipeline->discardRecording(noteId);
+}
+
+void CaptureController::startUnlessSuspended(bool pushToTalk)
+{
+    // While onboarding covers the screen no gesture may start a real recording.
+    if (m_gesturesSuspended || !m_recorder)
+        return;
+    setPushToTalk(pushToTalk);
+    m_recorder->startRecording();
+}
+
+void CaptureController::onHoldStart()
+{
+    startUnlessSuspended(true);
+}
+
+void CaptureController::onHoldEnd()
+{
+    setPushToTalk(false);
+    stopRecording();
+}
+
+void CaptureController::onToggleStart()
+{
+    startUnlessSuspended(false);
+}
+
+void CaptureController::onToggleStop()
+{
+    stopRecording();
+}
+
+bool CaptureController::isRecording() const
+{
+    return recording();
+}
+
+bool CaptureController::isPushToTalk() const
+{
+    return m_pushToTalk;
+}
+
+bool CaptureController::handleEscape()
+{
+    // The one place Escape is handled for the whole window, whichever control has the focus.
+    return m_context && m_context->navigation().handleEscape();
+}
+
+// While gestures are suspended (onboarding covers the screen) the window's keys pass by, except
+// the end of a hold that began before: its push-to-talk recording would otherwise run on under
+// onboarding.
+bool CaptureController::windowListening() const
+{
+    return m_windowSource && !m_gesturesSuspended;
+}
+
+bool CaptureController::windowEndingHold() const
+{
+    return m_windowSource && (!m_gesturesSuspended || m_windowSource->hotkeyHeld());
+}
+
+bool CaptureController::keyPressed(const KeyEvent &event)
+{
+    return windowListening() && m_windowSource->keyPress(event);
+}
+
+void CaptureController::keyReleased(const KeyEvent &event)
+{
+    if (windowEndingHold())
+        m_windowSource->keyRelease(event);
+}
+
+void CaptureController::windowFocusLost()
+{
+    // A release while another window has the keyboard never reaches us.
+    if (windowEndingHold())
+        m_windowSource->focusLost();
+}
+
+void CaptureController::windowFocusRegained()
+{
+    if (windowEndingHold() && isModifierHotkey(hotkey()))
+        m_windowSource->focusRegained(hotkeyModifierDown());
 }
 
 void CaptureController::setPushToTalk(bool on)

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "capturecommands.h"
 #include "hotkeyname.h"
 #include "recordingcontroller.h"
+#include "recordinggestures.h"
 #include "viewcontext.h"
+#include "windowhotkeysource.h"
+#include "windowkeyfilter.h"
 
 #include <QPointer>
 #include <QQuickItem>
@@ -18,19 +22,22 @@ class AudioInputCatalog;
 class GlobalHotkeyKeeper;
 class ToggleRecordingCommand;
 class TranscriptionPipeline;
-class WindowHotkeySource;
-class WindowKeyFilter;
 
 // Voice capture for one main screen: the recording key (stored copy, capture of a new key,
 // in-window gestures through a window-wide key filter, the system-wide shortcut), the
 // recording and its pipeline. Placed as an invisible item inside the main screen; it lives
-// and dies with it.
-class CaptureController : public QQuickItem
+// and dies with it. It is what the views' capture commands, the hotkey sources' gestures and
+// the window's keys reach.
+class CaptureController : public QQuickItem,
+                          private CaptureCommands,
+                          private RecordingGestures,
+                          private WindowHotkeyHost,
+                          private WindowKeyListener
 {
     Q_OBJECT
     QML_ELEMENT
     // The main screen's parts: capture writes the recording's note and selection into them
-    // and is the one writer of their capture state.
+    // and is the one writer of their capture state, which holds the current recording key.
     Q_PROPERTY(ViewContext *context READ context WRITE setContext NOTIFY contextChanged)
     Q_PROPERTY(QString hotkey READ hotkey NOTIFY hotkeyChanged)
     Q_PROPERTY(QString hotkeyGlyph READ hotkeyGlyph NOTIFY hotkeyChanged)
@@ -69,9 +76,9 @@ public:
 
     [[nodiscard]] ViewContext *context() const { return m_context; }
     void setContext(ViewContext *context);
-    [[nodiscard]] QString hotkey() const { return m_hotkey; }
+    [[nodiscard]] QString hotkey() const;
     [[nodiscard]] QString hotkeyGlyph() const;
-    [[nodiscard]] bool hotkeyCapture() const { return m_hotkeyCapture; }
+    [[nodiscard]] bool hotkeyCapture() const;
     void setHotkeyCapture(bool on);
     [[nodiscard]] bool pushToTalk() const { return m_pushToTalk; }
     [[nodiscard]] RecordingController *recorder() const { return m_recorder.get(); }
@@ -89,8 +96,8 @@ public:
     // Re-reads the stored key (after onboarding has saved one).
     Q_INVOKABLE void reloadHotkey();
 
-    Q_INVOKABLE void startRecording();
-    Q_INVOKABLE void stopRecording();
+    Q_INVOKABLE void startRecording() override;
+    Q_INVOKABLE void stopRecording() override;
     Q_INVOKABLE void pauseRecording();
     Q_INVOKABLE void resumeRecording();
 
@@ -111,10 +118,42 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
+    // The views' commands (start and stop are public above).
+    void captureHotkey() override;
+    void retryTranscription(const QString &noteId) override;
+    void saveRecording(const QString &noteId) override;
+    void discardRecording(const QString &noteId) override;
+
+    // Both hotkey sources and the toggle command reach the current recording and flags
+    // through these, never copies.
+    void onHoldStart() override;
+    void onHoldEnd() override;
+    void onToggleStart() override;
+    void onToggleStop() override;
+    bool isRecording() const override;
+    bool isPushToTalk() const override;
+
+    // The window's hotkey source.
+    HotkeyName currentHotkey() const override { return hotkey(); }
+    bool capturingHotkey() const override { return hotkeyCapture(); }
+    void cancelHotkeyCapture() override { setHotkeyCapture(false); }
+    void adoptCapturedHotkey(const HotkeyName &name) override { setHotkey(name); }
+    bool handleEscape() override;
+
+    // The window's keys, whichever control has the focus.
+    bool keyPressed(const KeyEvent &event) override;
+    void keyReleased(const KeyEvent &event) override;
+    void windowFocusLost() override;
+    void windowFocusRegained() override;
+
     void build();
     void useHotkey(const QString &name);
     void setPushToTalk(bool on);
-    void saveRecording(const QString &noteId);
+    void startUnlessSuspended(bool pushToTalk);
+    // The window's hotkey source hears keys: gestures are not suspended, or a hold that began
+    // before ends.
+    [[nodiscard]] bool windowListening() const;
+    [[nodiscard]] bool windowEndingHold() const;
     [[nodiscard]] bool hotkeyModifierDown() const;
 
     QPointer<ViewContext> m_context;
@@ -124,8 +163,6 @@ private:
     std::unique_ptr<AudioSpool> m_spool;
     bool m_complete = false;
 
-    QString m_hotkey = QString::fromLatin1(DefaultHotkey);
-    bool m_hotkeyCapture = false;
     bool m_pushToTalk = false;
     bool m_gesturesSuspended = false;
     QString m_account;

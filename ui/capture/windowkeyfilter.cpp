@@ -5,9 +5,9 @@
 #include <QKeyEvent>
 #include <QQuickWindow>
 
-WindowKeyFilter::WindowKeyFilter(Handlers handlers, QObject *parent)
+WindowKeyFilter::WindowKeyFilter(WindowKeyListener &listener, QObject *parent)
     : QObject(parent)
-    , m_handlers(std::move(handlers))
+    , m_listener(listener)
 { }
 
 WindowKeyFilter::~WindowKeyFilter()
@@ -30,17 +30,17 @@ bool WindowKeyFilter::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_window)
         return false;
-    if (event->type() == QEvent::KeyPress && m_handlers.press) {
+    if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        return m_handlers.press({codeFromNativeScanCode(key->nativeScanCode()), key->isAutoRepeat()});
+        return m_listener.keyPressed({codeFromNativeScanCode(key->nativeScanCode()), key->isAutoRepeat()});
     }
-    if (event->type() == QEvent::KeyRelease && m_handlers.release) {
+    if (event->type() == QEvent::KeyRelease) {
         auto *key = static_cast<QKeyEvent *>(event);
-        m_handlers.release({codeFromNativeScanCode(key->nativeScanCode()), key->isAutoRepeat()});
+        m_listener.keyReleased({codeFromNativeScanCode(key->nativeScanCode()), key->isAutoRepeat()});
     }
-    if (event->type() == QEvent::FocusOut && m_handlers.focusOut)
-        m_handlers.focusOut();
-    if (event->type() == QEvent::FocusIn && m_handlers.focusIn)
-        m_handlers.focusIn();
+    if (event->type() == QEvent::FocusOut)
+        m_listener.windowFocusLost();
+    if (event->type() == QEvent::FocusIn)
+        m_listener.windowFocusRegained();
     return false;
 }

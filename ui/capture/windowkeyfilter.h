@@ -4,26 +4,31 @@
 
 #include <QObject>
 #include <QPointer>
-#include <functional>
 
 class QQuickWindow;
 
+// Who hears a window's keys through a WindowKeyFilter. Only presses must be heard.
+class WindowKeyListener
+{
+public:
+    virtual ~WindowKeyListener() = default;
+
+    // True to suppress the key's default action.
+    virtual bool keyPressed(const KeyEvent &event) = 0;
+    virtual void keyReleased(const KeyEvent &) { }
+    // The window lost / regained the keyboard.
+    virtual void windowFocusLost() { }
+    virtual void windowFocusRegained() { }
+};
+
 // Every key press and release that reaches a window, whichever control has the focus, as
-// the hotkey rules see keys, and the window losing and regaining the keyboard. The press
-// handler returns true to suppress the key's default action. Filters installed later see the
-// keys first. A handler left empty is not called.
+// the hotkey rules see keys, and the window losing and regaining the keyboard. Filters
+// installed later see the keys first.
 class WindowKeyFilter : public QObject
 {
 public:
-    struct Handlers
-    {
-        std::function<bool(const KeyEvent &)> press;
-        std::function<void(const KeyEvent &)> release;
-        std::function<void()> focusOut;
-        std::function<void()> focusIn;
-    };
-
-    explicit WindowKeyFilter(Handlers handlers, QObject *parent = nullptr);
+    // `listener` must outlive the filter.
+    explicit WindowKeyFilter(WindowKeyListener &listener, QObject *parent = nullptr);
     ~WindowKeyFilter() override;
 
     void watch(QQuickWindow *window);
@@ -32,6 +37,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    Handlers m_handlers;
+    WindowKeyListener &m_listener;
     QPointer<QQuickWindow> m_window;
 };

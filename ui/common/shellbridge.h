@@ -17,6 +17,15 @@ inline constexpr auto ShortcutUnregister = "global-shortcut.unregister";
 inline constexpr auto ShortcutUnregisterAll = "global-shortcut.unregister-all";
 } // namespace ShellCommand
 
+// Events the shell broadcasts to the interface.
+namespace ShellEvent {
+// The one registered shortcut went down / up.
+inline constexpr auto HotkeyDown = "hotkey-down";
+inline constexpr auto HotkeyUp = "hotkey-up";
+// A later launch asked to start or stop a recording (`zub --toggle-recording`).
+inline constexpr auto ToggleRecording = "toggle-recording";
+} // namespace ShellEvent
+
 // Outcome of a shell command: its JSON result, or an error message.
 struct ShellError
 {

@@ -9,25 +9,29 @@ KeyCaptureArea::KeyCaptureArea(QQuickItem *parent)
     : QQuickItem(parent)
 {
     setFlag(ItemHasContents, false);
-    m_filter = std::make_unique<WindowKeyFilter>(WindowKeyFilter::Handlers{
-        .press =
-            [this](const KeyEvent &event) {
-                if (!m_active)
-                    return false;
-                if (event.code == u"Escape" && !event.autoRepeat) {
-                    emit escaped();
-                    return true;
-                }
-                if (const auto name = capturedKey(event)) {
-                    emit picked(*name);
-                    return true;
-                }
-                return m_suppressRejected;
-            },
-    });
+    m_filter = std::make_unique<WindowKeyFilter>(static_cast<WindowKeyListener &>(*this));
 }
 
 KeyCaptureArea::~KeyCaptureArea() = default;
+
+bool KeyCaptureArea::keyPressed(const KeyEvent &event)
+{
+    if (!m_active)
+        return false;
+    // The same rule as the Settings key button's, through the capture layer's window keys.
+    const KeyCaptureStep step = captureKeyPress(event);
+    switch (step.outcome) {
+    case KeyCaptureStep::Outcome::Escaped:
+        emit escaped();
+        return true;
+    case KeyCaptureStep::Outcome::Picked:
+        emit picked(step.picked);
+        return true;
+    case KeyCaptureStep::Outcome::Ignored:
+        break;
+    }
+    return m_suppressRejected;
+}
 
 void KeyCaptureArea::setActive(bool active)
 {

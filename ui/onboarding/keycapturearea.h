@@ -1,17 +1,17 @@
 #pragma once
 
+#include "windowkeyfilter.h"
+
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
-
-class WindowKeyFilter;
 
 // Waits for the user to press the key that becomes the recording key. While `active`, every
 // key press that reaches the window (whatever has the focus) goes through the capture rule:
 // an accepted key emits `picked` with its name and its default action is suppressed;
 // rejected keys and auto-repeats are ignored, so capture stays open and a later key
 // replaces an earlier one. Escape emits `escaped`.
-class KeyCaptureArea : public QQuickItem
+class KeyCaptureArea : public QQuickItem, private WindowKeyListener
 {
     Q_OBJECT
     QML_ELEMENT
@@ -40,6 +40,8 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
+    bool keyPressed(const KeyEvent &event) override;
+
     std::unique_ptr<WindowKeyFilter> m_filter;
     bool m_active = false;
     bool m_suppressRejected = false;

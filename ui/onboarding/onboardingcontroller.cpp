@@ -96,18 +96,20 @@ void OnboardingController::componentComplete()
             finish(modes);
         });
     m_flow->setNarrow(m_windowWidth <= NarrowMaxWidth);
-    m_keys = std::make_unique<WindowKeyFilter>(WindowKeyFilter::Handlers{
-        .press =
-            [this](const KeyEvent &event) {
-                return m_flow->keyPress(event);
-            },
-        .release =
-            [this](const KeyEvent &event) {
-                m_flow->keyRelease(event);
-            },
-    });
+    m_keys = std::make_unique<WindowKeyFilter>(static_cast<WindowKeyListener &>(*this));
     m_keys->watch(window());
     emit readyChanged();
+}
+
+bool OnboardingController::keyPressed(const KeyEvent &event)
+{
+    return m_flow && m_flow->keyPress(event);
+}
+
+void OnboardingController::keyReleased(const KeyEvent &event)
+{
+    if (m_flow)
+        m_flow->keyRelease(event);
 }
 
 void OnboardingController::itemChange(ItemChange change, const ItemChangeData &value)

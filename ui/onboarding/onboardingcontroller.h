@@ -8,19 +8,19 @@
 #include "capturecontroller.h"
 #include "onboardingflow.h"
 #include "sessiongate.h"
+#include "windowkeyfilter.h"
 #include "workspace.h"
 
 class AppServices;
 class AudioSourceFactory;
 class ServiceApi;
-class WindowKeyFilter;
 
 // Onboarding inside the main screen: makes the flow from the engine's services, feeds it the
 // window's keys, keeps the main screen's own recording gestures (in the window and
 // system-wide) quiet while it shows, and completes onboarding in the main screen when the
 // flow ends. Without a main screen around it (gate, capture and workspace unset) the flow
 // still runs; it then completes nothing.
-class OnboardingController : public QQuickItem
+class OnboardingController : public QQuickItem, private WindowKeyListener
 {
     Q_OBJECT
     QML_ELEMENT
@@ -62,6 +62,9 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
+    // The window's keys, whichever control has the focus, go to the flow.
+    bool keyPressed(const KeyEvent &event) override;
+    void keyReleased(const KeyEvent &event) override;
     void finish(const QList<ChosenMode> &modes);
 
     AppServices *m_services = nullptr;

@@ -12,7 +12,7 @@ namespace {
 
 // The main screen as the gesture callbacks see it: one recording, one push-to-talk flag,
 // and a start that is ignored while a recording runs.
-struct Screen
+struct Screen final : RecordingGestures
 {
     bool recording = false;
     bool pushToTalk = false;
@@ -31,35 +31,28 @@ struct Screen
         recording = false;
         ++stops;
     }
-    GestureCallbacks callbacks()
+    void onHoldStart() override
     {
-        return {
-            [this] {
-                pushToTalk = true;
-                start();
-            },
-            [this] {
-                pushToTalk = false;
-                stop();
-            },
-            [this] {
-                pushToTalk = false;
-                start();
-            },
-            [this] {
-                stop();
-            },
-            [this] {
-                return recording;
-            },
-            [this] {
-                return pushToTalk;
-            },
-        };
+        pushToTalk = true;
+        start();
     }
+    void onHoldEnd() override
+    {
+        pushToTalk = false;
+        stop();
+    }
+    void onToggleStart() override
+    {
+        pushToTalk = false;
+        start();
+    }
+    void onToggleStop() override { stop(); }
+    bool isRecording() const override { return recording; }
+    bool isPushToTalk() const override { return pushToTalk; }
+    RecordingGestures &callbacks() { return *this; }
 };
 
-struct Rig
+struct Rig final : WindowHotkeyHost
 {
     FakeTime time;
     Screen screen;
@@ -68,26 +61,20 @@ struct Rig
     QStringList adopted;
     int escapes = 0;
     bool escapeDoesSomething = false;
-    WindowHotkeySource window{time,
-                              time,
-                              screen.callbacks(),
-                              {[this] {
-                                   return hotkey;
-                               },
-                               [this] {
-                                   return capturing;
-                               },
-                               [this] {
-                                   capturing = false;
-                               },
-                               [this](const QString &name) {
-                                   adopted << name;
-                                   capturing = false;
-                               },
-                               [this] {
-                                   ++escapes;
-                                   return escapeDoesSomething;
-                               }}};
+    QString currentHotkey() const override { return hotkey; }
+    bool capturingHotkey() const override { return capturing; }
+    void cancelHotkeyCapture() override { capturing = false; }
+    void adoptCapturedHotkey(const QString &name) override
+    {
+        adopted << name;
+        capturing = false;
+    }
+    bool handleEscape() override
+    {
+        ++escapes;
+        return escapeDoesSomething;
+    }
+    WindowHotkeySource window{time, time, screen.callbacks(), *this};
     GestureRecognizer global{time, time, screen.callbacks()};
 
     // Tokens: w+ / w- window press / release of MetaLeft, w* an auto-repeat press (with

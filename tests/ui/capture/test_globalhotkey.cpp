@@ -18,46 +18,42 @@ void collectMessages(QtMsgType, const QMessageLogContext &, const QString &messa
     g_messages << message;
 }
 
-struct Recording
+struct Recording final : RecordingGestures
 {
     bool recording = false;
     bool pushToTalk = false;
     int starts = 0;
     int stops = 0;
-    GestureCallbacks callbacks()
+    void onHoldStart() override
     {
-        return {
-            [this] {
-                pushToTalk = true;
-                if (!recording) {
-                    recording = true;
-                    ++starts;
-                }
-            },
-            [this] {
-                pushToTalk = false;
-                recording = false;
-                ++stops;
-            },
-            [this] {
-                pushToTalk = false;
-                if (!recording) {
-                    recording = true;
-                    ++starts;
-                }
-            },
-            [this] {
-                recording = false;
-                ++stops;
-            },
-            [this] {
-                return recording;
-            },
-            [this] {
-                return pushToTalk;
-            },
-        };
+        pushToTalk = true;
+        if (!recording) {
+            recording = true;
+            ++starts;
+        }
     }
+    void onHoldEnd() override
+    {
+        pushToTalk = false;
+        recording = false;
+        ++stops;
+    }
+    void onToggleStart() override
+    {
+        pushToTalk = false;
+        if (!recording) {
+            recording = true;
+            ++starts;
+        }
+    }
+    void onToggleStop() override
+    {
+        recording = false;
+        ++stops;
+    }
+    bool isRecording() const override { return recording; }
+    bool isPushToTalk() const override { return pushToTalk; }
+    RecordingGestures &callbacks() { return *this; }
 };
 
 class GlobalHotkey : public testing::Test

@@ -1,6 +1,7 @@
 // The home and note view controllers over a workspace that talks to the loopback
 // FakeService: greeting, counts and cards, the digest, the title's requests, copying and
 // the move menu; and where a link to a note the list does not hold leads.
+#include "capturecommandlog.h"
 #include "homecontroller.h"
 #include "listviewhelpers.h"
 #include "noteviewcontroller.h"
@@ -10,6 +11,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -330,10 +332,12 @@ private slots:
     void retryTranscriptionFollowsTheWaitingAudio()
     {
         Fixture f;
-        QStringList retried;
-        f.capture.setControls({.retryTranscription = [&retried](const QString &id) {
-            retried.append(id);
-        }});
+        CaptureCommandLog commands;
+        const QStringList &retried = commands.retried;
+        f.capture.setCommands(&commands);
+        const auto forget = qScopeGuard([&f] {
+            f.capture.setCommands(nullptr);
+        });
         f.workspace.notes()->replaceAll(notes(2));
         f.navigation.select(u"n1"_s);
         QVERIFY(!f.noteView.audioWaiting());

@@ -1,6 +1,7 @@
 // The note view, the mode picker and the home view on the offscreen platform, inside the
 // real main screen and against the loopback FakeService. Screenshots of each state are
 // written next to the test binary. Every test starts from a fresh screen.
+#include "capturecommandlog.h"
 #include "mainscreenharness.h"
 #include "screenshot.h"
 
@@ -11,6 +12,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -459,10 +461,12 @@ private slots:
         openFirstNote();
         QVERIFY(!shown(u"retryTranscriptionButton"_s));
         CaptureState &capture = m_screen->context->capture();
-        QStringList retried;
-        capture.setControls({.retryTranscription = [&retried](const QString &id) {
-            retried.append(id);
-        }});
+        CaptureCommandLog commands;
+        const QStringList &retried = commands.retried;
+        capture.setCommands(&commands);
+        const auto forget = qScopeGuard([&capture] {
+            capture.setCommands(nullptr);
+        });
         capture.setWaitingNoteIds({u"n1"_s});
         QTRY_VERIFY(shown(u"retryTranscriptionButton"_s));
         QCOMPARE(itemsShowing(shown(u"retryTranscriptionButton"_s), u"Retry transcription"_s).size(), 1);

@@ -3,9 +3,9 @@
 #include "clock.h"
 #include "timer.h"
 
-GestureRecognizer::GestureRecognizer(Clock &clock, TimerFactory &timers, GestureCallbacks callbacks)
+GestureRecognizer::GestureRecognizer(Clock &clock, TimerFactory &timers, RecordingGestures &gestures)
     : m_clock(clock)
-    , m_callbacks(std::move(callbacks))
+    , m_recording(gestures)
     , m_holdTimer(timers.createTimer())
 { }
 
@@ -22,15 +22,15 @@ void GestureRecognizer::press()
     const qint64 gap = now - m_lastPressAt;
     m_lastPressAt = now;
 
-    const bool recording = m_callbacks.isRecording();
-    if (recording && !m_callbacks.isPushToTalk()) {
-        m_callbacks.onToggleStop();
+    const bool recording = m_recording.isRecording();
+    if (recording && !m_recording.isPushToTalk()) {
+        m_recording.onToggleStop();
     } else if (!recording && gap < DoubleTapMs) {
         m_holdTimer->stop();
-        m_callbacks.onToggleStart();
+        m_recording.onToggleStart();
     } else if (!recording) {
         m_holdTimer->start(HoldMs, false, [this] {
-            m_callbacks.onHoldStart();
+            m_recording.onHoldStart();
         });
     }
     // Otherwise a push-to-talk recording runs: its release decides.
@@ -39,6 +39,6 @@ void GestureRecognizer::press()
 void GestureRecognizer::release()
 {
     m_holdTimer->stop();
-    if (m_callbacks.isRecording() && m_callbacks.isPushToTalk())
-        m_callbacks.onHoldEnd();
+    if (m_recording.isRecording() && m_recording.isPushToTalk())
+        m_recording.onHoldEnd();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gesturecallbacks.h"
+#include "recordinggestures.h"
 
 #include <QtGlobal>
 #include <memory>
@@ -18,7 +18,8 @@ public:
     static constexpr int HoldMs = 200;
     static constexpr int DoubleTapMs = 350;
 
-    GestureRecognizer(Clock &clock, TimerFactory &timers, GestureCallbacks callbacks);
+    // `gestures` must outlive the recognizer.
+    GestureRecognizer(Clock &clock, TimerFactory &timers, RecordingGestures &gestures);
     ~GestureRecognizer();
 
     // One call per physical press: auto-repeat must be filtered out by the caller.
@@ -30,7 +31,7 @@ public:
 
 private:
     Clock &m_clock;
-    GestureCallbacks m_callbacks;
+    RecordingGestures &m_recording;
     std::unique_ptr<Timer> m_holdTimer;
     qint64 m_lastPressAt = 0;
 };

@@ -1,56 +1,50 @@
 #include "globalhotkey.h"
 
 #include "gesturerecognizer.h"
-#include "shellbridge.h"
+#include "shellshortcuts.h"
 
 #include <QDebug>
-#include <QJsonArray>
-#include <QJsonObject>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString DownEvent = u"hotkey-down"_s;
-const QString UpEvent = u"hotkey-up"_s;
-
-std::optional<int> subscriptionId(const ShellResult &result)
-{
-    const auto *value = std::get_if<QJsonValue>(&result);
-    if (!value || !value->isDouble())
-        return std::nullopt;
-    return value->toInt();
-}
-
 // One registration: the global source's own gesture state and its two subscriptions.
-struct Registration
+struct Registration final : RecordingGestures
 {
-    Registration(const GlobalHotkeyEnvironment &env, const HotkeyName &name, const GestureCallbacks &callbacks,
+    Registration(const GlobalHotkeyEnvironment &env, const HotkeyName &name, RecordingGestures &recording,
                  std::function<bool()> abandoned)
-        : shell(env.shell)
+        : shortcuts(env.shell)
         , accelerator(toAccelerator(name))
         , abandoned(std::move(abandoned))
-        , gestures(env.clock, env.timers, guarded(callbacks))
+        , recording(recording)
+        , gestures(env.clock, env.timers, *this)
     { }
 
     // Once the registration is undone or given up, nothing it still holds (an armed hold
     // timer, a late event) may reach the recording: its owner may be gone.
-    GestureCallbacks guarded(const GestureCallbacks &c)
+    void onHoldStart() override
     {
-        auto on = [this](const std::function<void()> &f) {
-            return [this, f] {
-                if (active())
-                    f();
-            };
-        };
-        auto ask = [this](const std::function<bool()> &f) {
-            return [this, f] {
-                return active() && f();
-            };
-        };
-        return {on(c.onHoldStart),  on(c.onHoldEnd),    on(c.onToggleStart),
-                on(c.onToggleStop), ask(c.isRecording), ask(c.isPushToTalk)};
+        if (active())
+            recording.onHoldStart();
     }
+    void onHoldEnd() override
+    {
+        if (active())
+            recording.onHoldEnd();
+    }
+    void onToggleStart() override
+    {
+        if (active())
+            recording.onToggleStart();
+    }
+    void onToggleStop() override
+    {
+        if (active())
+            recording.onToggleStop();
+    }
+    bool isRecording() const override { return active() && recording.isRecording(); }
+    bool isPushToTalk() const override { return active() && recording.isPushToTalk(); }
 
     [[nodiscard]] bool active() const { return live && !abandoned(); }
 
@@ -63,17 +57,18 @@ struct Registration
     void cancelSubscriptions()
     {
         if (downId)
-            shell.unlisten(DownEvent, *downId);
+            shortcuts.unlisten(ShellShortcuts::Event::HotkeyDown, *downId);
         if (upId)
-            shell.unlisten(UpEvent, *upId);
+            shortcuts.unlisten(ShellShortcuts::Event::HotkeyUp, *upId);
         downId.reset();
         upId.reset();
     }
 
-    ShellBridge &shell;
+    ShellShortcuts shortcuts;
     QString accelerator;
     std::function<bool()> abandoned;
     bool live = true;
+    RecordingGestures &recording;
     GestureRecognizer gestures;
     std::optional<int> downId;
     std::optional<int> upId;
@@ -81,13 +76,13 @@ struct Registration
 
 } // namespace
 
-void registerGlobalHotkey(const GlobalHotkeyEnvironment &env, const HotkeyName &name, GestureCallbacks callbacks,
+void registerGlobalHotkey(const GlobalHotkeyEnvironment &env, const HotkeyName &name, RecordingGestures &recording,
                           std::function<bool()> abandoned, std::function<void(std::optional<GlobalHotkeyCleanup>)> done,
                           std::function<void(const QString &reason)> refused)
 {
-    auto reg = std::make_shared<Registration>(env, name, callbacks, abandoned);
+    auto reg = std::make_shared<Registration>(env, name, recording, abandoned);
     std::weak_ptr<Registration> weak = reg;
-    ShellBridge *shell = &env.shell;
+    const ShellShortcuts shortcuts(env.shell);
 
     // Gives up before the next step; true when the attempt ended here.
     auto stopIfAbandoned = [reg, abandoned, done]() {
@@ -98,7 +93,7 @@ void registerGlobalHotkey(const GlobalHotkeyEnvironment &env, const HotkeyName &
         return true;
     };
 
-    auto onRegistered = [reg, done, shell, refused](const ShellResult &result) {
+    auto onRegistered = [reg, done, shortcuts, refused](const ShellResult &result) {
         if (const auto *error = std::get_if<ShellError>(&result)) {
             qWarning().noquote() << u"Couldn't register global hotkey "_s + reg->accelerator + u":"_s << error->message;
             reg->end();
@@ -107,18 +102,17 @@ void registerGlobalHotkey(const GlobalHotkeyEnvironment &env, const HotkeyName &
             done(std::nullopt);
             return;
         }
-        GlobalHotkeyCleanup cleanup = [reg, shell](std::function<void()> cleaned) {
+        GlobalHotkeyCleanup cleanup = [reg, shortcuts](std::function<void()> cleaned) {
             reg->end();
-            shell->invoke(QString::fromLatin1(ShellCommand::ShortcutUnregisterAll), QJsonValue(),
-                          [cleaned](const ShellResult &) {
-                              if (cleaned)
-                                  cleaned();
-                          });
+            shortcuts.unregisterAll([cleaned](const ShellResult &) {
+                if (cleaned)
+                    cleaned();
+            });
         };
         done(std::move(cleanup));
     };
 
-    auto onUnregistered = [reg, done, shell, stopIfAbandoned, onRegistered, refused](const ShellResult &result) {
+    auto onUnregistered = [reg, done, shortcuts, stopIfAbandoned, onRegistered, refused](const ShellResult &result) {
         if (const auto *error = std::get_if<ShellError>(&result)) {
             qWarning().noquote() << u"Couldn't register global hotkey "_s + reg->accelerator + u":"_s << error->message;
             reg->end();
@@ -129,12 +123,11 @@ void registerGlobalHotkey(const GlobalHotkeyEnvironment &env, const HotkeyName &
         }
         if (stopIfAbandoned())
             return;
-        const QJsonObject args{{u"shortcuts"_s, QJsonArray{reg->accelerator}}};
-        shell->invoke(QString::fromLatin1(ShellCommand::ShortcutRegister), args, onRegistered);
+        shortcuts.registerShortcut(reg->accelerator, onRegistered);
     };
 
-    auto onUpSubscribed = [reg, done, shell, stopIfAbandoned, onUnregistered](const ShellResult &result) {
-        reg->upId = subscriptionId(result);
+    auto onUpSubscribed = [reg, done, shortcuts, stopIfAbandoned, onUnregistered](std::optional<int> id) {
+        reg->upId = id;
         if (!reg->upId) {
             // A subscription the shell refused: no global hotkey this time, nothing logged.
             reg->end();
@@ -143,11 +136,11 @@ void registerGlobalHotkey(const GlobalHotkeyEnvironment &env, const HotkeyName &
         }
         if (stopIfAbandoned())
             return;
-        shell->invoke(QString::fromLatin1(ShellCommand::ShortcutUnregisterAll), QJsonValue(), onUnregistered);
+        shortcuts.unregisterAll(onUnregistered);
     };
 
-    auto onDownSubscribed = [reg, weak, done, shell, stopIfAbandoned, onUpSubscribed](const ShellResult &result) {
-        reg->downId = subscriptionId(result);
+    auto onDownSubscribed = [reg, weak, done, shortcuts, stopIfAbandoned, onUpSubscribed](std::optional<int> id) {
+        reg->downId = id;
         if (!reg->downId) {
             reg->end();
             done(std::nullopt);
@@ -155,18 +148,18 @@ void registerGlobalHotkey(const GlobalHotkeyEnvironment &env, const HotkeyName &
         }
         if (stopIfAbandoned())
             return;
-        shell->listen(
-            UpEvent,
-            [weak](const QJsonValue &) {
+        shortcuts.listen(
+            ShellShortcuts::Event::HotkeyUp,
+            [weak] {
                 if (auto r = weak.lock(); r && r->active())
                     r->gestures.release();
             },
             onUpSubscribed);
     };
 
-    shell->listen(
-        DownEvent,
-        [weak](const QJsonValue &) {
+    shortcuts.listen(
+        ShellShortcuts::Event::HotkeyDown,
+        [weak] {
             // The shell relays one press per physical press of the one registered shortcut.
             if (auto r = weak.lock(); r && r->active())
                 r->gestures.press();
@@ -174,9 +167,9 @@ void registerGlobalHotkey(const GlobalHotkeyEnvironment &env, const HotkeyName &
         onDownSubscribed);
 }
 
-GlobalHotkeyKeeper::GlobalHotkeyKeeper(GlobalHotkeyEnvironment env, GestureCallbacks callbacks)
+GlobalHotkeyKeeper::GlobalHotkeyKeeper(GlobalHotkeyEnvironment env, RecordingGestures &gestures)
     : m_env(env)
-    , m_callbacks(std::move(callbacks))
+    , m_gestures(gestures)
     , m_alive(std::make_shared<bool>(true))
 { }
 
@@ -231,7 +224,7 @@ void GlobalHotkeyKeeper::pump()
     setRefusal(QString());
     auto refused = std::make_shared<QString>();
     registerGlobalHotkey(
-        m_env, name, m_callbacks,
+        m_env, name, m_gestures,
         [cancelled] {
             return *cancelled;
         },

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gesturecallbacks.h"
+#include "recordinggestures.h"
 #include "hotkeyname.h"
 
 #include <functional>
@@ -28,7 +28,7 @@ struct GlobalHotkeyEnvironment
 // between the steps: once it says yes, the attempt stops, undoes what it made and yields
 // nothing. `refused` (may be empty) hears the shell's reason when it refused the shortcut,
 // just before `done` yields nothing.
-void registerGlobalHotkey(const GlobalHotkeyEnvironment &env, const HotkeyName &name, GestureCallbacks callbacks,
+void registerGlobalHotkey(const GlobalHotkeyEnvironment &env, const HotkeyName &name, RecordingGestures &gestures,
                           std::function<bool()> abandoned, std::function<void(std::optional<GlobalHotkeyCleanup>)> done,
                           std::function<void(const QString &reason)> refused = {});
 
@@ -38,7 +38,8 @@ void registerGlobalHotkey(const GlobalHotkeyEnvironment &env, const HotkeyName &
 class GlobalHotkeyKeeper
 {
 public:
-    GlobalHotkeyKeeper(GlobalHotkeyEnvironment env, GestureCallbacks callbacks);
+    // `gestures` must outlive the keeper.
+    GlobalHotkeyKeeper(GlobalHotkeyEnvironment env, RecordingGestures &gestures);
     ~GlobalHotkeyKeeper();
 
     void setHotkey(const HotkeyName &name);
@@ -57,7 +58,7 @@ private:
     void cleanUp(const GlobalHotkeyCleanup &cleanup);
 
     GlobalHotkeyEnvironment m_env;
-    GestureCallbacks m_callbacks;
+    RecordingGestures &m_gestures;
     std::optional<GlobalHotkeyCleanup> m_active;
     std::shared_ptr<bool> m_pendingCancelled; // set while an attempt is in flight
     bool m_cleaning = false;

@@ -1,44 +1,43 @@
 #include "togglerecordingcommand.h"
 
-#include "shellbridge.h"
+#include "shellshortcuts.h"
 
 struct ToggleRecordingCommand::State
 {
-    GestureCallbacks callbacks;
+    RecordingGestures *gestures = nullptr;
     bool alive = true;
     std::optional<int> subscription;
 };
 
-ToggleRecordingCommand::ToggleRecordingCommand(ShellBridge &shell, GestureCallbacks callbacks)
+ToggleRecordingCommand::ToggleRecordingCommand(ShellBridge &shell, RecordingGestures &gestures)
     : m_shell(shell)
     , m_state(std::make_shared<State>())
 {
-    m_state->callbacks = std::move(callbacks);
+    m_state->gestures = &gestures;
     std::weak_ptr<State> weak = m_state;
-    const QString event = QString::fromLatin1(Event);
-    shell.listen(
-        event,
-        [weak](const QJsonValue &) {
+    const ShellShortcuts shortcuts(shell);
+    shortcuts.listen(
+        ShellShortcuts::Event::ToggleRecording,
+        [weak] {
             const auto state = weak.lock();
             if (!state || !state->alive)
                 return;
-            const GestureCallbacks &c = state->callbacks;
-            if (c.isRecording())
-                c.onToggleStop();
+            RecordingGestures &g = *state->gestures;
+            if (g.isRecording())
+                g.onToggleStop();
             else
-                c.onToggleStart();
+                g.onToggleStart();
         },
-        [weak, &shell, event](const ShellResult &result) {
-            const auto *id = std::get_if<QJsonValue>(&result);
-            if (!id || !id->isDouble())
+        [weak, shortcuts](std::optional<int> id) {
+            if (!id)
                 return;
             const auto state = weak.lock();
             if (!state) {
                 // Gone before the shell answered: nothing may stay subscribed.
-                shell.unlisten(event, id->toInt());
+                shortcuts.unlisten(ShellShortcuts::Event::ToggleRecording, *id);
                 return;
             }
-            state->subscription = id->toInt();
+            state->subscription = id;
         });
 }
 
@@ -46,5 +45,5 @@ ToggleRecordingCommand::~ToggleRecordingCommand()
 {
     m_state->alive = false;
     if (m_state->subscription)
-        m_shell.unlisten(QString::fromLatin1(Event), *m_state->subscription);
+        ShellShortcuts(m_shell).unlisten(ShellShortcuts::Event::ToggleRecording, *m_state->subscription);
 }

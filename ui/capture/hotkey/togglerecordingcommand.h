@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gesturecallbacks.h"
+#include "recordinggestures.h"
 
 #include <memory>
 #include <optional>
@@ -13,9 +13,8 @@ class ShellBridge;
 class ToggleRecordingCommand
 {
 public:
-    static constexpr auto Event = "toggle-recording";
-
-    ToggleRecordingCommand(ShellBridge &shell, GestureCallbacks callbacks);
+    // `gestures` must outlive the command.
+    ToggleRecordingCommand(ShellBridge &shell, RecordingGestures &gestures);
     ~ToggleRecordingCommand();
 
     ToggleRecordingCommand(const ToggleRecordingCommand &) = delete;

@@ -1,25 +1,28 @@
 #include "windowhotkeysource.h"
 
+#include "keycapture.h"
+
 using namespace Qt::StringLiterals;
 
-WindowHotkeySource::WindowHotkeySource(Clock &clock, TimerFactory &timers, GestureCallbacks callbacks, Hooks hooks)
-    : m_gestures(clock, timers, std::move(callbacks))
-    , m_hooks(std::move(hooks))
+WindowHotkeySource::WindowHotkeySource(Clock &clock, TimerFactory &timers, RecordingGestures &recording,
+                                       WindowHotkeyHost &host)
+    : m_gestures(clock, timers, recording)
+    , m_host(host)
 { }
 
 bool WindowHotkeySource::keyPress(const KeyEvent &event)
 {
-    if (m_hooks.isCapturing()) {
-        if (event.code == u"Escape"_s) {
-            m_hooks.cancelCapture();
-        } else if (auto name = hotkeyFromKeyEvent(event)) {
-            m_hooks.adoptHotkey(*name);
-        }
+    if (m_host.capturingHotkey()) {
+        const KeyCaptureStep step = captureKeyPress(event);
+        if (step.outcome == KeyCaptureStep::Outcome::Escaped)
+            m_host.cancelHotkeyCapture();
+        else if (step.outcome == KeyCaptureStep::Outcome::Picked)
+            m_host.adoptCapturedHotkey(step.picked);
         return true;
     }
     if (event.code == u"Escape"_s)
-        return m_hooks.onEscape();
-    if (matchesHotkey(event, m_hooks.currentHotkey())) {
+        return m_host.handleEscape();
+    if (matchesHotkey(event, m_host.currentHotkey())) {
         if (event.autoRepeat)
             return false;
         m_held = true;
@@ -34,7 +37,7 @@ void WindowHotkeySource::keyRelease(const KeyEvent &event)
     // release counts.
     if (event.autoRepeat)
         return;
-    if (!matchesHotkey(event, m_hooks.currentHotkey()))
+    if (!matchesHotkey(event, m_host.currentHotkey()))
         return;
     m_held = false;
     m_gestures.release();

@@ -3,25 +3,30 @@
 #include "gesturerecognizer.h"
 #include "hotkeyname.h"
 
-#include <functional>
+// What the window's hotkey source asks of the screen it serves: the current key, the capture
+// of a new one, and Escape.
+class WindowHotkeyHost
+{
+public:
+    virtual ~WindowHotkeyHost() = default;
+
+    [[nodiscard]] virtual HotkeyName currentHotkey() const = 0;
+    // A new recording key is awaited.
+    [[nodiscard]] virtual bool capturingHotkey() const = 0;
+    virtual void cancelHotkeyCapture() = 0;
+    virtual void adoptCapturedHotkey(const HotkeyName &name) = 0;
+    // Escape outside capture (closes the mode picker or the note detail); true when it did
+    // something, and the key is then not handed on.
+    virtual bool handleEscape() = 0;
+};
 
 // The main window's own key events as a hotkey source: the capture of a new key, Escape,
 // and the gestures of the current hotkey, in that order.
 class WindowHotkeySource
 {
 public:
-    struct Hooks
-    {
-        std::function<HotkeyName()> currentHotkey;
-        std::function<bool()> isCapturing;
-        std::function<void()> cancelCapture;
-        std::function<void(const HotkeyName &)> adoptHotkey;
-        // Escape outside capture (closes the mode picker or the note detail); true when it
-        // did something, and the key is then not handed on.
-        std::function<bool()> onEscape;
-    };
-
-    WindowHotkeySource(Clock &clock, TimerFactory &timers, GestureCallbacks callbacks, Hooks hooks);
+    // `recording` and `host` must outlive the source.
+    WindowHotkeySource(Clock &clock, TimerFactory &timers, RecordingGestures &recording, WindowHotkeyHost &host);
 
     // True when the key's default action must be suppressed.
     bool keyPress(const KeyEvent &event);
@@ -43,6 +48,6 @@ private:
     void releaseHeld();
 
     GestureRecognizer m_gestures;
-    Hooks m_hooks;
+    WindowHotkeyHost &m_host;
     bool m_held = false;
 };

@@ -55,7 +55,7 @@ void HomeController::bind(const Dependencies &deps)
     for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(deps.workspace.notes(), signal, this, &HomeController::notesAddedOrDeleted);
     connect(&deps.capture, &CaptureState::recordingChanged, this, changed);
-    connect(&deps.capture, &CaptureState::hotkeyGlyphChanged, this, &HomeController::hotkeyGlyphChanged);
+    connect(&deps.capture, &CaptureState::hotkeyChanged, this, &HomeController::hotkeyGlyphChanged);
     connect(&deps.workspace, &Workspace::statsChanged, this, changed);
     m_greetingTimer = deps.timers.createTimer();
     refreshGreeting();

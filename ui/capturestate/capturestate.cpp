@@ -1,39 +1,41 @@
 #include "capturestate.h"
 
+#include "capturecommands.h"
+
 void CaptureState::startRecording()
 {
-    if (m_controls.start)
-        m_controls.start();
+    if (m_commands)
+        m_commands->startRecording();
 }
 
 void CaptureState::stopRecording()
 {
-    if (m_controls.stop)
-        m_controls.stop();
+    if (m_commands)
+        m_commands->stopRecording();
 }
 
 void CaptureState::captureHotkey()
 {
-    if (m_controls.captureHotkey)
-        m_controls.captureHotkey();
+    if (m_commands)
+        m_commands->captureHotkey();
 }
 
 void CaptureState::retryTranscription(const QString &noteId)
 {
-    if (m_controls.retryTranscription)
-        m_controls.retryTranscription(noteId);
+    if (m_commands)
+        m_commands->retryTranscription(noteId);
 }
 
 void CaptureState::saveRecording(const QString &noteId)
 {
-    if (m_controls.saveRecording)
-        m_controls.saveRecording(noteId);
+    if (m_commands)
+        m_commands->saveRecording(noteId);
 }
 
 void CaptureState::discardRecording(const QString &noteId)
 {
-    if (m_controls.discardRecording)
-        m_controls.discardRecording(noteId);
+    if (m_commands)
+        m_commands->discardRecording(noteId);
 }
 
 void CaptureState::setRecording(bool recording)
@@ -52,12 +54,13 @@ void CaptureState::setTranscribing(bool transcribing)
     emit transcribingChanged();
 }
 
-void CaptureState::setHotkeyGlyph(const QString &glyph)
+void CaptureState::setHotkey(const QString &name, const QString &glyph)
 {
-    if (m_hotkeyGlyph == glyph)
+    if (m_hotkey == name && m_hotkeyGlyph == glyph)
         return;
+    m_hotkey = name;
     m_hotkeyGlyph = glyph;
-    emit hotkeyGlyphChanged();
+    emit hotkeyChanged();
 }
 
 void CaptureState::setHotkeyCapture(bool on)

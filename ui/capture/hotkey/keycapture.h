@@ -1,0 +1,27 @@
+#pragma once
+
+#include "hotkeyname.h"
+
+#include <optional>
+
+// The capture of a new recording key, one key press at a time: the one rule behind
+// onboarding's key picker and Settings' key button.
+struct KeyCaptureStep
+{
+    enum class Outcome {
+        // The key becomes the recording key.
+        Picked,
+        // Escape: the capture ends without a new key.
+        Escaped,
+        // Nothing happens; the capture goes on.
+        Ignored,
+    };
+    Outcome outcome = Outcome::Ignored;
+    HotkeyName picked;
+};
+
+[[nodiscard]] KeyCaptureStep captureKeyPress(const KeyEvent &event);
+
+// The key a press picks as the recording key: the hotkey naming rule, except that a
+// key held down (auto-repeat) and a key without a known code pick nothing.
+[[nodiscard]] std::optional<HotkeyName> capturedKey(const KeyEvent &event);
