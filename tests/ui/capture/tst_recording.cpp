@@ -204,7 +204,7 @@ private slots:
         QCOMPARE(workspace->notes()->items().first().id, tempId);
         QCOMPARE(workspace->notes()->items().first().date, u"Just now"_s);
         QCOMPARE(navigation->selectedNoteId(), tempId);
-        QCOMPARE(navigation->noteTab(), u"clean"_s);
+        QCOMPARE(navigation->noteTab(), NoteTab::Clean);
         QVERIFY(!navigation->noteDetailOpen());
         QVERIFY2(microphones->openNow == 1, "the microphone does not wait for the service");
 

@@ -186,7 +186,7 @@ private slots:
                 QCOMPARE(input->property("text").toString(), QString());
             };
         } else if (field == u"customPrompt"_s) {
-            navigation.setNoteTab(u"mode"_s);
+            navigation.setNoteTab(NoteTab::Mode);
             QTRY_VERIFY(shown(u"customPrompt"_s));
             click(shown(u"customPrompt"_s));
             input = shown(u"customPrompt"_s);

@@ -265,7 +265,7 @@ private slots:
         // the field goes out of sight and the screen takes the keys back.
         m_screen->motion->setReduced(true);
         m_workspace->openNote(u"note1"_s);
-        m_navigation->setNoteTab(u"mode"_s);
+        m_navigation->setNoteTab(NoteTab::Mode);
         QTRY_VERIFY(findItem(m_screen->view->contentItem(), u"customPrompt"_s, true));
         click(u"customPrompt"_s);
         QQuickItem *field = item(u"customPrompt"_s);

@@ -227,7 +227,7 @@ private slots:
         clickOn(inside(shown(u"todo-t1"_s), u"sourceLink"_s));
         QTRY_VERIFY(m_screen->navigation().view() == ViewId::Home);
         QCOMPARE(m_screen->navigation().selectedNoteId(), u"n1"_s);
-        QCOMPARE(m_screen->navigation().noteTab(), u"clean"_s);
+        QCOMPARE(m_screen->navigation().noteTab(), NoteTab::Clean);
         QTRY_VERIFY(m_screen->navigation().noteViewShown());
     }
 
@@ -289,7 +289,7 @@ private slots:
         clickOn(row);
         QTRY_VERIFY(m_screen->navigation().noteViewShown());
         QCOMPARE(m_screen->navigation().selectedNoteId(), u"n3"_s);
-        QCOMPARE(m_screen->navigation().noteTab(), u"clean"_s);
+        QCOMPARE(m_screen->navigation().noteTab(), NoteTab::Clean);
         go(ViewId::Search);
         QCOMPARE(shown(u"searchField"_s)->property("text").toString(), u"dentist"_s);
         QCOMPARE(rowTexts(u"searchResults"_s, u"rowTitle"_s), QStringList{u"Untitled"_s});

@@ -288,7 +288,7 @@ private slots:
         QVERIFY(f.navigation.view() == ViewId::Home);
         QCOMPARE(f.navigation.selectedNoteId(), u"n7"_s);
         QVERIFY(f.navigation.noteDetailOpen());
-        QCOMPARE(f.navigation.noteTab(), u"clean"_s);
+        QCOMPARE(f.navigation.noteTab(), NoteTab::Clean);
     }
 
     void fieldTextIsKept()

@@ -279,12 +279,12 @@ private slots:
         f.workspace.openNote(u"n1"_s);
 
         // An empty tab copies nothing and says nothing.
-        f.navigation.setNoteTab(u"mode"_s);
+        f.navigation.setNoteTab(NoteTab::Mode);
         f.noteView.copyNoteText();
         QVERIFY(written.isEmpty());
         QVERIFY(!f.noteView.copied());
 
-        f.navigation.setNoteTab(u"raw"_s);
+        f.navigation.setNoteTab(NoteTab::Raw);
         f.noteView.copyNoteText();
         QCOMPARE(written, QStringList{u"raw words"_s});
         QVERIFY(f.noteView.copied());
@@ -294,7 +294,7 @@ private slots:
         QVERIFY(!f.noteView.copied());
 
         accept = false;
-        f.navigation.setNoteTab(u"clean"_s);
+        f.navigation.setNoteTab(NoteTab::Clean);
         f.noteView.copyNoteText();
         QCOMPARE(written.last(), u"Clean words"_s);
         QVERIFY(!f.noteView.copied());
@@ -307,7 +307,7 @@ private slots:
         ws::Note n = note(u"n1"_s, u"Just now"_s, u"to the clipboard"_s);
         f.workspace.notes()->replaceAll({n});
         f.navigation.select(u"n1"_s);
-        f.navigation.setNoteTab(u"raw"_s);
+        f.navigation.setNoteTab(NoteTab::Raw);
         f.noteView.copyNoteText();
         QVERIFY(f.noteView.copied());
         QCOMPARE(QGuiApplication::clipboard()->text(), u"to the clipboard"_s);

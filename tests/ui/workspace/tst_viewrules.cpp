@@ -44,7 +44,7 @@ private slots:
     void contentCases_data()
     {
         QTest::addColumn<ws::Note>("note");
-        QTest::addColumn<QString>("tab");
+        QTest::addColumn<NoteTab>("tab");
         QTest::addColumn<bool>("transcribing");
         QTest::addColumn<bool>("processing");
         QTest::addColumn<ContentCase>("expected");
@@ -56,27 +56,29 @@ private slots:
         const ws::Note silent = note(u"raw"_s, u"clean"_s, QString(), segments({std::nullopt, u""_s}));
 
         QTest::newRow("transcribing beats everything")
-            << full << u"mode"_s << true << true << ContentCase::Transcribing;
+            << full << NoteTab::Mode << true << true << ContentCase::Transcribing;
         QTest::newRow("transcribing on an empty note")
-            << empty << u"raw"_s << true << false << ContentCase::Transcribing;
-        QTest::newRow("processing") << full << u"clean"_s << false << true << ContentCase::Processing;
-        QTest::newRow("cleaning up") << rawOnly << u"clean"_s << false << false << ContentCase::CleaningUp;
-        QTest::newRow("mode output") << full << u"mode"_s << false << false << ContentCase::Markdown;
+            << empty << NoteTab::Raw << true << false << ContentCase::Transcribing;
+        QTest::newRow("processing") << full << NoteTab::Clean << false << true << ContentCase::Processing;
+        QTest::newRow("cleaning up") << rawOnly << NoteTab::Clean << false << false << ContentCase::CleaningUp;
+        QTest::newRow("mode output") << full << NoteTab::Mode << false << false << ContentCase::Markdown;
         QTest::newRow("mode chooser without output")
-            << rawOnly << u"mode"_s << false << false << ContentCase::ModeChooser;
+            << rawOnly << NoteTab::Mode << false << false << ContentCase::ModeChooser;
         QTest::newRow("mode chooser on an empty note")
-            << empty << u"mode"_s << false << false << ContentCase::ModeChooser;
-        QTest::newRow("no content, note tab") << empty << u"clean"_s << false << false << ContentCase::NoContent;
-        QTest::newRow("no content, transcript tab") << empty << u"raw"_s << false << false << ContentCase::NoContent;
-        QTest::newRow("speaker view") << speakers << u"raw"_s << false << false << ContentCase::Speakers;
-        QTest::newRow("segments without speakers") << silent << u"raw"_s << false << false << ContentCase::PlainText;
-        QTest::newRow("plain transcript") << full << u"raw"_s << false << false << ContentCase::PlainText;
-        QTest::newRow("markdown note") << full << u"clean"_s << false << false << ContentCase::Markdown;
+            << empty << NoteTab::Mode << false << false << ContentCase::ModeChooser;
+        QTest::newRow("no content, note tab") << empty << NoteTab::Clean << false << false << ContentCase::NoContent;
+        QTest::newRow("no content, transcript tab")
+            << empty << NoteTab::Raw << false << false << ContentCase::NoContent;
+        QTest::newRow("speaker view") << speakers << NoteTab::Raw << false << false << ContentCase::Speakers;
+        QTest::newRow("segments without speakers")
+            << silent << NoteTab::Raw << false << false << ContentCase::PlainText;
+        QTest::newRow("plain transcript") << full << NoteTab::Raw << false << false << ContentCase::PlainText;
+        QTest::newRow("markdown note") << full << NoteTab::Clean << false << false << ContentCase::Markdown;
     }
     void contentCases()
     {
         QFETCH(ws::Note, note);
-        QFETCH(QString, tab);
+        QFETCH(NoteTab, tab);
         QFETCH(bool, transcribing);
         QFETCH(bool, processing);
         QFETCH(ContentCase, expected);

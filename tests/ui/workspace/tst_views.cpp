@@ -317,7 +317,7 @@ private slots:
     void noteViewTabsAndSpeakers()
     {
         openFirstNote();
-        QCOMPARE(m_navigation->noteTab(), u"clean"_s);
+        QCOMPARE(m_navigation->noteTab(), NoteTab::Clean);
         QVERIFY(shown(u"markdownText"_s));
         QCOMPARE(item(u"speakersChip"_s)->property("label").toString(), u"2 speakers"_s);
         QVERIFY(!shown(u"folderChip"_s));
@@ -326,7 +326,7 @@ private slots:
         screenshot(u"note-clean.png"_s);
 
         click(u"tab-raw"_s);
-        QCOMPARE(m_navigation->noteTab(), u"raw"_s);
+        QCOMPARE(m_navigation->noteTab(), NoteTab::Raw);
         QVERIFY(shown(u"speakerView"_s));
         QCOMPARE(countVisible(m_screen->view->contentItem(), u"speakerHeading"_s), 3);
         screenshot(u"note-transcript.png"_s);
@@ -370,7 +370,7 @@ private slots:
         QCOMPARE(item(u"folderChip"_s)->property("label").toString(), u"Reading"_s);
         QVERIFY(shown(u"folderChip"_s));
 
-        m_navigation->setNoteTab(u"clean"_s);
+        m_navigation->setNoteTab(NoteTab::Clean);
         click(u"copyButton"_s);
         QCOMPARE(QGuiApplication::clipboard()->text(), m_navigation->selectedNote()->clean);
         m_screen->time.advance(1500);
@@ -387,25 +387,26 @@ private slots:
 
     void noteContentCases_data()
     {
-        QTest::addColumn<QString>("tab");
+        QTest::addColumn<NoteTab>("tab");
         QTest::addColumn<bool>("transcribing");
         QTest::addColumn<QString>("raw");
         QTest::addColumn<QString>("clean");
         QTest::addColumn<QString>("visibleItem");
         QTest::addColumn<QString>("waitingText");
-        QTest::newRow("transcribing") << u"mode"_s << true << u"r"_s << u"c"_s << u"contentWaiting"_s
+        QTest::newRow("transcribing") << NoteTab::Mode << true << u"r"_s << u"c"_s << u"contentWaiting"_s
                                       << u"Transcribing..."_s;
-        QTest::newRow("cleaning up") << u"clean"_s << false << u"r"_s << QString() << u"contentWaiting"_s
+        QTest::newRow("cleaning up") << NoteTab::Clean << false << u"r"_s << QString() << u"contentWaiting"_s
                                      << u"Cleaning up..."_s;
-        QTest::newRow("mode chooser") << u"mode"_s << false << u"r"_s << u"c"_s << u"modeChooser"_s << QString();
-        QTest::newRow("no content") << u"clean"_s << false << QString() << QString() << u"noContent"_s << QString();
+        QTest::newRow("mode chooser") << NoteTab::Mode << false << u"r"_s << u"c"_s << u"modeChooser"_s << QString();
+        QTest::newRow("no content") << NoteTab::Clean << false << QString() << QString() << u"noContent"_s << QString();
         QTest::newRow("plain transcript")
-            << u"raw"_s << false << u"line one\nline two"_s << u"c"_s << u"plainText"_s << QString();
-        QTest::newRow("markdown") << u"clean"_s << false << u"r"_s << u"# Heading"_s << u"markdownText"_s << QString();
+            << NoteTab::Raw << false << u"line one\nline two"_s << u"c"_s << u"plainText"_s << QString();
+        QTest::newRow("markdown") << NoteTab::Clean << false << u"r"_s << u"# Heading"_s << u"markdownText"_s
+                                  << QString();
     }
     void noteContentCases()
     {
-        QFETCH(QString, tab);
+        QFETCH(NoteTab, tab);
         QFETCH(bool, transcribing);
         QFETCH(QString, raw);
         QFETCH(QString, clean);

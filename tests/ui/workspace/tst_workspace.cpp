@@ -120,7 +120,7 @@ private slots:
     {
         Fixture f;
         QCOMPARE(f.navigation.view(), ViewId::Home);
-        QCOMPARE(f.navigation.noteTab(), u"raw"_s);
+        QCOMPARE(f.navigation.noteTab(), NoteTab::Raw);
         QVERIFY(f.navigation.selectedNoteId().isEmpty());
         QVERIFY(!f.navigation.noteDetailOpen());
         QVERIFY(f.workspace.activeModeId().isEmpty());
@@ -315,10 +315,10 @@ private slots:
                        {u"relatedIds"_s, QJsonArray{u"n2"_s}},
                        {u"folderId"_s, u"f1"_s}}));
         QSignalSpy selected(&f.navigation, &Navigation::selectedNoteChanged);
-        f.navigation.setNoteTab(u"mode"_s);
+        f.navigation.setNoteTab(NoteTab::Mode);
         f.workspace.openNote(u"n1"_s);
         QCOMPARE(f.navigation.selectedNoteId(), u"n1"_s);
-        QCOMPARE(f.navigation.noteTab(), u"clean"_s);
+        QCOMPARE(f.navigation.noteTab(), NoteTab::Clean);
         QVERIFY(f.navigation.noteDetailOpen());
         QVERIFY(f.navigation.noteViewShown());
         QTRY_COMPARE(f.navigation.selectedNote()->raw, u"full words"_s);

@@ -68,7 +68,7 @@ void RecordingController::startRecording()
     m_navigation.select(tempId);
     m_context = std::make_shared<RecordingContext>();
     m_context->noteId = tempId;
-    m_navigation.setNoteTab(u"clean"_s);
+    m_navigation.setNoteTab(NoteTab::Clean);
     setRecording(true);
     m_navigation.setNoteDetailOpen(false);
     setElapsed(0);

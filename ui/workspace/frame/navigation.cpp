@@ -4,17 +4,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-bool isNoteTab(const QString &tab)
-{
-    return tab == u"clean"_s || tab == u"raw"_s || tab == u"mode"_s;
-}
-} // namespace
-
 Navigation::Navigation(Workspace &workspace, QObject *parent)
     : QObject(parent)
     , m_workspace(workspace)
-    , m_noteTab(u"raw"_s)
 {
     // The selected note is derived from the list and the identifier: any change of either
     // may change it (new field values, or the note leaving the list).
@@ -97,9 +89,9 @@ void Navigation::setNoteDetailOpen(bool open)
     updateNoteViewShown();
 }
 
-void Navigation::setNoteTab(const QString &tab)
+void Navigation::setNoteTab(NoteTab tab)
 {
-    if (m_noteTab == tab || !isNoteTab(tab))
+    if (m_noteTab == tab)
         return;
     m_noteTab = tab;
     emit noteTabChanged();
@@ -152,7 +144,7 @@ void Navigation::show(ViewId view)
 void Navigation::showNote(const QString &id, bool inHome)
 {
     select(id);
-    setNoteTab(u"clean"_s);
+    setNoteTab(NoteTab::Clean);
     setNoteDetailOpen(true);
     if (inHome)
         setView(ViewId::Home);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "notecontent.h"
 #include "viewid.h"
 
 #include <QHash>
@@ -26,7 +27,7 @@ class Navigation : public QObject
     Q_PROPERTY(QString selectedNoteId READ selectedNoteId NOTIFY selectedNoteIdChanged)
     Q_PROPERTY(bool noteDetailOpen READ noteDetailOpen NOTIFY noteDetailOpenChanged)
     // One of "clean", "raw", "mode".
-    Q_PROPERTY(QString noteTab READ noteTab WRITE setNoteTab NOTIFY noteTabChanged)
+    Q_PROPERTY(NoteTabs::NoteTab noteTab READ noteTab WRITE setNoteTab NOTIFY noteTabChanged)
     // The selected note exists in the list.
     Q_PROPERTY(bool hasSelectedNote READ hasSelectedNote NOTIFY selectedNoteChanged)
     // The note view is shown: detail open, a selected note, the home view.
@@ -39,8 +40,8 @@ public:
     [[nodiscard]] ViewId view() const { return m_view; }
     [[nodiscard]] QString selectedNoteId() const { return m_selectedNoteId; }
     [[nodiscard]] bool noteDetailOpen() const { return m_noteDetailOpen; }
-    [[nodiscard]] QString noteTab() const { return m_noteTab; }
-    void setNoteTab(const QString &tab);
+    [[nodiscard]] NoteTab noteTab() const { return m_noteTab; }
+    void setNoteTab(NoteTab tab);
 
     // The note whose id is selectedNoteId, as the list holds it now.
     [[nodiscard]] std::optional<ws::Note> selectedNote() const;
@@ -87,7 +88,7 @@ private:
     ViewId m_view = ViewId::Home;
     QString m_selectedNoteId;
     bool m_noteDetailOpen = false;
-    QString m_noteTab;
+    NoteTab m_noteTab = NoteTab::Raw;
     bool m_hadSelectedNote = false;
     bool m_noteViewShown = false;
     // Counts every change of view, selection or detail: a note fetched for a link opens

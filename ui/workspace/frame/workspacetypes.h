@@ -5,6 +5,7 @@
 #include "modecontroller.h"
 #include "notice.h"
 #include "navigation.h"
+#include "notecontent.h"
 #include "recentnotesmodel.h"
 #include "viewcontext.h"
 #include "viewid.h"
@@ -28,6 +29,22 @@ struct ViewIdForeign
     QML_FOREIGN(ViewIds)
     QML_NAMED_ELEMENT(ViewId)
     QML_UNCREATABLE("Only the enum of the views")
+};
+
+struct NoteTabForeign
+{
+    Q_GADGET
+    QML_FOREIGN(NoteTabs)
+    QML_NAMED_ELEMENT(NoteTab)
+    QML_UNCREATABLE("Only the enum of the note tabs")
+};
+
+struct NoteContentForeign
+{
+    Q_GADGET
+    QML_FOREIGN(NoteContentCases)
+    QML_NAMED_ELEMENT(NoteContent)
+    QML_UNCREATABLE("Only the enum of the note view's content")
 };
 
 struct ViewContextForeign

@@ -9,53 +9,34 @@ using namespace Qt::StringLiterals;
 
 namespace ws {
 
-QString tabText(const Note &note, const QString &tab)
+QString tabText(const Note &note, NoteTab tab)
 {
-    if (tab == u"raw"_s)
+    switch (tab) {
+    case NoteTab::Raw:
         return note.raw;
-    if (tab == u"mode"_s)
+    case NoteTab::Mode:
         return note.modeOutput;
+    case NoteTab::Clean:
+        break;
+    }
     return note.clean;
 }
 
-ContentCase contentCase(const Note &note, const QString &tab, bool transcribing, bool processing)
+ContentCase contentCase(const Note &note, NoteTab tab, bool transcribing, bool processing)
 {
     if (transcribing)
         return ContentCase::Transcribing;
     if (processing)
         return ContentCase::Processing;
-    if (tab == u"clean"_s && note.clean.isEmpty() && !note.raw.isEmpty())
+    if (tab == NoteTab::Clean && note.clean.isEmpty() && !note.raw.isEmpty())
         return ContentCase::CleaningUp;
-    if (tab == u"mode"_s && note.modeOutput.isEmpty())
+    if (tab == NoteTab::Mode && note.modeOutput.isEmpty())
         return ContentCase::ModeChooser;
     if (tabText(note, tab).isEmpty())
         return ContentCase::NoContent;
-    if (tab == u"raw"_s)
+    if (tab == NoteTab::Raw)
         return hasSpeakers(note) ? ContentCase::Speakers : ContentCase::PlainText;
     return ContentCase::Markdown;
-}
-
-QString contentCaseName(ContentCase c)
-{
-    switch (c) {
-    case ContentCase::Transcribing:
-        return u"transcribing"_s;
-    case ContentCase::Processing:
-        return u"processing"_s;
-    case ContentCase::CleaningUp:
-        return u"cleaning"_s;
-    case ContentCase::ModeChooser:
-        return u"chooser"_s;
-    case ContentCase::NoContent:
-        return u"empty"_s;
-    case ContentCase::Speakers:
-        return u"speakers"_s;
-    case ContentCase::PlainText:
-        return u"plain"_s;
-    case ContentCase::Markdown:
-        return u"markdown"_s;
-    }
-    return {};
 }
 
 bool hasSpeakers(const Note &note)

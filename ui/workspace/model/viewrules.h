@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clientrecords.h"
+#include "notecontent.h"
 
 #include <QList>
 #include <QString>
@@ -9,13 +10,11 @@
 // Pure rules behind the note and home views.
 namespace ws {
 
-// What the note view's content area shows; the first that applies wins.
-enum class ContentCase { Transcribing, Processing, CleaningUp, ModeChooser, NoContent, Speakers, PlainText, Markdown };
+using ContentCase = NoteContentCases::ContentCase;
 
-// The text of a note tab ("clean", "raw" or "mode").
-[[nodiscard]] QString tabText(const Note &note, const QString &tab);
-[[nodiscard]] ContentCase contentCase(const Note &note, const QString &tab, bool transcribing, bool processing);
-[[nodiscard]] QString contentCaseName(ContentCase c);
+// The text a note tab shows.
+[[nodiscard]] QString tabText(const Note &note, NoteTab tab);
+[[nodiscard]] ContentCase contentCase(const Note &note, NoteTab tab, bool transcribing, bool processing);
 
 // The note's segments carry at least one non-empty speaker label.
 [[nodiscard]] bool hasSpeakers(const Note &note);

@@ -158,12 +158,12 @@ Item {
             y: 4
             spacing: 2
             Repeater {
-                model: [{ tab: "clean", label: "Note" }, { tab: "raw", label: "Transcript" }, { tab: "mode", label: "Extract" }]
+                model: [{ tab: NoteTab.Clean, name: "clean", label: "Note" }, { tab: NoteTab.Raw, name: "raw", label: "Transcript" }, { tab: NoteTab.Mode, name: "mode", label: "Extract" }]
                 delegate: Rectangle {
                     id: tabButton
                     required property var modelData
                     readonly property bool current: view.navigation.noteTab === modelData.tab
-                    objectName: "tab-" + modelData.tab
+                    objectName: "tab-" + modelData.name
                     width: tabLabel.implicitWidth + 28
                     height: 28
                     radius: 9

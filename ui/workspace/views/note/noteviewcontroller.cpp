@@ -156,12 +156,12 @@ QString NoteViewController::speakersChip() const
     return count > 0 ? ws::speakerChipText(count) : QString();
 }
 
-QString NoteViewController::contentCase() const
+NoteContentCases::ContentCase NoteViewController::contentCase() const
 {
     if (!m_deps)
-        return {};
-    return ws::contentCaseName(
-        ws::contentCase(m_note, m_deps->navigation.noteTab(), m_deps->capture.transcribing(), m_deps->modes.runBusy()));
+        return NoteContentCases::ContentCase::None;
+    return ws::contentCase(m_note, m_deps->navigation.noteTab(), m_deps->capture.transcribing(),
+                           m_deps->modes.runBusy());
 }
 
 QString NoteViewController::tabText() const
@@ -195,7 +195,7 @@ QVariantList NoteViewController::related() const
 
 bool NoteViewController::showRerun() const
 {
-    return m_deps && m_deps->navigation.noteTab() == u"mode"_s && !m_note.modeOutput.isEmpty()
+    return m_deps && m_deps->navigation.noteTab() == NoteTab::Mode && !m_note.modeOutput.isEmpty()
         && !m_deps->modes.runBusy();
 }
 

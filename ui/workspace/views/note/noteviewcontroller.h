@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clientrecords.h"
+#include "notecontent.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -37,7 +38,7 @@ class NoteViewController : public QObject
     // Empty when no segment names a speaker.
     Q_PROPERTY(QString speakersChip READ speakersChip NOTIFY noteChanged)
     // "transcribing", "processing", "cleaning", "chooser", "empty", "speakers", "plain", "markdown".
-    Q_PROPERTY(QString contentCase READ contentCase NOTIFY noteChanged)
+    Q_PROPERTY(NoteContentCases::ContentCase contentCase READ contentCase NOTIFY noteChanged)
     Q_PROPERTY(QString tabText READ tabText NOTIFY noteChanged)
     // [{ heading, text }] of the speaker view.
     Q_PROPERTY(QVariantList paragraphs READ paragraphs NOTIFY noteChanged)
@@ -80,7 +81,7 @@ public:
     [[nodiscard]] QString folderId() const { return m_note.folderId.value_or(QString()); }
     [[nodiscard]] QString folderName() const;
     [[nodiscard]] QString speakersChip() const;
-    [[nodiscard]] QString contentCase() const;
+    [[nodiscard]] NoteContentCases::ContentCase contentCase() const;
     [[nodiscard]] QString tabText() const;
     [[nodiscard]] QVariantList paragraphs() const;
     [[nodiscard]] bool showRelated() const { return m_note.relatedIds && !m_note.relatedIds->isEmpty(); }
