@@ -7,7 +7,9 @@ import Zub.Workspace
 // overlaid, and the notice above everything.
 Item {
     id: frame
-    required property MainScreenController screen
+    // The screen that places the frame (the main screen's controller, a module above this
+    // one): its context, narrowLayout, sidebarOpen, goHome(), navigate(view), openRecent(id).
+    required property QtObject screen
     readonly property ViewContext context: screen.context
     readonly property Navigation navigation: context.navigation
     readonly property bool narrow: screen.narrowLayout

@@ -8,7 +8,8 @@ import Zub.Workspace
 // Shared by the floating sidebar and the narrow layout's drawer.
 Item {
     id: sidebar
-    required property MainScreenController screen
+    // The screen that places the frame (see Frame.screen).
+    required property QtObject screen
     property bool showLogo: true
     signal logOut()
 
