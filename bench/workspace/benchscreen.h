@@ -4,10 +4,8 @@
 // loopback FakeService), with in-memory stores, the system clock, Qt timers and an in-memory
 // shell; and the process's memory and CPU time.
 #include "apiclient.h"
-#include "appservices.h"
 #include "clock.h"
-#include "fakeshellbridge.h"
-#include "fakestores.h"
+#include "testservices.h"
 #include "timer.h"
 #include "viewcontext.h"
 
@@ -23,27 +21,33 @@
 #include <unistd.h>
 #include <vector>
 
-// The in-memory parts; the bench makes its API client over `tokens` between these and the screen,
-// so that the screen goes first at the end.
-struct BenchParts
+// The tests' outside world with the system clock and Qt timers in place of fake time, since a
+// benchmark measures real time; the bench makes its API client over `tokens` between these and
+// the screen, so that the screen goes first at the end. The main screen registers its
+// recording key through the in-memory shell, as in the product.
+struct BenchParts : TestServices
 {
     BenchParts() { (void)tokens.setToken(QStringLiteral("bench")); }
 
-    MemoryTokenStore tokens;
-    MemoryKeyValueStore store;
-    RecordingNavigator navigator;
+    // What the screen is given: the bench's client, the system clock and Qt timers.
+    [[nodiscard]] ExternalServices external(ApiClient &api)
+    {
+        ExternalServices external = TestServices::external();
+        external.api = &api;
+        external.clock = &clock;
+        external.timers = &timers;
+        return external;
+    }
+
     SystemClock clock;
     QtTimerFactory timers;
-    // The main screen registers its recording key through the shell, as in the product.
-    FakeShellBridge shell;
 };
 
 // The main screen over `api` at the window's default size, loaded but not yet shown.
 struct BenchScreen
 {
     BenchScreen(BenchParts &parts, ApiClient &api)
-        : services(AppServices::Parts{&api, &parts.tokens, &parts.store, &parts.shell, &parts.navigator, &parts.clock,
-                                      &parts.timers})
+        : services(parts.external(api))
     {
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         AppServices::attach(view.engine(), &services);

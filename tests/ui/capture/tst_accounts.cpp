@@ -108,16 +108,9 @@ private slots:
 
         // The sign-in screen says what waits; the audio stays, bound to A.
         {
-            RecordingNavigator navigator;
-            MemoryTokenStore tokens;
-            MemoryKeyValueStore store;
-            AppServices::Parts parts{};
-            parts.tokens = &tokens;
-            parts.store = &store;
-            parts.navigator = &navigator;
-            AppServices services(parts);
+            TestServices world;
             LoginController login;
-            login.setServices(&services);
+            login.setServices(&world.services);
             login.classBegin();
             login.componentComplete();
             QCOMPARE(login.waitingNotice(),
@@ -134,7 +127,7 @@ private slots:
         QSignalSpy loaded(&b->workspace(), &Workspace::workspaceLoaded);
         QTRY_COMPARE(captureOf(*b)->account(), u"user-b"_s);
         QTRY_COMPARE(loaded.size(), 1);
-        QTest::qWait(200);
+        QVERIFY(b->settle());
         for (const RecordedRequest &request : b->service.requests()) {
             QVERIFY2(request.path != u"/api/transcribe"_s, "A's audio went out with B's token");
             QVERIFY2(!request.path.contains(u"na1"_s), qPrintable(request.path));

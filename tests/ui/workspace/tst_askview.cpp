@@ -95,7 +95,7 @@ private slots:
         QVERIFY(m_screen->click(u"askSuggestion2"_s));
         QCOMPARE(item(u"askField"_s)->property("text").toString(), u"Summarize my ideas about the product"_s);
         QVERIFY(item(u"askSend"_s)->property("active").toBool());
-        QTest::qWait(50);
+        QVERIFY(m_screen->settle());
         QVERIFY(m_screen->service.requestsTo("POST", u"/api/ask"_s).isEmpty());
 
         m_screen->service.on("POST", u"/api/ask"_s).reply(200, QJsonObject{{u"answer"_s, u"Mostly onboarding."_s}});

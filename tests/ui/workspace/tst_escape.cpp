@@ -76,7 +76,7 @@ class EscapeTest : public QObject
     void click(QQuickItem *target)
     {
         QVERIFY(target);
-        QTest::qWait(20); // rows and columns place what has just appeared
+        QVERIFY(m_screen->settle()); // rows and columns place what has just appeared
         m_screen->click(target, u"settingsView"_s);
     }
 
@@ -125,7 +125,7 @@ private slots:
         QTRY_COMPARE(m_screen->workspace().folders()->count(), 2);
         QTRY_COMPARE(m_screen->workspace().notes()->count(), 1);
         QTRY_VERIFY(!m_screen->service.requestsTo("GET", u"/api/me"_s).isEmpty());
-        QTest::qWait(20);
+        QVERIFY(m_screen->settle());
     }
 
     void cleanup() { m_screen.reset(); }

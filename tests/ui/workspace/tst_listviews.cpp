@@ -127,7 +127,7 @@ class ListViewsTest : public QObject
             QTRY_COMPARE(m_screen->workspace().todos()->count(), 5);
         else
             QTRY_VERIFY(m_screen->service.requestsTo("GET", u"/api/dictionary"_s).size() == 1);
-        QTest::qWait(20);
+        QVERIFY(m_screen->settle());
     }
     void go(ViewId view)
     {
@@ -191,7 +191,7 @@ private slots:
 
         m_screen->view->resize(390, 760);
         QTRY_VERIFY(m_screen->controller()->narrowLayout());
-        QTest::qWait(20);
+        QVERIFY(m_screen->settle());
         screenshot(u"todos-narrow.png"_s);
     }
 
@@ -269,7 +269,7 @@ private slots:
         screenshot(u"search-data.png"_s);
         m_screen->view->resize(390, 760);
         QTRY_VERIFY(m_screen->controller()->narrowLayout());
-        QTest::qWait(20);
+        QVERIFY(m_screen->settle());
         screenshot(u"search-narrow.png"_s);
     }
 
@@ -338,7 +338,7 @@ private slots:
 
         m_screen->view->resize(390, 760);
         QTRY_VERIFY(m_screen->controller()->narrowLayout());
-        QTest::qWait(20);
+        QVERIFY(m_screen->settle());
         screenshot(u"sessions-narrow.png"_s);
     }
 
@@ -449,13 +449,13 @@ private slots:
         QTRY_COMPARE(m_screen->workspace().todos()->count(), 1);
         for (ViewId view : {ViewId::Todos, ViewId::Search, ViewId::Sessions}) {
             go(view);
-            QTest::qWait(50);
+            QVERIFY(m_screen->settle());
         }
         QCOMPARE(textOf(inside(shown(u"sessionsList"_s), u"rowTitle"_s)), image + u"<b>bold</b>"_s);
         go(ViewId::Todos);
         QCOMPARE(textOf(inside(shown(u"todo-t1"_s), u"todoText"_s)), image);
         QCOMPARE(inside(shown(u"todo-t1"_s), u"todoText"_s)->property("textFormat").toInt(), int(Qt::PlainText));
-        QTest::qWait(100);
+        QVERIFY(m_screen->settle());
         QVERIFY(m_screen->service.requestsTo("GET", u"/pixel.png"_s).isEmpty());
     }
 };

@@ -81,7 +81,7 @@ class SettingsViewTest : public QObject
     QQuickItem *folder(const QString &id) { return shown(u"folder-"_s + id); }
 
     // Lets rows and columns place what has just appeared.
-    void settle() { QTest::qWait(50); }
+    void settle() { QVERIFY(m_screen->settle()); }
 
     void click(QQuickItem *target)
     {
@@ -181,7 +181,7 @@ private slots:
         typeText(u"Zub"_s);
         QVERIFY(add->isEnabled());
         QTest::keyClick(m_screen->view.get(), Qt::Key_Return); // Enter in the first field: nothing
-        QTest::qWait(100);
+        QVERIFY(m_screen->settle());
         QVERIFY(m_screen->service.requestsTo("POST", u"/api/dictionary"_s).isEmpty());
         click(shown(u"misheardField"_s));
         typeText(u"sub, zoob"_s);
@@ -215,7 +215,7 @@ private slots:
         QTest::keyClick(m_screen->view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!shown(u"renameField"_s));
         QCOMPARE(folderName(u"reading"_s), u"Reading"_s);
-        QTest::qWait(100);
+        QVERIFY(m_screen->settle());
         QVERIFY(m_screen->service.requestsTo("PATCH", u"/api/folders/reading"_s).isEmpty());
     }
 

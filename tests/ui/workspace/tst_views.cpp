@@ -220,7 +220,7 @@ private slots:
         click(u"digestButton"_s);
         QTRY_VERIFY(shown(u"digest"_s));
         QCOMPARE(textOf(u"digestButtonText"_s), u"Refresh"_s);
-        QTest::qWait(50);
+        QVERIFY(m_screen->settle());
         screenshot(u"home-digest.png"_s);
     }
 
@@ -452,7 +452,7 @@ private slots:
         QVERIFY2(drawn.size() >= 3, "the card, the recent note and the notice");
         for (QQuickItem *text : drawn)
             QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
-        QTest::qWait(300);
+        QVERIFY(m_screen->settle());
         QCOMPARE(m_screen->service.requestsTo("GET", u"/pixel.png"_s).size(), 0);
     }
 
