@@ -20,3 +20,6 @@ function(zub_unity_build target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${ZUB_UNITY_BUILD}
                                              UNITY_BUILD_BATCH_SIZE ${ZUB_UNITY_BATCH_SIZE})
 endfunction()
+
+# Precompiled headers for every target, chosen in one pass at the end of the configuration.
+include(ZubPrecompiledHeaders)
