@@ -12,8 +12,7 @@ ViewContext::ViewContext(const Dependencies &deps, QObject *parent)
     , m_clock(deps.clock)
     , m_timers(deps.timers)
     , m_service(std::make_unique<ServiceApi>(deps.api))
-    , m_workspace(std::make_unique<Workspace>(
-          Workspace::Dependencies{deps.api, deps.store, deps.clock, deps.timers}))
+    , m_workspace(std::make_unique<Workspace>(Workspace::Dependencies{deps.api, deps.store, deps.clock, deps.timers}))
     , m_navigation(std::make_unique<Navigation>(*m_workspace))
     , m_capture(std::make_unique<CaptureState>())
     , m_modes(std::make_unique<ModeController>(
