@@ -43,7 +43,7 @@ struct NoteContentForeign
 {
     Q_GADGET
     QML_FOREIGN(NoteContentCases)
-    QML_NAMED_ELEMENT(NoteContent)
+    QML_NAMED_ELEMENT(ContentCase)
     QML_UNCREATABLE("Only the enum of the note view's content")
 };
 

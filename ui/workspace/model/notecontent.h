@@ -30,7 +30,7 @@ class NoteContentCases : public QObject
     Q_OBJECT
 
 public:
-    // The first that applies wins. QML reads them as NoteContent.Markdown, NoteContent.Speakers, …
+    // The first that applies wins. QML reads them as ContentCase.Markdown, ContentCase.Speakers, …
     enum class ContentCase {
         // Nothing to show yet: the view has no screen to read.
         None,

@@ -25,7 +25,7 @@ Flickable {
 
         Row {
             objectName: "contentWaiting"
-            visible: [NoteContent.Transcribing, NoteContent.Processing, NoteContent.CleaningUp].indexOf(scroller.controller.contentCase) >= 0
+            visible: [ContentCase.Transcribing, ContentCase.Processing, ContentCase.CleaningUp].indexOf(scroller.controller.contentCase) >= 0
             spacing: 10
             Rectangle {
                 id: dot
@@ -39,8 +39,8 @@ Flickable {
             Text {
                 textFormat: Text.PlainText
                 objectName: "contentWaitingText"
-                text: scroller.controller.contentCase === NoteContent.Transcribing ? "Transcribing..."
-                    : scroller.controller.contentCase === NoteContent.Processing ? "Processing..." : "Cleaning up..."
+                text: scroller.controller.contentCase === ContentCase.Transcribing ? "Transcribing..."
+                    : scroller.controller.contentCase === ContentCase.Processing ? "Processing..." : "Cleaning up..."
                 font: Theme.body
                 color: Theme.textSecondary
             }
@@ -48,7 +48,7 @@ Flickable {
 
         Column {
             objectName: "modeChooser"
-            visible: scroller.controller.contentCase === NoteContent.ModeChooser
+            visible: scroller.controller.contentCase === ContentCase.ModeChooser
             width: parent.width
             spacing: 12
             Text {
@@ -102,7 +102,7 @@ Flickable {
 
         Item {
             objectName: "noContent"
-            visible: scroller.controller.contentCase === NoteContent.NoContent
+            visible: scroller.controller.contentCase === ContentCase.NoContent
             width: parent.width
             height: 120
             Text {
@@ -116,7 +116,7 @@ Flickable {
 
         Column {
             objectName: "speakerView"
-            visible: scroller.controller.contentCase === NoteContent.Speakers
+            visible: scroller.controller.contentCase === ContentCase.Speakers
             width: parent.width
             spacing: 14
             Repeater {
@@ -155,7 +155,7 @@ Flickable {
         TextEdit {
             textFormat: TextEdit.PlainText
             objectName: "plainText"
-            visible: scroller.controller.contentCase === NoteContent.PlainText
+            visible: scroller.controller.contentCase === ContentCase.PlainText
             width: parent.width
             readOnly: true
             selectByMouse: true
@@ -168,14 +168,14 @@ Flickable {
 
         MarkdownView {
             objectName: "markdownText"
-            visible: scroller.controller.contentCase === NoteContent.Markdown
+            visible: scroller.controller.contentCase === ContentCase.Markdown
             width: parent.width
             markdown: visible ? scroller.controller.tabText : ""
         }
 
         Column {
             objectName: "rerunRow"
-            visible: scroller.controller.showRerun && scroller.controller.contentCase === NoteContent.Markdown
+            visible: scroller.controller.showRerun && scroller.controller.contentCase === ContentCase.Markdown
             width: parent.width
             spacing: 8
             Text {
