@@ -260,7 +260,6 @@ struct FakeService::Connection
 {
     QPointer<QTcpSocket> socket;
     QByteArray buffer;
-    bool answered = false; // a whole request arrived and was answered, delayed or held
 };
 
 FakeService::FakeService(QObject *parent)
@@ -369,8 +368,9 @@ bool FakeService::busy() const
 {
     if (m_delayedReplies > 0)
         return true;
+    // Only a request partly received counts: the client may open a connection it never sends on.
     for (const std::shared_ptr<Connection> &connection : m_connections) {
-        if (connection->socket && !connection->answered)
+        if (connection->socket && !connection->buffer.isEmpty())
             return true;
     }
     qsizetype underWay = 0;
@@ -509,7 +509,6 @@ void FakeService::onReadable(Connection *connection)
 
 void FakeService::handleRequest(Connection *connection, RecordedRequest request)
 {
-    connection->answered = true;
     m_requests.append(request);
     const auto found = m_routes.find(routeKey(request.method, request.path));
     const FakeReply reply = found == m_routes.end() ? FakeReply{} : found->next(request);

@@ -137,8 +137,8 @@ public:
     // such as NetworkApiClient) has under way as in flight to this service, for busy().
     void watch(const QObject &client);
     // True while a request is on its way or not yet answered: a watched client has more
-    // requests under way than the replies held back here, a connection has not delivered a
-    // whole request, or a delayed reply has not gone out. Held replies are the test's to release.
+    // requests under way than the replies held back here, a request has arrived in part, or a
+    // delayed reply has not gone out. Held replies are the test's to release.
     [[nodiscard]] bool busy() const;
     // Runs the event loop until the service is not busy and the loop has settled, so that a
     // check that nothing more was asked for comes after every request there is. False when
