@@ -137,31 +137,32 @@ void ModeController::saveMode()
 void ModeController::createMode(const QString &tempId, const QString &name, const QString &prompt)
 {
     m_creating.insert(tempId, Creation{});
-    m_service.createMode(name, prompt.isEmpty() ? name : prompt, this, [this, tempId](const Fetched<ModeRecord> &reply) {
-        const Creation meanwhile = m_creating.take(tempId);
-        if (!reply.ok() || reply.data->id.isEmpty()) {
-            // Not created: the mode keeps its temporary identifier, and a save made
-            // meanwhile is the next attempt.
-            if (!meanwhile.deleted && meanwhile.saved)
-                createMode(tempId, meanwhile.saved->first, meanwhile.saved->second);
-            return;
-        }
-        const QString saved = reply.data->id;
-        if (meanwhile.deleted) {
-            // Gone here already: it must not come back at the next load.
-            m_service.deleteMode(saved, this);
-            return;
-        }
-        m_workspace.modes()->update(tempId, [&](ws::Mode &mode) {
-            mode.id = saved;
-        });
-        if (m_workspace.activeModeId() == tempId)
-            m_workspace.setActiveModeId(saved);
-        if (m_editingId == tempId)
-            setEditingId(saved);
-        if (meanwhile.saved)
-            m_service.updateMode(saved, meanwhile.saved->first, meanwhile.saved->second, this);
-    });
+    m_service.createMode(name, prompt.isEmpty() ? name : prompt, this,
+                         [this, tempId](const Fetched<ModeRecord> &reply) {
+                             const Creation meanwhile = m_creating.take(tempId);
+                             if (!reply.ok() || reply.data->id.isEmpty()) {
+                                 // Not created: the mode keeps its temporary identifier, and a save made
+                                 // meanwhile is the next attempt.
+                                 if (!meanwhile.deleted && meanwhile.saved)
+                                     createMode(tempId, meanwhile.saved->first, meanwhile.saved->second);
+                                 return;
+                             }
+                             const QString saved = reply.data->id;
+                             if (meanwhile.deleted) {
+                                 // Gone here already: it must not come back at the next load.
+                                 m_service.deleteMode(saved, this);
+                                 return;
+                             }
+                             m_workspace.modes()->update(tempId, [&](ws::Mode &mode) {
+                                 mode.id = saved;
+                             });
+                             if (m_workspace.activeModeId() == tempId)
+                                 m_workspace.setActiveModeId(saved);
+                             if (m_editingId == tempId)
+                                 setEditingId(saved);
+                             if (meanwhile.saved)
+                                 m_service.updateMode(saved, meanwhile.saved->first, meanwhile.saved->second, this);
+                         });
 }
 
 void ModeController::cancelEdit()
