@@ -71,10 +71,12 @@ struct MainScreenHarness : TestServices
 
     // Runs the event loop until every request to the service is answered and the screen has
     // placed its items, so that a check that nothing more happens comes after all there is.
+    // A window that is not shown places nothing (polishing happens as a frame is drawn), so its
+    // pending placement is no reason to wait.
     [[nodiscard]] bool settle()
     {
         return ::settle([this] {
-            return service.busy() || (view && QQuickTest::qIsPolishScheduled(view.get()));
+            return service.busy() || (view && view->isExposed() && QQuickTest::qIsPolishScheduled(view.get()));
         });
     }
 
