@@ -21,7 +21,7 @@ import unittest
 import urllib.error
 import urllib.request
 
-from world import Probe, Zubd  # noqa: E402 (tests/e2e/world, on the path world.sh gives)
+from world import Probe, Zubd, wait_until  # noqa: E402 (tests/e2e/world, on the path world.sh gives)
 
 ZUB = os.environ["ZUB_PROBED_BINARY"]
 ZUBD = os.environ["ZUBD_BINARY"]
@@ -31,16 +31,6 @@ FAILED = "Transcription failed — check your connection and try again"
 DATA = os.path.join(os.environ["XDG_DATA_HOME"], "zub")
 SPOOL = os.path.join(DATA, "spool")
 TOKEN_FILE = os.path.join(DATA, "token")
-
-
-def wait_for(predicate, timeout, step=0.2):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(step)
-    return predicate()
 
 
 def api(method, path, token=None, body=None):
@@ -146,7 +136,7 @@ class SpoolEndToEnd(unittest.TestCase):
         owned = lambda: b"true" in subprocess.run(
             ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
              "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"], capture_output=True).stdout
-        self.assertTrue(wait_for(owned, 10), "the keyring service did not start")
+        self.assertTrue(wait_until(owned, 10), "the keyring service did not start")
 
     def start_keyring(self):
         # Started by hand rather than on demand through D-Bus activation, which can outlast
@@ -164,7 +154,7 @@ class SpoolEndToEnd(unittest.TestCase):
     def start_zubd(self, *arguments, env=None):
         self.zubd = Zubd(ZUBD, "127.0.0.1:%d" % PORT, self.database, os.path.join(self.scratch, "zubd.log"),
                          args=("--login-attempts", "1000", *arguments), env=env, timeout=20)
-        self.assertTrue(wait_for(lambda: api("GET", "/api/me")[0] == 401, 20), "zubd did not start")
+        self.assertTrue(wait_until(lambda: api("GET", "/api/me")[0] == 401, 20), "zubd did not start")
 
     def stop_zubd(self):
         self.zubd.stop(20)
@@ -189,11 +179,11 @@ class SpoolEndToEnd(unittest.TestCase):
                                     env={**os.environ, "QT_QPA_PLATFORM": "xcb", "ZUB_E2E_PROBE_SOCKET": self.probe.path,
                                          **(env or {})})
         self.probe.accept()
-        self.assertTrue(wait_for(lambda: self.probe.state().get("screen") != "other", 20))
+        self.assertTrue(wait_until(lambda: self.probe.state().get("screen") != "other", 20))
         if self.probe.state()["screen"] == "main":
             # The main screen registers the recording key once its lists have loaded; the X
             # server has taken the grab by the time it counts as registered.
-            self.assertTrue(wait_for(lambda: self.probe.ask({"cmd": "registered", "key": "Super+Space"})["ok"], 20),
+            self.assertTrue(wait_until(lambda: self.probe.ask({"cmd": "registered", "key": "Super+Space"})["ok"], 20),
                             "the recording key was never registered")
 
     def restart_zub(self, hard=False):
@@ -241,7 +231,7 @@ class SpoolEndToEnd(unittest.TestCase):
         self.hold_key(3.5)
         self.stop_zubd()
         self.release_key()
-        self.assertTrue(wait_for(lambda: self.probe.state().get("notice") == FAILED, 15), self.probe.state())
+        self.assertTrue(wait_until(lambda: self.probe.state().get("notice") == FAILED, 15), self.probe.state())
         state = self.probe.state()
         self.assertEqual(len(state["notes"]), 1, state)
         note_id = state["notes"][0]["id"]
@@ -251,10 +241,10 @@ class SpoolEndToEnd(unittest.TestCase):
 
         self.start_zubd(*transcriber, env=key)
         back = time.monotonic()
-        raw = wait_for(lambda: self.raw_of(note_id), 30)
+        raw = wait_until(lambda: self.raw_of(note_id), 30)
         self.assertTrue(raw, "no transcript within 30 s of the service's return")
         print("transcript %.1f s after the service came back: %r" % (time.monotonic() - back, raw))
-        self.assertTrue(wait_for(lambda: not self.spooled(), 10), self.spooled())
+        self.assertTrue(wait_until(lambda: not self.spooled(), 10), self.spooled())
 
     def test_killed_mid_recording_finishes_at_next_start(self):
         self.start_microphone()
@@ -270,11 +260,11 @@ class SpoolEndToEnd(unittest.TestCase):
         self.probe.close()
         self.start_zub()
         note_id = self.notes()[0]["id"]
-        raw = wait_for(lambda: self.raw_of(note_id), 60)
+        raw = wait_until(lambda: self.raw_of(note_id), 60)
         self.assertTrue(raw, "the recording cut short by the kill was not transcribed")
         print("recovered transcript: %r" % raw)
-        self.assertTrue(wait_for(lambda: any(n["raw"] for n in self.probe.state()["notes"]), 10))
-        self.assertTrue(wait_for(lambda: not self.spooled(), 10), self.spooled())
+        self.assertTrue(wait_until(lambda: any(n["raw"] for n in self.probe.state()["notes"]), 10))
+        self.assertTrue(wait_until(lambda: not self.spooled(), 10), self.spooled())
 
     def test_failing_backend_then_retry_transcription(self):
         backend = Backend()
@@ -287,22 +277,22 @@ class SpoolEndToEnd(unittest.TestCase):
             self.start_zub()
             self.hold_key(3)
             self.release_key()
-            self.assertTrue(wait_for(lambda: self.probe.state().get("notice") == FAILED, 20), self.probe.state())
+            self.assertTrue(wait_until(lambda: self.probe.state().get("notice") == FAILED, 20), self.probe.state())
             state = self.probe.state()
             self.assertEqual(len(state["notes"]), 1, state)
             note_id = state["notes"][0]["id"]
-            self.assertTrue(wait_for(lambda: self.probe.state()["waiting"] == [note_id], 10))
+            self.assertTrue(wait_until(lambda: self.probe.state()["waiting"] == [note_id], 10))
             self.assertFalse(self.raw_of(note_id))
             self.assertEqual(len(self.spooled()), 1)
 
             backend.failing = False
             calls = backend.calls
             self.assertTrue(self.probe.ask({"cmd": "openNote", "note": note_id})["ok"])
-            self.assertTrue(wait_for(lambda: self.probe.ask({"cmd": "clickRetry"})["ok"], 10),
+            self.assertTrue(wait_until(lambda: self.probe.ask({"cmd": "clickRetry"})["ok"], 10),
                             "no Retry transcription button on the note")
-            self.assertEqual(wait_for(lambda: self.raw_of(note_id), 10), "remember the printer brochures")
+            self.assertEqual(wait_until(lambda: self.raw_of(note_id), 10), "remember the printer brochures")
             self.assertGreater(backend.calls, calls)
-            self.assertTrue(wait_for(lambda: not self.spooled(), 10))
+            self.assertTrue(wait_until(lambda: not self.spooled(), 10))
             self.assertEqual(self.probe.state()["waiting"], [])
         finally:
             backend.shutdown()
@@ -319,8 +309,8 @@ class SpoolEndToEnd(unittest.TestCase):
         self.hold_key(1.5)
         self.release_key()
         notice = "No microphone found — connect one and try again"
-        self.assertTrue(wait_for(lambda: self.probe.state().get("notice") == notice, 10), self.probe.state())
-        self.assertTrue(wait_for(lambda: self.notes() == [], 10), self.notes())
+        self.assertTrue(wait_until(lambda: self.probe.state().get("notice") == notice, 10), self.probe.state())
+        self.assertTrue(wait_until(lambda: self.notes() == [], 10), self.notes())
         self.assertEqual(self.probe.state()["notes"], [])
         self.assertEqual(self.spooled(), [])
 
@@ -346,12 +336,12 @@ class SpoolEndToEnd(unittest.TestCase):
         # emptied instead. (Permissions do not bind root, for whom it is simply removed.)
         os.chmod(DATA, 0o500)
         self.assertTrue(self.probe.ask({"cmd": "logOut"})["ok"])
-        self.assertTrue(wait_for(lambda: self.probe.state()["screen"] == "login", 10))
+        self.assertTrue(wait_until(lambda: self.probe.state()["screen"] == "login", 10))
         if os.geteuid() != 0:
             self.assertTrue(os.path.exists(TOKEN_FILE))
         self.assertFalse(os.path.exists(TOKEN_FILE) and open(TOKEN_FILE).read())
         self.restart_zub()
-        self.assertTrue(wait_for(lambda: self.probe.state()["screen"] == "login", 10), self.probe.state())
+        self.assertTrue(wait_until(lambda: self.probe.state()["screen"] == "login", 10), self.probe.state())
 
     def test_log_out_sticks_with_a_keyring_that_refuses_deletion(self):
         self.start_zubd()
@@ -373,9 +363,9 @@ class SpoolEndToEnd(unittest.TestCase):
         self.assertTrue(self.probe.ask({"cmd": "logOut"})["ok"])
         # The screen changes once the keyring has answered; the probe is not asked meanwhile.
         time.sleep(1.5)
-        self.assertTrue(wait_for(lambda: self.probe.state()["screen"] == "login", 10))
+        self.assertTrue(wait_until(lambda: self.probe.state()["screen"] == "login", 10))
         self.restart_zub()
-        self.assertTrue(wait_for(lambda: self.probe.state()["screen"] == "login", 10), self.probe.state())
+        self.assertTrue(wait_until(lambda: self.probe.state()["screen"] == "login", 10), self.probe.state())
         time.sleep(2)
         self.assertEqual(self.probe.state()["screen"], "login")
 
