@@ -1,5 +1,5 @@
-#include "app/server.h"
-#include "config/options.h"
+#include "server/src/app/server.h"
+#include "server/src/config/options.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,5 +1,5 @@
-#include "launchoptions.h"
-#include "run.h"
+#include "shell/app/launchoptions.h"
+#include "shell/run.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "launchoptions.h"
+#include "shell/app/launchoptions.h"
 
 class QQuickWindow;
 class ShellChannel;

@@ -1,8 +1,8 @@
 // Figures for the capture path: one meter reading, the encoder's CPU per second of audio,
 // and the upload size per minute of speech.
-#include "opuswebmencoder.h"
-#include "speech.h"
-#include "voicemeter.h"
+#include "ui/capture/encoder/opuswebmencoder.h"
+#include "bench/capture/speech.h"
+#include "ui/capture/meter/voicemeter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,16 +1,16 @@
 // From the moment the 200 ms hold expires to the first microphone frame, while the service
 // takes 500 ms to create the note: capture must never wait for the service.
-#include "clock.h"
-#include "fakeservice.h"
-#include "fakestores.h"
-#include "gesturerecognizer.h"
-#include "navigation.h"
-#include "networkapiclient.h"
-#include "qtaudiosource.h"
-#include "recordingcontroller.h"
-#include "timer.h"
-#include "transcriptionpipeline.h"
-#include "workspace.h"
+#include "ui/common/clock.h"
+#include "tests/support/fakeservice.h"
+#include "tests/support/fakestores.h"
+#include "ui/capture/hotkey/gesturerecognizer.h"
+#include "ui/workspace/frame/navigation.h"
+#include "ui/service/networkapiclient.h"
+#include "ui/capture/audio/qtaudiosource.h"
+#include "ui/capture/recording/recordingcontroller.h"
+#include "ui/common/timer.h"
+#include "ui/capture/pipeline/transcriptionpipeline.h"
+#include "ui/workspace/model/workspace.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -7,17 +7,17 @@
 // 2. Recovery latency: a recording whose upload failed because the service was unreachable;
 //    the service comes back at a random moment; time until the transcript is stored on it
 //    (the loopback fake service transcribes at once, so this is the client's own delay).
-#include "audiospool.h"
-#include "clock.h"
-#include "fakeservice.h"
-#include "fakestores.h"
-#include "networkapiclient.h"
-#include "opuswebmencoder.h"
-#include "speech.h"
-#include "tempid.h"
-#include "timer.h"
-#include "transcriptionpipeline.h"
-#include "workspace.h"
+#include "ui/capture/spool/audiospool.h"
+#include "ui/common/clock.h"
+#include "tests/support/fakeservice.h"
+#include "tests/support/fakestores.h"
+#include "ui/service/networkapiclient.h"
+#include "ui/capture/encoder/opuswebmencoder.h"
+#include "bench/capture/speech.h"
+#include "ui/workspace/model/tempid.h"
+#include "ui/common/timer.h"
+#include "ui/capture/pipeline/transcriptionpipeline.h"
+#include "ui/workspace/model/workspace.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

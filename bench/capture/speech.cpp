@@ -1,4 +1,4 @@
-#include "speech.h"
+#include "bench/capture/speech.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -7,7 +7,7 @@
 // (writes on its worker) and for the same writes waited for on the interface thread (how the
 // client spooled before). The meter's own period is 50 ms: "late" is the stall beyond it.
 // The benchmark tree builds it with the others; it needs only the spool and Qt Core.
-#include "audiospool.h"
+#include "ui/capture/spool/audiospool.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,16 +4,16 @@
 // - a 200-message conversation in the Ask view: memory above the empty view, and the CPU
 //   time the process uses while idle after scrolling through it (should be none).
 // Run: bench_ask (offscreen, software scene graph).
-#include "askviewcontroller.h"
-#include "benchscreen.h"
-#include "citationmarkdowntext.h"
-#include "fakeservice.h"
-#include "mainscreenharness.h"
-#include "listmodels.h"
-#include "navigation.h"
-#include "networkapiclient.h"
-#include "viewcontext.h"
-#include "workspace.h"
+#include "ui/workspace/views/ask/askviewcontroller.h"
+#include "bench/workspace/benchscreen.h"
+#include "ui/workspace/views/ask/citationmarkdowntext.h"
+#include "tests/support/fakeservice.h"
+#include "tests/support/mainscreenharness.h"
+#include "ui/workspace/model/listmodels.h"
+#include "ui/workspace/frame/navigation.h"
+#include "ui/service/networkapiclient.h"
+#include "ui/workspace/frame/viewcontext.h"
+#include "ui/workspace/model/workspace.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>

@@ -3,16 +3,16 @@
 // Search's recompute per keystroke, the first frame of Sessions and Todos after switching
 // to them, and the main screen's CPU use and frames at rest after visiting every view.
 // Run: QT_QPA_PLATFORM=offscreen bench_listviews
-#include "benchscreen.h"
-#include "fakeservice.h"
-#include "mainscreenharness.h"
-#include "navigation.h"
-#include "networkapiclient.h"
-#include "searchcontroller.h"
-#include "searchrules.h"
-#include "viewcontext.h"
-#include "viewid.h"
-#include "workspace.h"
+#include "bench/workspace/benchscreen.h"
+#include "tests/support/fakeservice.h"
+#include "tests/support/mainscreenharness.h"
+#include "ui/workspace/frame/navigation.h"
+#include "ui/service/networkapiclient.h"
+#include "ui/workspace/views/search/searchcontroller.h"
+#include "ui/workspace/views/search/searchrules.h"
+#include "ui/workspace/frame/viewcontext.h"
+#include "ui/workspace/frame/viewid.h"
+#include "ui/workspace/model/workspace.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -4,15 +4,15 @@
 // FakeService answering the search at once. Includes the pause the view waits for after
 // typing (SearchController::ServiceDelayMs); the figure beyond it is printed too.
 // Run: QT_QPA_PLATFORM=offscreen bench_searchmerge
-#include "benchscreen.h"
-#include "fakeservice.h"
-#include "mainscreenharness.h"
-#include "navigation.h"
-#include "networkapiclient.h"
-#include "searchcontroller.h"
-#include "viewcontext.h"
-#include "viewid.h"
-#include "workspace.h"
+#include "bench/workspace/benchscreen.h"
+#include "tests/support/fakeservice.h"
+#include "tests/support/mainscreenharness.h"
+#include "ui/workspace/frame/navigation.h"
+#include "ui/service/networkapiclient.h"
+#include "ui/workspace/views/search/searchcontroller.h"
+#include "ui/workspace/frame/viewcontext.h"
+#include "ui/workspace/frame/viewid.h"
+#include "ui/workspace/model/workspace.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

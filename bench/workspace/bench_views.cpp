@@ -1,9 +1,9 @@
 // What the home and note views cost on a large workspace: the home dashboard's derived
 // values (cards, today's count, sessions line) and the note view's refresh when a note of
 // the list changes, each over 10,000 notes. Prints microseconds per call.
-#include "homecontroller.h"
-#include "noteviewcontroller.h"
-#include "workspacefixture.h"
+#include "ui/workspace/views/home/homecontroller.h"
+#include "ui/workspace/views/note/noteviewcontroller.h"
+#include "tests/support/workspacefixture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

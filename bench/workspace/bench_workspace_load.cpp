@@ -1,12 +1,12 @@
 // Prints how long the main screen takes from the fifth list reply to a drawn frame with
 // 10,000 notes, 100 folders and 1,000 todos served by FakeService, and how much memory the
 // loaded workspace adds to the empty frame. Run: QT_QPA_PLATFORM=offscreen bench_workspace_load
-#include "apiclient.h"
-#include "benchscreen.h"
-#include "fakeservice.h"
-#include "networkapiclient.h"
-#include "viewcontext.h"
-#include "workspace.h"
+#include "ui/service/apiclient.h"
+#include "bench/workspace/benchscreen.h"
+#include "tests/support/fakeservice.h"
+#include "ui/service/networkapiclient.h"
+#include "ui/workspace/frame/viewcontext.h"
+#include "ui/workspace/model/workspace.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

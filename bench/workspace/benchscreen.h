@@ -3,11 +3,11 @@
 // What the workspace benchmarks share: the real main screen over an API client of theirs (the
 // loopback FakeService), with in-memory stores, the system clock, Qt timers and an in-memory
 // shell; and the process's memory and CPU time.
-#include "apiclient.h"
-#include "clock.h"
-#include "testservices.h"
-#include "timer.h"
-#include "viewcontext.h"
+#include "ui/service/apiclient.h"
+#include "ui/common/clock.h"
+#include "tests/support/testservices.h"
+#include "ui/common/timer.h"
+#include "ui/workspace/frame/viewcontext.h"
 
 #include <QEventLoop>
 #include <QQmlEngine>

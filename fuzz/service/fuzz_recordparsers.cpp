@@ -1,5 +1,5 @@
 // Any bytes as a reply body: the record parsers must never crash or misbehave.
-#include "recordparsers.h"
+#include "ui/service/recordparsers.h"
 
 #include <QByteArray>
 #include <cstddef>

@@ -1,6 +1,6 @@
 // Any text: parsing never crashes, and an accepted accelerator's canonical text parses
 // back to the same accelerator.
-#include "accelerator.h"
+#include "shell/shortcuts/accelerator.h"
 
 #include <cstddef>
 #include <cstdint>

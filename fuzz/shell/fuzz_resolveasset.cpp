@@ -1,6 +1,6 @@
 // Any request URL: resolution never crashes, and whatever it answers is a key of the table
 // whose content it carries.
-#include "assetresolver.h"
+#include "ui/router/assetresolver.h"
 
 #include <QString>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // Any input renders without crashing; the rich text holds only the renderer's own tags (so
 // no raw HTML from the input survives), and every address in it passes the link policy.
-#include "linkpolicy.h"
-#include "markdownrenderer.h"
+#include "ui/workspace/markdown/linkpolicy.h"
+#include "ui/workspace/markdown/markdownrenderer.h"
 
 #include <QSet>
 #include <QString>

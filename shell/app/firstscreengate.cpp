@@ -1,8 +1,8 @@
-#include "firstscreengate.h"
+#include "shell/app/firstscreengate.h"
 
-#include "keychaintokenstore.h"
-#include "localservice.h"
-#include "timer.h"
+#include "ui/service/keychaintokenstore.h"
+#include "shell/service/localservice.h"
+#include "ui/common/timer.h"
 
 #include <QDebug>
 

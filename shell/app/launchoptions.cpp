@@ -1,4 +1,4 @@
-#include "launchoptions.h"
+#include "shell/app/launchoptions.h"
 
 std::variant<LaunchOptions, LaunchOptionsError> parseLaunchOptions(const std::vector<std::string> &args)
 {

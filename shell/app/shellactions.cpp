@@ -1,4 +1,4 @@
-#include "shellactions.h"
+#include "shell/app/shellactions.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

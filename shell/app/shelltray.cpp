@@ -1,4 +1,4 @@
-#include "shelltray.h"
+#include "shell/app/shelltray.h"
 
 #include <QAction>
 #include <QCursor>

@@ -1,4 +1,4 @@
-#include "singleinstance.h"
+#include "shell/app/singleinstance.h"
 
 #include <QDir>
 #include <QLocalServer>

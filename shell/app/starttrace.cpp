@@ -1,6 +1,6 @@
-#include "starttrace.h"
+#include "shell/app/starttrace.h"
 
-#include "screenrouter.h"
+#include "ui/router/screenrouter.h"
 
 #include <QQuickWindow>
 #include <QSGRendererInterface>

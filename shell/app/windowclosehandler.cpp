@@ -1,4 +1,4 @@
-#include "windowclosehandler.h"
+#include "shell/app/windowclosehandler.h"
 
 #include <QEvent>
 #include <QWindow>

@@ -1,7 +1,7 @@
-#include "builtincommands.h"
+#include "shell/channel/builtincommands.h"
 
-#include "shellchannel.h"
-#include "shellconfig.h"
+#include "shell/channel/shellchannel.h"
+#include "shell/config/shellconfig.h"
 
 #include <QCursor>
 #include <QGuiApplication>

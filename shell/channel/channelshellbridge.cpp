@@ -1,6 +1,6 @@
-#include "channelshellbridge.h"
+#include "shell/channel/channelshellbridge.h"
 
-#include "shellchannel.h"
+#include "shell/channel/shellchannel.h"
 
 ChannelShellBridge::ChannelShellBridge(ShellChannel &channel, CallerContext caller)
     : m_channel(channel)

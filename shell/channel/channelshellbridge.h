@@ -1,7 +1,7 @@
 #pragma once
 
-#include "grantedcommands.h"
-#include "shellbridge.h"
+#include "shell/config/grantedcommands.h"
+#include "ui/common/shellbridge.h"
 
 #include <QList>
 #include <QPair>

@@ -1,4 +1,4 @@
-#include "shellchannel.h"
+#include "shell/channel/shellchannel.h"
 
 #include <QJsonObject>
 

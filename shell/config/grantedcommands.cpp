@@ -1,6 +1,6 @@
-#include "grantedcommands.h"
+#include "shell/config/grantedcommands.h"
 
-#include "shellbridge.h"
+#include "ui/common/shellbridge.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "shellconfig.h"
+#include "shell/config/shellconfig.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
-#include "startupfoundation.h"
+#include "shell/config/startupfoundation.h"
 
-#include "grantedcommands.h"
-#include "packagedassets.h"
+#include "shell/config/grantedcommands.h"
+#include "ui/router/packagedassets.h"
 
 #include <QThread>
 #include <QtGlobal>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "assettable.h"
-#include "shellconfig.h"
+#include "ui/router/assettable.h"
+#include "shell/config/shellconfig.h"
 
 #include <QSet>
 #include <QString>

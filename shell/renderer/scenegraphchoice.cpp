@@ -1,4 +1,4 @@
-#include "scenegraphchoice.h"
+#include "shell/renderer/scenegraphchoice.h"
 
 #include <algorithm>
 #include <array>

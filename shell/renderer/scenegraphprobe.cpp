@@ -1,4 +1,4 @@
-#include "scenegraphprobe.h"
+#include "shell/renderer/scenegraphprobe.h"
 
 #include <QDir>
 #include <QOffscreenSurface>

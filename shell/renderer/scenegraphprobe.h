@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scenegraphchoice.h"
+#include "shell/renderer/scenegraphchoice.h"
 
 #include <optional>
 

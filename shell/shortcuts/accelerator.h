@@ -1,6 +1,6 @@
 #pragma once
 
-#include "keytable.h"
+#include "ui/common/keys/keytable.h"
 
 #include <cstdint>
 #include <string>

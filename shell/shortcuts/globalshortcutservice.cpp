@@ -1,6 +1,6 @@
-#include "globalshortcutservice.h"
+#include "shell/shortcuts/globalshortcutservice.h"
 
-#include "shellchannel.h"
+#include "shell/channel/shellchannel.h"
 
 #include <QJsonArray>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shortcutbackend.h"
-#include "shellbridge.h"
+#include "shell/shortcuts/shortcutbackend.h"
+#include "ui/common/shellbridge.h"
 
 #include <QJsonValue>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "platformshortcutbackend.h"
-#include "portalshortcutbackend.h"
-#include "x11shortcutbackend.h"
+#include "shell/shortcuts/platformshortcutbackend.h"
+#include "shell/shortcuts/portalshortcutbackend.h"
+#include "shell/shortcuts/x11shortcutbackend.h"
 
 #include <QGuiApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shortcutbackend.h"
+#include "shell/shortcuts/shortcutbackend.h"
 
 #include <memory>
 

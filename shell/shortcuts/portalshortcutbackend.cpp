@@ -1,7 +1,7 @@
-#include "portalshortcutbackend.h"
+#include "shell/shortcuts/portalshortcutbackend.h"
 
-#include "portalresponse.h"
-#include "keytable.h"
+#include "shell/shortcuts/portalresponse.h"
+#include "ui/common/keys/keytable.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>

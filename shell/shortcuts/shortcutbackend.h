@@ -1,6 +1,6 @@
 #pragma once
 
-#include "accelerator.h"
+#include "shell/shortcuts/accelerator.h"
 
 #include <QString>
 #include <functional>

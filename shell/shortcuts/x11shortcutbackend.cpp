@@ -1,6 +1,6 @@
-#include "x11shortcutbackend.h"
+#include "shell/shortcuts/x11shortcutbackend.h"
 
-#include "keytable.h"
+#include "ui/common/keys/keytable.h"
 
 #include <QDebug>
 #include <QGuiApplication>

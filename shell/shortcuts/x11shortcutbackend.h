@@ -1,7 +1,7 @@
 #pragma once
 
-#include "keytable.h"
-#include "shortcutbackend.h"
+#include "ui/common/keys/keytable.h"
+#include "shell/shortcuts/shortcutbackend.h"
 
 #include <QAbstractNativeEventFilter>
 #include <array>

@@ -1,8 +1,8 @@
 // The real binary under hostile clients: each attack is refused with its status while a
 // well-behaved client keeps being served and zubd's memory stays bounded.
-#include "rawhttp.h"
-#include "zubdapi.h"
-#include "zubdprocess.h"
+#include "tests/server/rawhttp.h"
+#include "tests/server/zubdapi.h"
+#include "tests/server/zubdprocess.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>

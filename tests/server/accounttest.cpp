@@ -1,4 +1,4 @@
-#include "sharedserver.h"
+#include "tests/server/sharedserver.h"
 
 #include <gtest/gtest.h>
 

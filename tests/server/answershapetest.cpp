@@ -1,10 +1,10 @@
 // The rules that shape answers and digests, in-process: stems, the relevance cut measured on
 // the labelled questions, and the Markdown forms that keep citations pressable and user text
 // plain.
-#include "processing/bm25.h"
-#include "processing/markdownshape.h"
-#include "processing/text.h"
-#include "testnotes.h"
+#include "server/src/processing/bm25.h"
+#include "server/src/processing/markdownshape.h"
+#include "server/src/processing/text.h"
+#include "tests/server/testnotes.h"
 
 #include <gtest/gtest.h>
 

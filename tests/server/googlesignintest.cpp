@@ -1,6 +1,6 @@
-#include "fakegoogle.h"
-#include "zubdapi.h"
-#include "zubdprocess.h"
+#include "tests/server/fakegoogle.h"
+#include "tests/server/zubdapi.h"
+#include "tests/server/zubdprocess.h"
 
 #include <gtest/gtest.h>
 

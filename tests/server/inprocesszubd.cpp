@@ -1,7 +1,7 @@
-#include "inprocesszubd.h"
+#include "tests/server/inprocesszubd.h"
 
-#include "app/server.h"
-#include "config/options.h"
+#include "server/src/app/server.h"
+#include "server/src/config/options.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/wallclock.h"
+#include "server/src/storage/wallclock.h"
 
 #include <atomic>
 #include <cstdint>

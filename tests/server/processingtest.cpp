@@ -1,5 +1,5 @@
-#include "sharedserver.h"
-#include "testnotes.h"
+#include "tests/server/sharedserver.h"
+#include "tests/server/testnotes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "rawhttp.h"
+#include "tests/server/rawhttp.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

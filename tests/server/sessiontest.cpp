@@ -1,7 +1,7 @@
-#include "inprocesszubd.h"
-#include "manualclock.h"
-#include "zubdapi.h"
-#include "zubdprocess.h"
+#include "tests/server/inprocesszubd.h"
+#include "tests/server/manualclock.h"
+#include "tests/server/zubdapi.h"
+#include "tests/server/zubdprocess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "zubdapi.h"
-#include "zubdprocess.h"
+#include "tests/server/zubdapi.h"
+#include "tests/server/zubdprocess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Two zubd instances on one PostgreSQL server, as a team behind a load balancer would run.
-#include "fakegoogle.h"
-#include "zubdapi.h"
-#include "zubdprocess.h"
+#include "tests/server/fakegoogle.h"
+#include "tests/server/zubdapi.h"
+#include "tests/server/zubdprocess.h"
 
 #include <gtest/gtest.h>
 

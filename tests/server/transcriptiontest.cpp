@@ -1,5 +1,5 @@
-#include "zubdapi.h"
-#include "zubdprocess.h"
+#include "tests/server/zubdapi.h"
+#include "tests/server/zubdprocess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "auth/ratelimiter.h"
-#include "auth/secrets.h"
-#include "config/options.h"
-#include "intake/requesthead.h"
-#include "net/url.h"
-#include "processing/dictionarycorrector.h"
-#include "processing/offlineprocessor.h"
-#include "processing/throwbacks.h"
-#include "storage/notestore.h"
-#include "manualclock.h"
+#include "server/src/auth/ratelimiter.h"
+#include "server/src/auth/secrets.h"
+#include "server/src/config/options.h"
+#include "server/src/intake/requesthead.h"
+#include "server/src/net/url.h"
+#include "server/src/processing/dictionarycorrector.h"
+#include "server/src/processing/offlineprocessor.h"
+#include "server/src/processing/throwbacks.h"
+#include "server/src/storage/notestore.h"
+#include "tests/server/manualclock.h"
 
 #include <gtest/gtest.h>
 

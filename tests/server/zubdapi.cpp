@@ -1,4 +1,4 @@
-#include "zubdapi.h"
+#include "tests/server/zubdapi.h"
 
 #include <httplib.h>
 

@@ -1,4 +1,4 @@
-#include "zubdprocess.h"
+#include "tests/server/zubdprocess.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "accelerator.h"
+#include "shell/shortcuts/accelerator.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,13 +1,13 @@
 // The start-up wait for the keyring: whenever the keyring hands over the stored token — after
 // an unlock prompt, say — the first session check carries it; a keyring without an entry lets
 // the file speak at once; an error goes on without it; no answer keeps the start state.
-#include "fakeservice.h"
-#include "faketime.h"
-#include "firstscreengate.h"
-#include "keychaintokenstore.h"
-#include "keyring.h"
-#include "localservice.h"
-#include "networkapiclient.h"
+#include "tests/support/fakeservice.h"
+#include "tests/support/faketime.h"
+#include "shell/app/firstscreengate.h"
+#include "ui/service/keychaintokenstore.h"
+#include "ui/service/keyring.h"
+#include "shell/service/localservice.h"
+#include "ui/service/networkapiclient.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "localservice.h"
+#include "shell/service/localservice.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "assetresolver.h"
+#include "ui/router/assetresolver.h"
 
 #include <QString>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "channelshellbridge.h"
-#include "globalshortcutservice.h"
-#include "grantedcommands.h"
-#include "settle.h"
-#include "shellchannel.h"
+#include "shell/channel/channelshellbridge.h"
+#include "shell/shortcuts/globalshortcutservice.h"
+#include "shell/config/grantedcommands.h"
+#include "tests/support/settle.h"
+#include "shell/channel/shellchannel.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capturecommands.h"
+#include "ui/capturestate/capturecommands.h"
 
 #include <QStringList>
 

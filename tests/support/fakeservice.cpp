@@ -1,6 +1,6 @@
-#include "fakeservice.h"
+#include "tests/support/fakeservice.h"
 
-#include "settle.h"
+#include "tests/support/settle.h"
 
 #include <algorithm>
 #include <QJsonArray>

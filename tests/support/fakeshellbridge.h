@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shellbridge.h"
+#include "ui/common/shellbridge.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "keyvaluestore.h"
-#include "navigator.h"
-#include "tokenstore.h"
+#include "ui/common/keyvaluestore.h"
+#include "ui/common/navigator.h"
+#include "ui/service/tokenstore.h"
 
 #include <QHash>
 #include <QString>

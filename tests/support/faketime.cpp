@@ -1,4 +1,4 @@
-#include "faketime.h"
+#include "tests/support/faketime.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "clock.h"
-#include "timer.h"
+#include "ui/common/clock.h"
+#include "ui/common/timer.h"
 
 #include <QtGlobal>
 #include <functional>

@@ -3,16 +3,16 @@
 // The real main screen on the offscreen platform, against the loopback FakeService and the
 // in-memory stores, clock and shell: shared by the frame and view tests. Make one per test
 // function (in init()), so that no test sees what an earlier one left on the screen.
-#include "capturestate.h"
-#include "mainscreencontroller.h"
-#include "motion.h"
-#include "navigation.h"
-#include "quickitems.h"
-#include "settle.h"
-#include "testservices.h"
-#include "viewcontext.h"
-#include "workspace.h"
-#include "workspacefixture.h"
+#include "ui/capturestate/capturestate.h"
+#include "ui/mainscreen/mainscreencontroller.h"
+#include "ui/common/qml/motion.h"
+#include "ui/workspace/frame/navigation.h"
+#include "tests/support/quickitems.h"
+#include "tests/support/settle.h"
+#include "tests/support/testservices.h"
+#include "ui/workspace/frame/viewcontext.h"
+#include "ui/workspace/model/workspace.h"
+#include "tests/support/workspacefixture.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>

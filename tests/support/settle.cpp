@@ -1,4 +1,4 @@
-#include "settle.h"
+#include "tests/support/settle.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

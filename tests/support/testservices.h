@@ -5,12 +5,12 @@
 // browser that record, fake time and an in-memory shell, with the AppServices a QML engine is
 // given over them. A test that needs something else (another client, a real clock) makes its
 // own AppServices from a changed copy of external().
-#include "appservices.h"
-#include "fakeservice.h"
-#include "fakeshellbridge.h"
-#include "fakestores.h"
-#include "faketime.h"
-#include "networkapiclient.h"
+#include "ui/service/appservices.h"
+#include "tests/support/fakeservice.h"
+#include "tests/support/fakeshellbridge.h"
+#include "tests/support/fakestores.h"
+#include "tests/support/faketime.h"
+#include "ui/service/networkapiclient.h"
 
 #include <QList>
 #include <QString>

@@ -2,15 +2,15 @@
 
 // The main screen's parts against the loopback FakeService, with in-memory stores and a fake
 // clock: the one fixture of every test that needs a workspace without the screen.
-#include "capturestate.h"
-#include "fakeservice.h"
-#include "fakestores.h"
-#include "faketime.h"
-#include "modecontroller.h"
-#include "navigation.h"
-#include "networkapiclient.h"
-#include "viewcontext.h"
-#include "workspace.h"
+#include "ui/capturestate/capturestate.h"
+#include "tests/support/fakeservice.h"
+#include "tests/support/fakestores.h"
+#include "tests/support/faketime.h"
+#include "ui/workspace/model/modecontroller.h"
+#include "ui/workspace/frame/navigation.h"
+#include "ui/service/networkapiclient.h"
+#include "ui/workspace/frame/viewcontext.h"
+#include "ui/workspace/model/workspace.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

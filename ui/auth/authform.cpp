@@ -1,9 +1,9 @@
-#include "authform.h"
+#include "ui/auth/authform.h"
 
-#include "apiclient.h"
-#include "appservices.h"
-#include "googlesignin.h"
-#include "navigator.h"
+#include "ui/service/apiclient.h"
+#include "ui/service/appservices.h"
+#include "ui/auth/googlesignin.h"
+#include "ui/common/navigator.h"
 
 #include <QDesktopServices>
 

@@ -1,4 +1,4 @@
-#include "formrules.h"
+#include "ui/auth/formrules.h"
 
 #include <QRegularExpression>
 

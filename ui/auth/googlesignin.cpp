@@ -1,9 +1,9 @@
-#include "googlesignin.h"
+#include "ui/auth/googlesignin.h"
 
-#include "apiclient.h"
-#include "recordparsers.h"
-#include "timer.h"
-#include "tokenstore.h"
+#include "ui/service/apiclient.h"
+#include "ui/service/recordparsers.h"
+#include "ui/common/timer.h"
+#include "ui/service/tokenstore.h"
 
 #include <QCryptographicHash>
 #include <QHostAddress>

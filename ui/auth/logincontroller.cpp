@@ -1,11 +1,11 @@
-#include "logincontroller.h"
+#include "ui/auth/logincontroller.h"
 
-#include "appservices.h"
-#include "audiospool.h"
-#include "formrules.h"
-#include "navigator.h"
-#include "tokenlogin.h"
-#include "tokenstore.h"
+#include "ui/service/appservices.h"
+#include "ui/capture/spool/audiospool.h"
+#include "ui/auth/formrules.h"
+#include "ui/common/navigator.h"
+#include "ui/service/tokenlogin.h"
+#include "ui/service/tokenstore.h"
 
 LoginController::LoginController(QObject *parent)
     : AuthForm(parent)

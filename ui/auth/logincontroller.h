@@ -1,6 +1,6 @@
 #pragma once
 
-#include "authform.h"
+#include "ui/auth/authform.h"
 
 // The sign-in screen: e-mail and password exchanged for a token, then the main screen.
 class LoginController : public AuthForm

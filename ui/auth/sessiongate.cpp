@@ -1,12 +1,12 @@
-#include "sessiongate.h"
+#include "ui/auth/sessiongate.h"
 
-#include "appservices.h"
-#include "keyvaluestore.h"
-#include "navigator.h"
-#include "serviceapi.h"
-#include "storedkeys.h"
-#include "tokenlogin.h"
-#include "tokenstore.h"
+#include "ui/service/appservices.h"
+#include "ui/common/keyvaluestore.h"
+#include "ui/common/navigator.h"
+#include "ui/service/serviceapi.h"
+#include "ui/common/storedkeys.h"
+#include "ui/service/tokenlogin.h"
+#include "ui/service/tokenstore.h"
 
 namespace {
 const QString unnamedAccount = QStringLiteral("unnamed");

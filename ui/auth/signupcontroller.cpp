@@ -1,10 +1,10 @@
-#include "signupcontroller.h"
+#include "ui/auth/signupcontroller.h"
 
-#include "appservices.h"
-#include "formrules.h"
-#include "navigator.h"
-#include "serviceapi.h"
-#include "tokenlogin.h"
+#include "ui/service/appservices.h"
+#include "ui/auth/formrules.h"
+#include "ui/common/navigator.h"
+#include "ui/service/serviceapi.h"
+#include "ui/service/tokenlogin.h"
 
 SignupController::SignupController(QObject *parent)
     : AuthForm(parent)

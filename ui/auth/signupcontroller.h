@@ -1,6 +1,6 @@
 #pragma once
 
-#include "authform.h"
+#include "ui/auth/authform.h"
 
 // The sign-up screen: validation of the three fields, account creation, then sign-in.
 class SignupController : public AuthForm

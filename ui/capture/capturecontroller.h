@@ -1,12 +1,12 @@
 #pragma once
 
-#include "capturecommands.h"
-#include "hotkeyname.h"
-#include "recordingcontroller.h"
-#include "recordinggestures.h"
-#include "viewcontext.h"
-#include "windowhotkeysource.h"
-#include "windowkeyfilter.h"
+#include "ui/capturestate/capturecommands.h"
+#include "ui/capture/hotkey/hotkeyname.h"
+#include "ui/capture/recording/recordingcontroller.h"
+#include "ui/capture/hotkey/recordinggestures.h"
+#include "ui/workspace/frame/viewcontext.h"
+#include "ui/capture/hotkey/windowhotkeysource.h"
+#include "ui/capture/windowkeyfilter.h"
 
 #include <QPointer>
 #include <QQuickItem>

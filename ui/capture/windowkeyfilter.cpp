@@ -1,6 +1,6 @@
-#include "windowkeyfilter.h"
+#include "ui/capture/windowkeyfilter.h"
 
-#include "keycodes.h"
+#include "ui/capture/hotkey/keycodes.h"
 
 #include <QKeyEvent>
 #include <QQuickWindow>

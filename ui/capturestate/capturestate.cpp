@@ -1,6 +1,6 @@
-#include "capturestate.h"
+#include "ui/capturestate/capturestate.h"
 
-#include "capturecommands.h"
+#include "ui/capturestate/capturecommands.h"
 
 void CaptureState::startRecording()
 {

@@ -1,7 +1,7 @@
-#include "microphonesetting.h"
+#include "ui/common/microphonesetting.h"
 
-#include "keyvaluestore.h"
-#include "storedkeys.h"
+#include "ui/common/keyvaluestore.h"
+#include "ui/common/storedkeys.h"
 
 QString loadMicrophone(const KeyValueStore &store)
 {

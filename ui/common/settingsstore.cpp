@@ -1,4 +1,4 @@
-#include "settingsstore.h"
+#include "ui/common/settingsstore.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "keyvaluestore.h"
+#include "ui/common/keyvaluestore.h"
 
 #include <QSettings>
 

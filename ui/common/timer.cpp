@@ -1,4 +1,4 @@
-#include "timer.h"
+#include "ui/common/timer.h"
 
 #include <QTimer>
 

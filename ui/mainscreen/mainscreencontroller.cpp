@@ -1,9 +1,9 @@
-#include "mainscreencontroller.h"
+#include "ui/mainscreen/mainscreencontroller.h"
 
-#include "appservices.h"
-#include "audioinputs.h"
-#include "navigation.h"
-#include "workspace.h"
+#include "ui/service/appservices.h"
+#include "ui/capture/audio/audioinputs.h"
+#include "ui/workspace/frame/navigation.h"
+#include "ui/workspace/model/workspace.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

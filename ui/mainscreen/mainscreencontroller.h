@@ -5,8 +5,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
-#include "viewcontext.h"
-#include "viewid.h"
+#include "ui/workspace/frame/viewcontext.h"
+#include "ui/workspace/frame/viewid.h"
 
 class AudioInputCatalog;
 

@@ -1,9 +1,9 @@
-#include "completeonboarding.h"
+#include "ui/onboarding/completeonboarding.h"
 
-#include "keyvaluestore.h"
-#include "serviceapi.h"
-#include "storedkeys.h"
-#include "workspace.h"
+#include "ui/common/keyvaluestore.h"
+#include "ui/service/serviceapi.h"
+#include "ui/common/storedkeys.h"
+#include "ui/workspace/model/workspace.h"
 
 #include <memory>
 

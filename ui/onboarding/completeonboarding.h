@@ -1,7 +1,7 @@
 #pragma once
 
-#include "hotkeyname.h"
-#include "presets.h"
+#include "ui/capture/hotkey/hotkeyname.h"
+#include "ui/onboarding/presets.h"
 
 #include <QList>
 #include <functional>

@@ -1,10 +1,10 @@
-#include "demorecorder.h"
+#include "ui/onboarding/demorecorder.h"
 
-#include "audiosource.h"
-#include "clock.h"
-#include "serviceapi.h"
-#include "timer.h"
-#include "webmrecorder.h"
+#include "ui/capture/audio/audiosource.h"
+#include "ui/common/clock.h"
+#include "ui/service/serviceapi.h"
+#include "ui/common/timer.h"
+#include "ui/capture/encoder/webmrecorder.h"
 
 #include <QDebug>
 

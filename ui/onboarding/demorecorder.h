@@ -1,6 +1,6 @@
 #pragma once
 
-#include "onboardingsteps.h"
+#include "ui/onboarding/onboardingsteps.h"
 
 #include <QByteArray>
 #include <QList>

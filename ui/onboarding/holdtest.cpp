@@ -1,7 +1,7 @@
-#include "holdtest.h"
+#include "ui/onboarding/holdtest.h"
 
-#include "clock.h"
-#include "timer.h"
+#include "ui/common/clock.h"
+#include "ui/common/timer.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "keycapturearea.h"
+#include "ui/onboarding/keycapturearea.h"
 
-#include "keycapture.h"
-#include "windowkeyfilter.h"
+#include "ui/capture/hotkey/keycapture.h"
+#include "ui/capture/windowkeyfilter.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "windowkeyfilter.h"
+#include "ui/capture/windowkeyfilter.h"
 
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>

@@ -1,13 +1,13 @@
-#include "onboardingcontroller.h"
+#include "ui/onboarding/onboardingcontroller.h"
 
-#include "appservices.h"
-#include "capturecontroller.h"
-#include "completeonboarding.h"
-#include "qtaudiosource.h"
-#include "serviceapi.h"
-#include "sessiongate.h"
-#include "windowkeyfilter.h"
-#include "workspace.h"
+#include "ui/service/appservices.h"
+#include "ui/capture/capturecontroller.h"
+#include "ui/onboarding/completeonboarding.h"
+#include "ui/capture/audio/qtaudiosource.h"
+#include "ui/service/serviceapi.h"
+#include "ui/auth/sessiongate.h"
+#include "ui/capture/windowkeyfilter.h"
+#include "ui/workspace/model/workspace.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
-#include "capturecontroller.h"
-#include "onboardingflow.h"
-#include "sessiongate.h"
-#include "windowkeyfilter.h"
-#include "workspace.h"
+#include "ui/capture/capturecontroller.h"
+#include "ui/onboarding/onboardingflow.h"
+#include "ui/auth/sessiongate.h"
+#include "ui/capture/windowkeyfilter.h"
+#include "ui/workspace/model/workspace.h"
 
 class AppServices;
 class AudioSourceFactory;

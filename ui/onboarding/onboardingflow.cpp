@@ -1,9 +1,9 @@
-#include "onboardingflow.h"
+#include "ui/onboarding/onboardingflow.h"
 
-#include "clock.h"
-#include "keyvaluestore.h"
-#include "recordingcontroller.h"
-#include "serviceapi.h"
+#include "ui/common/clock.h"
+#include "ui/common/keyvaluestore.h"
+#include "ui/capture/recording/recordingcontroller.h"
+#include "ui/service/serviceapi.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "demorecorder.h"
-#include "holdtest.h"
-#include "hotkeyname.h"
-#include "onboardingsteps.h"
-#include "presetlistmodel.h"
-#include "presets.h"
+#include "ui/onboarding/demorecorder.h"
+#include "ui/onboarding/holdtest.h"
+#include "ui/capture/hotkey/hotkeyname.h"
+#include "ui/onboarding/onboardingsteps.h"
+#include "ui/onboarding/presetlistmodel.h"
+#include "ui/onboarding/presets.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

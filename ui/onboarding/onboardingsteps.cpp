@@ -1,4 +1,4 @@
-#include "onboardingsteps.h"
+#include "ui/onboarding/onboardingsteps.h"
 
 std::optional<OnboardingStep> nextStep(OnboardingStep from, StepAction action, const StepFacts &facts)
 {

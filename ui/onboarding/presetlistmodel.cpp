@@ -1,4 +1,4 @@
-#include "presetlistmodel.h"
+#include "ui/onboarding/presetlistmodel.h"
 
 PresetListModel::PresetListModel(QObject *parent)
     : QAbstractListModel(parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presets.h"
+#include "ui/onboarding/presets.h"
 
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>

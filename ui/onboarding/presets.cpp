@@ -1,6 +1,6 @@
-#include "presets.h"
+#include "ui/onboarding/presets.h"
 
-#include "tempid.h"
+#include "ui/workspace/model/tempid.h"
 
 using namespace Qt::StringLiterals;
 

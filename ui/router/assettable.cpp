@@ -1,4 +1,4 @@
-#include "assettable.h"
+#include "ui/router/assettable.h"
 
 void AssetTable::add(const QString &key, const QByteArray &content)
 {

@@ -1,4 +1,4 @@
-#include "packagedassets.h"
+#include "ui/router/packagedassets.h"
 
 #include <QFile>
 #include <stdexcept>

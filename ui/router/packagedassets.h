@@ -1,6 +1,6 @@
 #pragma once
 
-#include "assettable.h"
+#include "ui/router/assettable.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "screenrouter.h"
+#include "ui/router/screenrouter.h"
 
-#include "assetresolver.h"
-#include "packagedassets.h"
+#include "ui/router/assetresolver.h"
+#include "ui/router/packagedassets.h"
 
 #include <QFile>
 #include <QQmlComponent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "assettable.h"
-#include "navigator.h"
+#include "ui/router/assettable.h"
+#include "ui/common/navigator.h"
 
 #include <QObject>
 #include <QPointer>

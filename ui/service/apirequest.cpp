@@ -1,4 +1,4 @@
-#include "apiclient.h"
+#include "ui/service/apiclient.h"
 
 ApiRequest ApiRequest::json(const QByteArray &method, const QByteArray &jsonBody)
 {

@@ -1,6 +1,6 @@
-#include "appservices.h"
+#include "ui/service/appservices.h"
 
-#include "servicebaseurl.h"
+#include "ui/service/servicebaseurl.h"
 
 #include <QHash>
 #include <QPointer>

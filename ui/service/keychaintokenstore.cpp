@@ -1,6 +1,6 @@
-#include "keychaintokenstore.h"
+#include "ui/service/keychaintokenstore.h"
 
-#include "storedkeys.h"
+#include "ui/common/storedkeys.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "keyring.h"
-#include "tokenstore.h"
+#include "ui/service/keyring.h"
+#include "ui/service/tokenstore.h"
 
 #include <QObject>
 #include <QString>

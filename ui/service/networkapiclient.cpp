@@ -1,7 +1,7 @@
-#include "networkapiclient.h"
+#include "ui/service/networkapiclient.h"
 
-#include "persistentcookiejar.h"
-#include "tokenstore.h"
+#include "ui/service/persistentcookiejar.h"
+#include "ui/service/tokenstore.h"
 
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>

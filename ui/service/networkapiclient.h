@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apiclient.h"
+#include "ui/service/apiclient.h"
 
 #include <QObject>
 #include <QUrl>

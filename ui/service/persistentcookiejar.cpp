@@ -1,4 +1,4 @@
-#include "persistentcookiejar.h"
+#include "ui/service/persistentcookiejar.h"
 
 #include <QDateTime>
 #include <QDebug>

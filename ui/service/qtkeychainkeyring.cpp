@@ -1,4 +1,4 @@
-#include "keyring.h"
+#include "ui/service/keyring.h"
 
 #include <qt6keychain/keychain.h>
 #include <type_traits>

@@ -1,4 +1,4 @@
-#include "recordparsers.h"
+#include "ui/service/recordparsers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records.h"
+#include "ui/service/records.h"
 
 #include <QByteArray>
 #include <QJsonObject>

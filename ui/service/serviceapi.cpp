@@ -1,6 +1,6 @@
-#include "serviceapi.h"
+#include "ui/service/serviceapi.h"
 
-#include "recordparsers.h"
+#include "ui/service/recordparsers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "apiclient.h"
-#include "records.h"
+#include "ui/service/apiclient.h"
+#include "ui/service/records.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "servicebaseurl.h"
+#include "ui/service/servicebaseurl.h"
 
 #include <QHostAddress>
 

@@ -1,8 +1,8 @@
-#include "tokenlogin.h"
+#include "ui/service/tokenlogin.h"
 
-#include "apiclient.h"
-#include "recordparsers.h"
-#include "tokenstore.h"
+#include "ui/service/apiclient.h"
+#include "ui/service/recordparsers.h"
+#include "ui/service/tokenstore.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

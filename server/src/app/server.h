@@ -1,7 +1,7 @@
 #pragma once
 
-#include "config/options.h"
-#include "storage/wallclock.h"
+#include "server/src/config/options.h"
+#include "server/src/storage/wallclock.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "auth/googlesigninflow.h"
+#include "server/src/auth/googlesigninflow.h"
 
-#include "auth/secrets.h"
-#include "net/url.h"
+#include "server/src/auth/secrets.h"
+#include "server/src/net/url.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "net/httpfetch.h"
-#include "processing/textprocessor.h"
-#include "storage/wallclock.h"
-#include "storage/database.h"
+#include "server/src/net/httpfetch.h"
+#include "server/src/processing/textprocessor.h"
+#include "server/src/storage/wallclock.h"
+#include "server/src/storage/database.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "auth/ratelimiter.h"
+#include "server/src/auth/ratelimiter.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "auth/secrets.h"
+#include "server/src/auth/secrets.h"
 
 #include <sodium.h>
 

@@ -1,6 +1,6 @@
-#include "config/options.h"
+#include "server/src/config/options.h"
 
-#include "processing/text.h"
+#include "server/src/processing/text.h"
 
 #include <charconv>
 #include <fstream>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processing/textprocessor.h"
+#include "server/src/processing/textprocessor.h"
 
 #include <cstdint>
 #include <functional>

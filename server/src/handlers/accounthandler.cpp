@@ -1,9 +1,9 @@
-#include "handlers/accounthandler.h"
+#include "server/src/handlers/accounthandler.h"
 
-#include "auth/secrets.h"
-#include "handlers/wire.h"
-#include "http/jsonfields.h"
-#include "processing/text.h"
+#include "server/src/auth/secrets.h"
+#include "server/src/handlers/wire.h"
+#include "server/src/http/jsonfields.h"
+#include "server/src/processing/text.h"
 
 #include <algorithm>
 

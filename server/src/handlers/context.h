@@ -1,16 +1,16 @@
 #pragma once
 
-#include "auth/googlesigninflow.h"
-#include "auth/ratelimiter.h"
-#include "config/options.h"
-#include "processing/textprocessor.h"
-#include "processing/transcriber.h"
-#include "storage/dictionarystore.h"
-#include "storage/folderstore.h"
-#include "storage/modestore.h"
-#include "storage/notestore.h"
-#include "storage/todostore.h"
-#include "storage/userstore.h"
+#include "server/src/auth/googlesigninflow.h"
+#include "server/src/auth/ratelimiter.h"
+#include "server/src/config/options.h"
+#include "server/src/processing/textprocessor.h"
+#include "server/src/processing/transcriber.h"
+#include "server/src/storage/dictionarystore.h"
+#include "server/src/storage/folderstore.h"
+#include "server/src/storage/modestore.h"
+#include "server/src/storage/notestore.h"
+#include "server/src/storage/todostore.h"
+#include "server/src/storage/userstore.h"
 
 #include <functional>
 #include <memory>

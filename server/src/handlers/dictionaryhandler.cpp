@@ -1,8 +1,8 @@
-#include "handlers/dictionaryhandler.h"
+#include "server/src/handlers/dictionaryhandler.h"
 
-#include "handlers/wire.h"
-#include "http/jsonfields.h"
-#include "processing/text.h"
+#include "server/src/handlers/wire.h"
+#include "server/src/http/jsonfields.h"
+#include "server/src/processing/text.h"
 
 namespace zubd {
 

@@ -1,8 +1,8 @@
-#include "handlers/enrichhandler.h"
+#include "server/src/handlers/enrichhandler.h"
 
-#include "handlers/wire.h"
-#include "processing/bm25.h"
-#include "processing/text.h"
+#include "server/src/handlers/wire.h"
+#include "server/src/processing/bm25.h"
+#include "server/src/processing/text.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "handlers/googlehandler.h"
+#include "server/src/handlers/googlehandler.h"
 
-#include "auth/secrets.h"
-#include "http/jsonfields.h"
-#include "net/url.h"
+#include "server/src/auth/secrets.h"
+#include "server/src/http/jsonfields.h"
+#include "server/src/net/url.h"
 
 namespace zubd {
 

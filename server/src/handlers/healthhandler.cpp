@@ -1,4 +1,4 @@
-#include "handlers/healthhandler.h"
+#include "server/src/handlers/healthhandler.h"
 
 #include <iostream>
 

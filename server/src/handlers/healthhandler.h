@@ -1,7 +1,7 @@
 #pragma once
 
-#include "handlers/context.h"
-#include "http/router.h"
+#include "server/src/handlers/context.h"
+#include "server/src/http/router.h"
 
 namespace zubd {
 

@@ -1,7 +1,7 @@
-#include "handlers/modeshandler.h"
+#include "server/src/handlers/modeshandler.h"
 
-#include "handlers/wire.h"
-#include "http/jsonfields.h"
+#include "server/src/handlers/wire.h"
+#include "server/src/http/jsonfields.h"
 
 namespace zubd {
 

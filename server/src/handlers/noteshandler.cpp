@@ -1,9 +1,9 @@
-#include "handlers/noteshandler.h"
+#include "server/src/handlers/noteshandler.h"
 
-#include "handlers/wire.h"
-#include "http/jsonfields.h"
-#include "http/limits.h"
-#include "processing/text.h"
+#include "server/src/handlers/wire.h"
+#include "server/src/http/jsonfields.h"
+#include "server/src/http/limits.h"
+#include "server/src/processing/text.h"
 
 #include <cmath>
 

@@ -1,12 +1,12 @@
-#include "handlers/processinghandler.h"
+#include "server/src/handlers/processinghandler.h"
 
-#include "handlers/wire.h"
-#include "http/jsonfields.h"
-#include "http/limits.h"
-#include "processing/bm25.h"
-#include "processing/dictionarycorrector.h"
-#include "processing/markdownshape.h"
-#include "processing/text.h"
+#include "server/src/handlers/wire.h"
+#include "server/src/http/jsonfields.h"
+#include "server/src/http/limits.h"
+#include "server/src/processing/bm25.h"
+#include "server/src/processing/dictionarycorrector.h"
+#include "server/src/processing/markdownshape.h"
+#include "server/src/processing/text.h"
 
 #include <ctime>
 #include <map>

@@ -1,7 +1,7 @@
-#include "handlers/statshandler.h"
+#include "server/src/handlers/statshandler.h"
 
-#include "handlers/wire.h"
-#include "processing/throwbacks.h"
+#include "server/src/handlers/wire.h"
+#include "server/src/processing/throwbacks.h"
 
 namespace zubd {
 

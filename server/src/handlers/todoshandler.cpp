@@ -1,7 +1,7 @@
-#include "handlers/todoshandler.h"
+#include "server/src/handlers/todoshandler.h"
 
-#include "handlers/wire.h"
-#include "http/jsonfields.h"
+#include "server/src/handlers/wire.h"
+#include "server/src/http/jsonfields.h"
 
 namespace zubd {
 

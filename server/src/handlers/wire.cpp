@@ -1,6 +1,6 @@
-#include "handlers/wire.h"
+#include "server/src/handlers/wire.h"
 
-#include "storage/wallclock.h"
+#include "server/src/storage/wallclock.h"
 
 namespace zubd {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "processing/throwbacks.h"
-#include "processing/transcriber.h"
-#include "storage/storedrecords.h"
+#include "server/src/processing/throwbacks.h"
+#include "server/src/processing/transcriber.h"
+#include "server/src/storage/storedrecords.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
-#include "http/jsonfields.h"
+#include "server/src/http/jsonfields.h"
 
-#include "processing/text.h"
+#include "server/src/processing/text.h"
 
 namespace zubd {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "http/limits.h"
+#include "server/src/http/limits.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "http/reply.h"
+#include "server/src/http/reply.h"
 
 namespace zubd {
 

@@ -1,8 +1,8 @@
-#include "http/router.h"
+#include "server/src/http/router.h"
 
-#include "auth/secrets.h"
-#include "storage/sqlvalue.h"
-#include "storage/userstore.h"
+#include "server/src/auth/secrets.h"
+#include "server/src/storage/sqlvalue.h"
+#include "server/src/storage/userstore.h"
 
 #include <httplib.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "http/reply.h"
-#include "intake/intake.h"
+#include "server/src/http/reply.h"
+#include "server/src/intake/intake.h"
 
 #include <functional>
 #include <regex>

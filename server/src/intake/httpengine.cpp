@@ -1,4 +1,4 @@
-#include "intake/httpengine.h"
+#include "server/src/intake/httpengine.h"
 
 namespace zubd {
 

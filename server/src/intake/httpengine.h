@@ -1,6 +1,6 @@
 #pragma once
 
-#include "intake/intake.h"
+#include "server/src/intake/intake.h"
 
 #include <httplib.h>
 

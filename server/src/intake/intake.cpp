@@ -1,4 +1,4 @@
-#include "intake/intake.h"
+#include "server/src/intake/intake.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

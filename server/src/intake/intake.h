@@ -1,6 +1,6 @@
 #pragma once
 
-#include "intake/requesthead.h"
+#include "server/src/intake/requesthead.h"
 
 #include <atomic>
 #include <chrono>

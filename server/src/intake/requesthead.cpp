@@ -1,4 +1,4 @@
-#include "intake/requesthead.h"
+#include "server/src/intake/requesthead.h"
 
 #include <charconv>
 

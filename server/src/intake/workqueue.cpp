@@ -1,4 +1,4 @@
-#include "intake/workqueue.h"
+#include "server/src/intake/workqueue.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
-#include "net/httpfetch.h"
+#include "server/src/net/httpfetch.h"
 
-#include "net/url.h"
+#include "server/src/net/url.h"
 
 #include <httplib.h>
 

@@ -1,4 +1,4 @@
-#include "net/url.h"
+#include "server/src/net/url.h"
 
 #include <cctype>
 #include <charconv>

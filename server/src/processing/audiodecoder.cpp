@@ -1,4 +1,4 @@
-#include "processing/audiodecoder.h"
+#include "server/src/processing/audiodecoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,6 +1,6 @@
-#include "processing/bm25.h"
+#include "server/src/processing/bm25.h"
 
-#include "processing/text.h"
+#include "server/src/processing/text.h"
 
 #include <algorithm>
 #include <cmath>

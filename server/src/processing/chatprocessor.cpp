@@ -1,6 +1,6 @@
-#include "processing/chatprocessor.h"
+#include "server/src/processing/chatprocessor.h"
 
-#include "processing/text.h"
+#include "server/src/processing/text.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "net/httpfetch.h"
-#include "processing/textprocessor.h"
+#include "server/src/net/httpfetch.h"
+#include "server/src/processing/textprocessor.h"
 
 namespace zubd {
 

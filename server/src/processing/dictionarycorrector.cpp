@@ -1,6 +1,6 @@
-#include "processing/dictionarycorrector.h"
+#include "server/src/processing/dictionarycorrector.h"
 
-#include "processing/text.h"
+#include "server/src/processing/text.h"
 
 #include <cctype>
 

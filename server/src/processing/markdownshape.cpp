@@ -1,6 +1,6 @@
-#include "processing/markdownshape.h"
+#include "server/src/processing/markdownshape.h"
 
-#include "processing/text.h"
+#include "server/src/processing/text.h"
 
 #include <algorithm>
 #include <cctype>

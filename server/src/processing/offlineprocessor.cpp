@@ -1,8 +1,8 @@
-#include "processing/offlineprocessor.h"
+#include "server/src/processing/offlineprocessor.h"
 
-#include "processing/bm25.h"
-#include "processing/markdownshape.h"
-#include "processing/text.h"
+#include "server/src/processing/bm25.h"
+#include "server/src/processing/markdownshape.h"
+#include "server/src/processing/text.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
-#include "processing/openaitranscriber.h"
+#include "server/src/processing/openaitranscriber.h"
 
-#include "processing/text.h"
+#include "server/src/processing/text.h"
 
 #include <nlohmann/json.hpp>
 

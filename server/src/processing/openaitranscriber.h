@@ -1,7 +1,7 @@
 #pragma once
 
-#include "net/httpfetch.h"
-#include "processing/transcriber.h"
+#include "server/src/net/httpfetch.h"
+#include "server/src/processing/transcriber.h"
 
 namespace zubd {
 

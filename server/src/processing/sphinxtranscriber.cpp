@@ -1,7 +1,7 @@
-#include "processing/sphinxtranscriber.h"
+#include "server/src/processing/sphinxtranscriber.h"
 
-#include "processing/audiodecoder.h"
-#include "processing/text.h"
+#include "server/src/processing/audiodecoder.h"
+#include "server/src/processing/text.h"
 
 #include <pocketsphinx.h>
 #include <sphinxbase/err.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processing/transcriber.h"
+#include "server/src/processing/transcriber.h"
 
 #include <cstdint>
 #include <mutex>

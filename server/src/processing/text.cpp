@@ -1,4 +1,4 @@
-#include "processing/text.h"
+#include "server/src/processing/text.h"
 
 #include <algorithm>
 #include <iterator>

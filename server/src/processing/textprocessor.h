@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/storedrecords.h"
+#include "server/src/storage/storedrecords.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
-#include "processing/throwbacks.h"
+#include "server/src/processing/throwbacks.h"
 
-#include "processing/text.h"
+#include "server/src/processing/text.h"
 
 #include <algorithm>
 

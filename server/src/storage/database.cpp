@@ -1,4 +1,4 @@
-#include "storage/database.h"
+#include "server/src/storage/database.h"
 
 #include <charconv>
 

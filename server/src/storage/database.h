@@ -1,7 +1,7 @@
 #pragma once
 
-#include "storage/schema.h"
-#include "storage/sqlvalue.h"
+#include "server/src/storage/schema.h"
+#include "server/src/storage/sqlvalue.h"
 
 #include <functional>
 #include <string_view>

@@ -1,7 +1,7 @@
-#include "storage/dictionarystore.h"
+#include "server/src/storage/dictionarystore.h"
 
-#include "auth/secrets.h"
-#include "processing/text.h"
+#include "server/src/auth/secrets.h"
+#include "server/src/processing/text.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
-#include "storage/folderstore.h"
+#include "server/src/storage/folderstore.h"
 
-#include "auth/secrets.h"
+#include "server/src/auth/secrets.h"
 
 namespace zubd {
 

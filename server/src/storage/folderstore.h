@@ -1,8 +1,8 @@
 #pragma once
 
-#include "storage/wallclock.h"
-#include "storage/database.h"
-#include "storage/storedrecords.h"
+#include "server/src/storage/wallclock.h"
+#include "server/src/storage/database.h"
+#include "server/src/storage/storedrecords.h"
 
 #include <optional>
 #include <vector>

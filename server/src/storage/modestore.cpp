@@ -1,6 +1,6 @@
-#include "storage/modestore.h"
+#include "server/src/storage/modestore.h"
 
-#include "auth/secrets.h"
+#include "server/src/auth/secrets.h"
 
 namespace zubd {
 

@@ -1,7 +1,7 @@
-#include "storage/notestore.h"
+#include "server/src/storage/notestore.h"
 
-#include "auth/secrets.h"
-#include "processing/text.h"
+#include "server/src/auth/secrets.h"
+#include "server/src/processing/text.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "storage/postgresdatabase.h"
+#include "server/src/storage/postgresdatabase.h"
 
-#include "storage/schema.h"
+#include "server/src/storage/schema.h"
 
 #include <libpq-fe.h>
 

@@ -1,4 +1,4 @@
-#include "storage/schema.h"
+#include "server/src/storage/schema.h"
 
 namespace zubd {
 

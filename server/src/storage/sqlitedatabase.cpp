@@ -1,6 +1,6 @@
-#include "storage/sqlitedatabase.h"
+#include "server/src/storage/sqlitedatabase.h"
 
-#include "storage/schema.h"
+#include "server/src/storage/schema.h"
 
 #include <sqlite3.h>
 

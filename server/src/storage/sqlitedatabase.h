@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/database.h"
+#include "server/src/storage/database.h"
 
 #include <condition_variable>
 #include <memory>

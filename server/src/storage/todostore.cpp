@@ -1,6 +1,6 @@
-#include "storage/todostore.h"
+#include "server/src/storage/todostore.h"
 
-#include "auth/secrets.h"
+#include "server/src/auth/secrets.h"
 
 namespace zubd {
 

@@ -1,6 +1,6 @@
-#include "storage/userstore.h"
+#include "server/src/storage/userstore.h"
 
-#include "auth/secrets.h"
+#include "server/src/auth/secrets.h"
 
 namespace zubd {
 

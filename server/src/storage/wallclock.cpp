@@ -1,4 +1,4 @@
-#include "storage/wallclock.h"
+#include "server/src/storage/wallclock.h"
 
 #include <chrono>
 #include <cstdio>

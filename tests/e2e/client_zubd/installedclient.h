@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fakestores.h"
-#include "networkapiclient.h"
-#include "serviceapi.h"
+#include "tests/support/fakestores.h"
+#include "ui/service/networkapiclient.h"
+#include "ui/service/serviceapi.h"
 
 #include <QUrl>
 

@@ -1,4 +1,4 @@
-#include "spokenrecording.h"
+#include "tests/e2e/client_zubd/spokenrecording.h"
 
 #include <QFile>
 #include <QProcess>

@@ -4,16 +4,16 @@
 // OpenAI-compatible server answering in the shapes models like (tight lists, citations in
 // emphasis, headings and links, identifiers it made up).
 
-#include "../../server/testnotes.h"
-#include "awaitreply.h"
-#include "citations.h"
-#include "fakestores.h"
-#include "installedclient.h"
-#include "markdownrenderer.h"
-#include "networkapiclient.h"
-#include "serviceapi.h"
-#include "tokenlogin.h"
-#include "zubdrunner.h"
+#include "tests/server/testnotes.h"
+#include "tests/e2e/client_zubd/awaitreply.h"
+#include "ui/workspace/views/ask/citations.h"
+#include "tests/support/fakestores.h"
+#include "tests/e2e/client_zubd/installedclient.h"
+#include "ui/workspace/markdown/markdownrenderer.h"
+#include "ui/service/networkapiclient.h"
+#include "ui/service/serviceapi.h"
+#include "ui/service/tokenlogin.h"
+#include "tests/e2e/client_zubd/zubdrunner.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,17 +2,17 @@
 // controller) against a real zubd on loopback, from sign-up to the digest. The client's own
 // tests script FakeService after the same protocol; this proves zubd answers it the same way.
 
-#include "appservices.h"
-#include "awaitreply.h"
-#include "fakestores.h"
-#include "installedclient.h"
-#include "faketime.h"
-#include "networkapiclient.h"
-#include "serviceapi.h"
-#include "signupcontroller.h"
-#include "spokenrecording.h"
-#include "tokenlogin.h"
-#include "zubdrunner.h"
+#include "ui/service/appservices.h"
+#include "tests/e2e/client_zubd/awaitreply.h"
+#include "tests/support/fakestores.h"
+#include "tests/e2e/client_zubd/installedclient.h"
+#include "tests/support/faketime.h"
+#include "ui/service/networkapiclient.h"
+#include "ui/service/serviceapi.h"
+#include "ui/auth/signupcontroller.h"
+#include "tests/e2e/client_zubd/spokenrecording.h"
+#include "ui/service/tokenlogin.h"
+#include "tests/e2e/client_zubd/zubdrunner.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

@@ -2,13 +2,13 @@
 // of a long dictation, beyond the list preview the client holds, is found with a snippet
 // around it, and only in the user's own notes.
 
-#include "awaitreply.h"
-#include "fakestores.h"
-#include "installedclient.h"
-#include "networkapiclient.h"
-#include "serviceapi.h"
-#include "tokenlogin.h"
-#include "zubdrunner.h"
+#include "tests/e2e/client_zubd/awaitreply.h"
+#include "tests/support/fakestores.h"
+#include "tests/e2e/client_zubd/installedclient.h"
+#include "ui/service/networkapiclient.h"
+#include "ui/service/serviceapi.h"
+#include "ui/service/tokenlogin.h"
+#include "tests/e2e/client_zubd/zubdrunner.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "zubdrunner.h"
+#include "tests/e2e/client_zubd/zubdrunner.h"
 
 #include <QFile>
 

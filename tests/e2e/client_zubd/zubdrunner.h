@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zubdprocess.h"
+#include "tests/server/zubdprocess.h"
 
 #include <QByteArray>
 #include <QString>

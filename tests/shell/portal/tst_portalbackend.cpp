@@ -1,6 +1,6 @@
 // The portal backend against a stand-in portal on a private session bus (run under
 // dbus-run-session; the stand-in is tests/shell/portal/fake_portal.py).
-#include "portalshortcutbackend.h"
+#include "shell/shortcuts/portalshortcutbackend.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

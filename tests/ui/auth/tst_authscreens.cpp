@@ -1,5 +1,5 @@
-#include "screenshot.h"
-#include "testservices.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/testservices.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "sessiongate.h"
-#include "testservices.h"
+#include "ui/auth/sessiongate.h"
+#include "tests/support/testservices.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "ffprobe.h"
+#include "tests/ui/capture/ffprobe.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
-#include "ffprobe.h"
-#include "opuswebmencoder.h"
+#include "tests/ui/capture/ffprobe.h"
+#include "ui/capture/encoder/opuswebmencoder.h"
 
 #include <gtest/gtest.h>
 

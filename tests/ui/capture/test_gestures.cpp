@@ -1,6 +1,6 @@
-#include "faketime.h"
-#include "gesturerecognizer.h"
-#include "windowhotkeysource.h"
+#include "tests/support/faketime.h"
+#include "ui/capture/hotkey/gesturerecognizer.h"
+#include "ui/capture/hotkey/windowhotkeysource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "fakeshellbridge.h"
-#include "faketime.h"
-#include "globalhotkey.h"
-#include "togglerecordingcommand.h"
+#include "tests/support/fakeshellbridge.h"
+#include "tests/support/faketime.h"
+#include "ui/capture/hotkey/globalhotkey.h"
+#include "ui/capture/hotkey/togglerecordingcommand.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "hotkeyname.h"
-#include "keycodes.h"
-#include "keyvaluestore.h"
+#include "ui/capture/hotkey/hotkeyname.h"
+#include "ui/capture/hotkey/keycodes.h"
+#include "ui/common/keyvaluestore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The spool file's framing: whatever point a crash cuts the file at, the whole records
 // before it are read back, and a reopened file continues cleanly after them.
-#include "retrydelay.h"
-#include "spoolfile.h"
+#include "ui/capture/pipeline/retrydelay.h"
+#include "ui/capture/spool/spoolfile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,11 +2,11 @@
 // FakeService: a recording made under one account waits on disk through that account's
 // log-out, is never sent with another account's token, and is finished when its account signs
 // in again.
-#include "audiospool.h"
-#include "capturecontroller.h"
-#include "fakemicrophone.h"
-#include "logincontroller.h"
-#include "mainscreenharness.h"
+#include "ui/capture/spool/audiospool.h"
+#include "ui/capture/capturecontroller.h"
+#include "tests/ui/capture/fakemicrophone.h"
+#include "ui/auth/logincontroller.h"
+#include "tests/support/mainscreenharness.h"
 
 #include <QDir>
 #include <QJsonArray>

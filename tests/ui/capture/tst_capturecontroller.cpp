@@ -1,13 +1,13 @@
 // The controller the main screen places: window keys whatever has focus (hold, capture of a
 // new key, Escape, a key left held when the window loses focus), the system-wide shortcut
 // registered at load and again on every change, and its events driving the same recording.
-#include "capturecontroller.h"
-#include "fakemicrophone.h"
-#include "capturestate.h"
-#include "navigation.h"
-#include "testservices.h"
-#include "viewcontext.h"
-#include "workspace.h"
+#include "ui/capture/capturecontroller.h"
+#include "tests/ui/capture/fakemicrophone.h"
+#include "ui/capturestate/capturestate.h"
+#include "ui/workspace/frame/navigation.h"
+#include "tests/support/testservices.h"
+#include "ui/workspace/frame/viewcontext.h"
+#include "ui/workspace/model/workspace.h"
 
 #include <algorithm>
 #include <QJsonArray>

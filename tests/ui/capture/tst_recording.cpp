@@ -2,20 +2,20 @@
 // the test and the real Opus/WebM recorder: the note under its temporary identifier, the
 // upload, the follow-up requests, every failure the user is told about, and recordings that
 // overlap.
-#include "audiospool.h"
-#include "fakemicrophone.h"
-#include "fakeservice.h"
-#include "fakestores.h"
-#include "faketime.h"
-#include "ffprobe.h"
-#include "networkapiclient.h"
-#include "recordingcontroller.h"
-#include "retrydelay.h"
-#include "spoolfile.h"
-#include "tempid.h"
-#include "transcriptionpipeline.h"
-#include "navigation.h"
-#include "workspace.h"
+#include "ui/capture/spool/audiospool.h"
+#include "tests/ui/capture/fakemicrophone.h"
+#include "tests/support/fakeservice.h"
+#include "tests/support/fakestores.h"
+#include "tests/support/faketime.h"
+#include "tests/ui/capture/ffprobe.h"
+#include "ui/service/networkapiclient.h"
+#include "ui/capture/recording/recordingcontroller.h"
+#include "ui/capture/pipeline/retrydelay.h"
+#include "ui/capture/spool/spoolfile.h"
+#include "ui/workspace/model/tempid.h"
+#include "ui/capture/pipeline/transcriptionpipeline.h"
+#include "ui/workspace/frame/navigation.h"
+#include "ui/workspace/model/workspace.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

@@ -1,14 +1,14 @@
 // The recording control on the offscreen platform: what it shows while a recording runs,
 // its buttons, and a screenshot in the build folder for a look by eye.
-#include "fakemicrophone.h"
-#include "fakeservice.h"
-#include "fakestores.h"
-#include "faketime.h"
-#include "networkapiclient.h"
-#include "recordingcontroller.h"
-#include "screenshot.h"
-#include "navigation.h"
-#include "workspace.h"
+#include "tests/ui/capture/fakemicrophone.h"
+#include "tests/support/fakeservice.h"
+#include "tests/support/fakestores.h"
+#include "tests/support/faketime.h"
+#include "ui/service/networkapiclient.h"
+#include "ui/capture/recording/recordingcontroller.h"
+#include "tests/support/screenshot.h"
+#include "ui/workspace/frame/navigation.h"
+#include "ui/workspace/model/workspace.h"
 
 #include <QJsonArray>
 #include <QQmlEngine>

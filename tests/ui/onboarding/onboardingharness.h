@@ -3,12 +3,12 @@
 // Onboarding on the offscreen platform against the loopback FakeService, with the in-memory
 // stores, clock and shell and a microphone fed by the test: on its own (the overlay) or
 // inside the real main screen.
-#include "fakemicrophone.h"
-#include "motion.h"
-#include "onboardingcontroller.h"
-#include "quickitems.h"
-#include "screenshot.h"
-#include "testservices.h"
+#include "tests/ui/capture/fakemicrophone.h"
+#include "ui/common/qml/motion.h"
+#include "ui/onboarding/onboardingcontroller.h"
+#include "tests/support/quickitems.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/testservices.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,10 +1,10 @@
 // The onboarding rules without a screen: the one-way step machine (wide and narrow), the key
 // pick, the hold test on a fake clock, the modes on offer and the custom-mode form.
-#include "faketime.h"
-#include "holdtest.h"
-#include "keycapture.h"
-#include "onboardingsteps.h"
-#include "presets.h"
+#include "tests/support/faketime.h"
+#include "ui/onboarding/holdtest.h"
+#include "ui/capture/hotkey/keycapture.h"
+#include "ui/onboarding/onboardingsteps.h"
+#include "ui/onboarding/presets.h"
 
 #include <gtest/gtest.h>
 

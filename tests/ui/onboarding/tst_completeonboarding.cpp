@@ -2,15 +2,15 @@
 // onboarded flag, the chosen modes, the "Journal" fallback, a custom mode) and
 // completeOnboarding in the main screen (the local flag, the switch, the key, the modes
 // replaced locally and then on the service in the right order).
-#include "completeonboarding.h"
-#include "fakemicrophone.h"
-#include "fakeservice.h"
-#include "fakestores.h"
-#include "faketime.h"
-#include "networkapiclient.h"
-#include "onboardingflow.h"
-#include "serviceapi.h"
-#include "workspace.h"
+#include "ui/onboarding/completeonboarding.h"
+#include "tests/ui/capture/fakemicrophone.h"
+#include "tests/support/fakeservice.h"
+#include "tests/support/fakestores.h"
+#include "tests/support/faketime.h"
+#include "ui/service/networkapiclient.h"
+#include "ui/onboarding/onboardingflow.h"
+#include "ui/service/serviceapi.h"
+#include "ui/workspace/model/workspace.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

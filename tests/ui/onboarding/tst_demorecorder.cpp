@@ -1,13 +1,13 @@
 // The onboarding test recorder against the loopback FakeService, with a microphone fed by
 // the test and the real Opus/WebM recorder: its double-tap rule, the upload, the clean
 // request of the free test, and every silent way back to idle.
-#include "demorecorder.h"
-#include "fakemicrophone.h"
-#include "fakeservice.h"
-#include "fakestores.h"
-#include "faketime.h"
-#include "networkapiclient.h"
-#include "serviceapi.h"
+#include "ui/onboarding/demorecorder.h"
+#include "tests/ui/capture/fakemicrophone.h"
+#include "tests/support/fakeservice.h"
+#include "tests/support/fakestores.h"
+#include "tests/support/faketime.h"
+#include "ui/service/networkapiclient.h"
+#include "ui/service/serviceapi.h"
 
 #include <QJsonObject>
 #include <QTest>

@@ -2,10 +2,10 @@
 // events and clicks (wide and narrow), with a screenshot of each; and onboarding inside the
 // real main screen: shown by the session check, the capture's gestures quiet underneath,
 // completed into the main frame with the picked key and the chosen modes.
-#include "capturecontroller.h"
-#include "onboardingharness.h"
-#include "sessiongate.h"
-#include "workspace.h"
+#include "ui/capture/capturecontroller.h"
+#include "tests/ui/onboarding/onboardingharness.h"
+#include "ui/auth/sessiongate.h"
+#include "ui/workspace/model/workspace.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
-#include "assetresolver.h"
-#include "packagedassets.h"
-#include "screenrouter.h"
+#include "ui/router/assetresolver.h"
+#include "ui/router/packagedassets.h"
+#include "ui/router/screenrouter.h"
 
 #include <QPointer>
 #include <QQmlEngine>

@@ -1,8 +1,8 @@
-#include "fakeservice.h"
-#include "fakestores.h"
-#include "fetchwait.h"
-#include "networkapiclient.h"
-#include "tokenlogin.h"
+#include "tests/support/fakeservice.h"
+#include "tests/support/fakestores.h"
+#include "tests/ui/service/fetchwait.h"
+#include "ui/service/networkapiclient.h"
+#include "ui/service/tokenlogin.h"
 
 #include <QFile>
 #include <QJsonArray>

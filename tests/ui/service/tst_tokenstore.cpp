@@ -1,6 +1,6 @@
-#include "keychaintokenstore.h"
-#include "keyring.h"
-#include "servicebaseurl.h"
+#include "ui/service/keychaintokenstore.h"
+#include "ui/service/keyring.h"
+#include "ui/service/servicebaseurl.h"
 
 #include <QDir>
 #include <QFile>

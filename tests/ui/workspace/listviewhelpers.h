@@ -2,8 +2,8 @@
 
 // What the list views' tests share beside the workspace fixture: a clipboard that can
 // refuse, and the notes a list shows.
-#include "clipboard.h"
-#include "noterowsmodel.h"
+#include "ui/workspace/views/shared/clipboard.h"
+#include "ui/workspace/views/shared/noterowsmodel.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 // The Ask view's conversation and the note panel's per-note conversations against the
 // loopback FakeService: histories, the three reply outcomes, one question at a time per
 // kind, answers landing under the note asked about, and what a citation click opens.
-#include "askviewcontroller.h"
-#include "noteaskpanelcontroller.h"
-#include "workspacefixture.h"
+#include "ui/workspace/views/ask/askviewcontroller.h"
+#include "ui/workspace/views/ask/noteaskpanelcontroller.h"
+#include "tests/support/workspacefixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>

@@ -1,11 +1,11 @@
 // Note citations of answers, drawn through the Markdown renderer's hooks: which markers
 // become buttons, what the buttons say and open, and the note panel's text without markers;
 // what a click on a note the list does not hold tells the user, by the service's answer.
-#include "citationmarkdowntext.h"
-#include "citationopener.h"
-#include "citations.h"
-#include "listmodels.h"
-#include "workspacefixture.h"
+#include "ui/workspace/views/ask/citationmarkdowntext.h"
+#include "ui/workspace/views/ask/citationopener.h"
+#include "ui/workspace/views/ask/citations.h"
+#include "ui/workspace/model/listmodels.h"
+#include "tests/support/workspacefixture.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,10 +1,10 @@
 // The Ask view and the note view's ask panel on the offscreen platform, inside the real main
 // screen and against the loopback FakeService. Screenshots of each state are written next to
 // the test binary. Every test starts from a fresh screen.
-#include "askviewcontroller.h"
-#include "mainscreenharness.h"
-#include "noteaskpanelcontroller.h"
-#include "screenshot.h"
+#include "ui/workspace/views/ask/askviewcontroller.h"
+#include "tests/support/mainscreenharness.h"
+#include "ui/workspace/views/ask/noteaskpanelcontroller.h"
+#include "tests/support/screenshot.h"
 
 #include <QJsonArray>
 #include <QQuickItem>

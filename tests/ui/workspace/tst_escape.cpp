@@ -2,8 +2,8 @@
 // capture layer's window key filter sees it before any control does): in a field being typed
 // in it cancels that edit and does nothing else, with or without a note open behind the
 // view; with no field editing it keeps the screen's own meaning.
-#include "mainscreenharness.h"
-#include "viewid.h"
+#include "tests/support/mainscreenharness.h"
+#include "ui/workspace/frame/viewid.h"
 
 #include <QJsonArray>
 #include <QKeyEvent>

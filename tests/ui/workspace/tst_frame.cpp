@@ -2,9 +2,9 @@
 // table as the sidebar, the drawer and the frame draw it, navigation, the drawer of the
 // narrow layout, the notice, the recording rule; screenshots of the wide and the narrow
 // frame are written next to the test binary. Every test starts from a fresh screen.
-#include "mainscreenharness.h"
-#include "screenshot.h"
-#include "viewtable.h"
+#include "tests/support/mainscreenharness.h"
+#include "tests/support/screenshot.h"
+#include "ui/workspace/frame/viewtable.h"
 
 #include <QJsonArray>
 #include <QQmlEngine>

@@ -2,9 +2,9 @@
 // screen and against the loopback FakeService: what they show, what clicks and keys do,
 // and the links that lead to them. Screenshots (empty, with data, narrow) are written next
 // to the test binary. Every test starts from a fresh screen.
-#include "mainscreenharness.h"
-#include "screenshot.h"
-#include "viewid.h"
+#include "tests/support/mainscreenharness.h"
+#include "tests/support/screenshot.h"
+#include "ui/workspace/frame/viewid.h"
 
 #include <QJsonArray>
 #include <QQuickItem>

@@ -1,9 +1,9 @@
 // The Settings rows kept on this computer: the microphone list and choice (with the
 // fallback when the chosen input is gone) and the login autostart entry.
-#include "autostartentry.h"
-#include "fakestores.h"
-#include "localsettingscontroller.h"
-#include "microphonechoice.h"
+#include "ui/workspace/views/settings/autostartentry.h"
+#include "tests/support/fakestores.h"
+#include "ui/workspace/views/settings/localsettingscontroller.h"
+#include "ui/capture/audio/microphonechoice.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
 // Markdown to rich text: raw HTML stays text, addresses are filtered, blocks keep their shape.
-#include "markdownrenderer.h"
+#include "ui/workspace/markdown/markdownrenderer.h"
 
 #include <QRegularExpression>
 #include <QTest>

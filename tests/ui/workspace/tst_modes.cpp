@@ -1,6 +1,6 @@
 // Creating, changing, deleting and re-running modes against the loopback FakeService.
-#include "tempid.h"
-#include "workspacefixture.h"
+#include "ui/workspace/model/tempid.h"
+#include "tests/support/workspacefixture.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

@@ -1,10 +1,10 @@
 // The Search view's matching and its controller over a workspace on the loopback
 // FakeService: what is searched, what is not, and that results follow the notes list.
-#include "listviewhelpers.h"
-#include "navigation.h"
-#include "searchcontroller.h"
-#include "searchrules.h"
-#include "workspacefixture.h"
+#include "tests/ui/workspace/listviewhelpers.h"
+#include "ui/workspace/frame/navigation.h"
+#include "ui/workspace/views/search/searchcontroller.h"
+#include "ui/workspace/views/search/searchrules.h"
+#include "tests/support/workspacefixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>

@@ -1,10 +1,10 @@
 // The Sessions view's controller over a workspace on the loopback FakeService: the folder
 // filter, the list following the workspace, and folder creation with every kind of reply.
-#include "listviewhelpers.h"
-#include "navigation.h"
-#include "notice.h"
-#include "sessionscontroller.h"
-#include "workspacefixture.h"
+#include "tests/ui/workspace/listviewhelpers.h"
+#include "ui/workspace/frame/navigation.h"
+#include "ui/workspace/model/notice.h"
+#include "ui/workspace/views/sessions/sessionscontroller.h"
+#include "tests/support/workspacefixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonObject>

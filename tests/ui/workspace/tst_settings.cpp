@@ -1,8 +1,8 @@
 // The Settings view's operations over a workspace that talks to the loopback FakeService:
 // the dictionary form and chips, and the folders' renaming, deletion and switches.
-#include "serviceapi.h"
-#include "settingscontroller.h"
-#include "workspacefixture.h"
+#include "ui/service/serviceapi.h"
+#include "ui/workspace/views/settings/settingscontroller.h"
+#include "tests/support/workspacefixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>

@@ -2,8 +2,8 @@
 // loopback FakeService: its cards, the recording key's capture, the dictionary form, the
 // folders' renaming, deletion and switches, and the compact layout. Screenshots of each
 // state are written next to the test binary. Every test starts from a fresh screen.
-#include "mainscreenharness.h"
-#include "screenshot.h"
+#include "tests/support/mainscreenharness.h"
+#include "tests/support/screenshot.h"
 
 #include <QJsonArray>
 #include <algorithm>

@@ -1,9 +1,9 @@
 // Names and texts the user types stop at their limits and say why, and names from the
 // service, however long, are cut with "…" in the space they are drawn in: on the real main
 // screen against the loopback FakeService.
-#include "mainscreenharness.h"
-#include "textlimits.h"
-#include "viewid.h"
+#include "tests/support/mainscreenharness.h"
+#include "ui/workspace/model/textlimits.h"
+#include "ui/workspace/frame/viewid.h"
 
 #include <QInputMethodEvent>
 #include <QJsonArray>

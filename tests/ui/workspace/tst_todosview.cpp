@@ -1,11 +1,11 @@
 // The Todos view's controller against the loopback FakeService: adding, ticking and
 // deleting todos with every kind of reply, the Markdown export, and the rows it shows.
-#include "listviewhelpers.h"
-#include "navigation.h"
-#include "notice.h"
-#include "todorules.h"
-#include "todoscontroller.h"
-#include "workspacefixture.h"
+#include "tests/ui/workspace/listviewhelpers.h"
+#include "ui/workspace/frame/navigation.h"
+#include "ui/workspace/model/notice.h"
+#include "ui/workspace/views/todos/todorules.h"
+#include "ui/workspace/views/todos/todoscontroller.h"
+#include "tests/support/workspacefixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>

@@ -1,12 +1,12 @@
 // The home and note view controllers over a workspace that talks to the loopback
 // FakeService: greeting, counts and cards, the digest, the title's requests, copying and
 // the move menu; and where a link to a note the list does not hold leads.
-#include "capturecommandlog.h"
-#include "homecontroller.h"
-#include "listviewhelpers.h"
-#include "noteviewcontroller.h"
-#include "todoscontroller.h"
-#include "workspacefixture.h"
+#include "tests/support/capturecommandlog.h"
+#include "ui/workspace/views/home/homecontroller.h"
+#include "tests/ui/workspace/listviewhelpers.h"
+#include "ui/workspace/views/note/noteviewcontroller.h"
+#include "ui/workspace/views/todos/todoscontroller.h"
+#include "tests/support/workspacefixture.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

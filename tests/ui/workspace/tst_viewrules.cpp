@@ -1,7 +1,7 @@
 // The pure rules behind the note and home views: which content the note view shows, the
 // speaker view, the greeting and the home view's counts and texts.
-#include "recentnotesmodel.h"
-#include "viewrules.h"
+#include "ui/workspace/model/recentnotesmodel.h"
+#include "ui/workspace/model/viewrules.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 // The note view, the mode picker and the home view on the offscreen platform, inside the
 // real main screen and against the loopback FakeService. Screenshots of each state are
 // written next to the test binary. Every test starts from a fresh screen.
-#include "capturecommandlog.h"
-#include "mainscreenharness.h"
-#include "screenshot.h"
+#include "tests/support/capturecommandlog.h"
+#include "tests/support/mainscreenharness.h"
+#include "tests/support/screenshot.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 // The workspace model against the loopback FakeService: the start-up load, the statistics
 // refresh with its milestones, and the note operations.
-#include "serviceapi.h"
-#include "workspacefixture.h"
+#include "ui/service/serviceapi.h"
+#include "tests/support/workspacefixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>

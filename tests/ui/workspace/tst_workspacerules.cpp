@@ -1,11 +1,11 @@
 // Pure rules of the workspace: date labels, temporary identifiers, the sidebar's statistics
 // wording, milestones, link addresses and the notice's timing.
-#include "datelabel.h"
-#include "faketime.h"
-#include "linkpolicy.h"
-#include "notice.h"
-#include "statsrules.h"
-#include "tempid.h"
+#include "ui/workspace/model/datelabel.h"
+#include "tests/support/faketime.h"
+#include "ui/workspace/markdown/linkpolicy.h"
+#include "ui/workspace/model/notice.h"
+#include "ui/workspace/model/statsrules.h"
+#include "ui/workspace/model/tempid.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "audioinputs.h"
+#include "ui/capture/audio/audioinputs.h"
 
-#include "qtaudiosource.h"
+#include "ui/capture/audio/qtaudiosource.h"
 
 #include <QMediaDevices>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "audioinputlist.h"
-#include "audiosource.h"
+#include "ui/common/audioinputlist.h"
+#include "ui/capture/audio/audiosource.h"
 
 // The microphones connected right now, followed live, and a way to open each.
 class AudioInputCatalog : public AudioInputList

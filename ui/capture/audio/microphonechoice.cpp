@@ -1,4 +1,4 @@
-#include "microphonechoice.h"
+#include "ui/capture/audio/microphonechoice.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "audioinputs.h"
-#include "microphonesetting.h"
+#include "ui/capture/audio/audioinputs.h"
+#include "ui/common/microphonesetting.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "qtaudiosource.h"
+#include "ui/capture/audio/qtaudiosource.h"
 
 #include <QAudioSource>
 #include <QDebug>

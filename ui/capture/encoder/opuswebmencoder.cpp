@@ -1,4 +1,4 @@
-#include "opuswebmencoder.h"
+#include "ui/capture/encoder/opuswebmencoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

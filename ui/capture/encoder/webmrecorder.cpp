@@ -1,7 +1,7 @@
-#include "webmrecorder.h"
+#include "ui/capture/encoder/webmrecorder.h"
 
-#include "opuswebmencoder.h"
-#include "timer.h"
+#include "ui/capture/encoder/opuswebmencoder.h"
+#include "ui/common/timer.h"
 
 #include <QDebug>
 #include <QThread>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audiosource.h"
+#include "ui/capture/audio/audiosource.h"
 
 #include <QByteArray>
 #include <QObject>

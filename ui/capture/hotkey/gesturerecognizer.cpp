@@ -1,7 +1,7 @@
-#include "gesturerecognizer.h"
+#include "ui/capture/hotkey/gesturerecognizer.h"
 
-#include "clock.h"
-#include "timer.h"
+#include "ui/common/clock.h"
+#include "ui/common/timer.h"
 
 GestureRecognizer::GestureRecognizer(Clock &clock, TimerFactory &timers, RecordingGestures &gestures)
     : m_clock(clock)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recordinggestures.h"
+#include "ui/capture/hotkey/recordinggestures.h"
 
 #include <QtGlobal>
 #include <memory>

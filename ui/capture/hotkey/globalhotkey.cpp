@@ -1,7 +1,7 @@
-#include "globalhotkey.h"
+#include "ui/capture/hotkey/globalhotkey.h"
 
-#include "gesturerecognizer.h"
-#include "shellshortcuts.h"
+#include "ui/capture/hotkey/gesturerecognizer.h"
+#include "ui/capture/hotkey/shellshortcuts.h"
 
 #include <QDebug>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "recordinggestures.h"
-#include "hotkeyname.h"
+#include "ui/capture/hotkey/recordinggestures.h"
+#include "ui/capture/hotkey/hotkeyname.h"
 
 #include <functional>
 #include <memory>

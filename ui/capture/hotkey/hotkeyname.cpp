@@ -1,8 +1,8 @@
-#include "hotkeyname.h"
+#include "ui/capture/hotkey/hotkeyname.h"
 
-#include "keytable.h"
-#include "keyvaluestore.h"
-#include "storedkeys.h"
+#include "ui/common/keys/keytable.h"
+#include "ui/common/keyvaluestore.h"
+#include "ui/common/storedkeys.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "keycapture.h"
+#include "ui/capture/hotkey/keycapture.h"
 
 std::optional<HotkeyName> capturedKey(const KeyEvent &event)
 {

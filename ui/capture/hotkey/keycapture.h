@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hotkeyname.h"
+#include "ui/capture/hotkey/hotkeyname.h"
 
 #include <optional>
 

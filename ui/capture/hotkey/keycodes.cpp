@@ -1,6 +1,6 @@
-#include "keycodes.h"
+#include "ui/capture/hotkey/keycodes.h"
 
-#include "keytable.h"
+#include "ui/common/keys/keytable.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shellshortcuts.h"
+#include "ui/capture/hotkey/shellshortcuts.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
-#include "togglerecordingcommand.h"
+#include "ui/capture/hotkey/togglerecordingcommand.h"
 
-#include "shellshortcuts.h"
+#include "ui/capture/hotkey/shellshortcuts.h"
 
 struct ToggleRecordingCommand::State
 {

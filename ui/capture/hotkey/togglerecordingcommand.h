@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recordinggestures.h"
+#include "ui/capture/hotkey/recordinggestures.h"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "windowhotkeysource.h"
+#include "ui/capture/hotkey/windowhotkeysource.h"
 
-#include "keycapture.h"
+#include "ui/capture/hotkey/keycapture.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gesturerecognizer.h"
-#include "hotkeyname.h"
+#include "ui/capture/hotkey/gesturerecognizer.h"
+#include "ui/capture/hotkey/hotkeyname.h"
 
 // What the window's hotkey source asks of the screen it serves: the current key, the capture
 // of a new one, and Escape.

@@ -1,4 +1,4 @@
-#include "voicemeter.h"
+#include "ui/capture/meter/voicemeter.h"
 
 #include <kiss_fftr.h>
 

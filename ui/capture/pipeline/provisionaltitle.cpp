@@ -1,4 +1,4 @@
-#include "provisionaltitle.h"
+#include "ui/capture/pipeline/provisionaltitle.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,11 +1,11 @@
-#include "transcriptionpipeline.h"
+#include "ui/capture/pipeline/transcriptionpipeline.h"
 
-#include "audiospool.h"
-#include "provisionaltitle.h"
-#include "serviceapi.h"
-#include "tempid.h"
-#include "timer.h"
-#include "workspace.h"
+#include "ui/capture/spool/audiospool.h"
+#include "ui/capture/pipeline/provisionaltitle.h"
+#include "ui/service/serviceapi.h"
+#include "ui/workspace/model/tempid.h"
+#include "ui/common/timer.h"
+#include "ui/workspace/model/workspace.h"
 
 #include <QDebug>
 #include <QPointer>

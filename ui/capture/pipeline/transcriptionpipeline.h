@@ -1,7 +1,7 @@
 #pragma once
 
-#include "recordingcontext.h"
-#include "retrydelay.h"
+#include "ui/capture/recording/recordingcontext.h"
+#include "ui/capture/pipeline/retrydelay.h"
 
 #include <QObject>
 #include <QString>

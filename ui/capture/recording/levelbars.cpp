@@ -1,4 +1,4 @@
-#include "levelbars.h"
+#include "ui/capture/recording/levelbars.h"
 
 #include <algorithm>
 #include <cmath>

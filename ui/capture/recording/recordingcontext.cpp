@@ -1,6 +1,6 @@
-#include "recordingcontext.h"
+#include "ui/capture/recording/recordingcontext.h"
 
-#include "workspace.h"
+#include "ui/workspace/model/workspace.h"
 
 #include <QDebug>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "records.h"
-#include "spoolfile.h"
+#include "ui/service/records.h"
+#include "ui/capture/spool/spoolfile.h"
 
 #include <QByteArray>
 #include <QList>

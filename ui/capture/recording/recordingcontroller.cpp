@@ -1,15 +1,15 @@
-#include "recordingcontroller.h"
+#include "ui/capture/recording/recordingcontroller.h"
 
-#include "audiosource.h"
-#include "audiospool.h"
-#include "clock.h"
-#include "serviceapi.h"
-#include "tempid.h"
-#include "timer.h"
-#include "voicemeter.h"
-#include "webmrecorder.h"
-#include "navigation.h"
-#include "workspace.h"
+#include "ui/capture/audio/audiosource.h"
+#include "ui/capture/spool/audiospool.h"
+#include "ui/common/clock.h"
+#include "ui/service/serviceapi.h"
+#include "ui/workspace/model/tempid.h"
+#include "ui/common/timer.h"
+#include "ui/capture/meter/voicemeter.h"
+#include "ui/capture/encoder/webmrecorder.h"
+#include "ui/workspace/frame/navigation.h"
+#include "ui/workspace/model/workspace.h"
 
 #include <QDebug>
 

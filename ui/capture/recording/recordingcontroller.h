@@ -1,7 +1,7 @@
 #pragma once
 
-#include "levelbars.h"
-#include "recordingcontext.h"
+#include "ui/capture/recording/levelbars.h"
+#include "ui/capture/recording/recordingcontext.h"
 
 #include <QObject>
 #include <QVariantList>

@@ -1,4 +1,4 @@
-#include "audiospool.h"
+#include "ui/capture/spool/audiospool.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spoolfile.h"
+#include "ui/capture/spool/spoolfile.h"
 
 #include <QSet>
 #include <QString>

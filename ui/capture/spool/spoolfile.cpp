@@ -1,4 +1,4 @@
-#include "spoolfile.h"
+#include "ui/capture/spool/spoolfile.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "keytable.h"
+#include "ui/common/keys/keytable.h"
 
 #include <X11/XF86keysym.h>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "focuskeeper.h"
+#include "ui/common/qml/focuskeeper.h"
 
 #include <QQuickWindow>
 

@@ -1,4 +1,4 @@
-#include "motion.h"
+#include "ui/common/qml/motion.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,6 +1,6 @@
-#include "navigation.h"
+#include "ui/workspace/frame/navigation.h"
 
-#include "workspace.h"
+#include "ui/workspace/model/workspace.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "notecontent.h"
-#include "viewid.h"
+#include "ui/workspace/model/notecontent.h"
+#include "ui/workspace/frame/viewid.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,11 +1,11 @@
-#include "viewcontext.h"
+#include "ui/workspace/frame/viewcontext.h"
 
-#include "capturestate.h"
-#include "modecontroller.h"
-#include "navigation.h"
-#include "noteaskpanelcontroller.h"
-#include "serviceapi.h"
-#include "workspace.h"
+#include "ui/capturestate/capturestate.h"
+#include "ui/workspace/model/modecontroller.h"
+#include "ui/workspace/frame/navigation.h"
+#include "ui/workspace/views/ask/noteaskpanelcontroller.h"
+#include "ui/service/serviceapi.h"
+#include "ui/workspace/model/workspace.h"
 
 ViewContext::ViewContext(const Dependencies &deps, QObject *parent)
     : QObject(parent)

@@ -1,4 +1,4 @@
-#include "viewregistry.h"
+#include "ui/workspace/frame/viewregistry.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewtable.h"
+#include "ui/workspace/frame/viewtable.h"
 
 #include <QObject>
 #include <QVariantList>

@@ -1,4 +1,4 @@
-#include "viewtable.h"
+#include "ui/workspace/frame/viewtable.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewid.h"
+#include "ui/workspace/frame/viewid.h"
 
 #include <QString>
 #include <span>

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "capturestate.h"
-#include "listmodels.h"
-#include "modecontroller.h"
-#include "notice.h"
-#include "navigation.h"
-#include "notecontent.h"
-#include "recentnotesmodel.h"
-#include "viewcontext.h"
-#include "viewid.h"
-#include "workspace.h"
+#include "ui/capturestate/capturestate.h"
+#include "ui/workspace/model/listmodels.h"
+#include "ui/workspace/model/modecontroller.h"
+#include "ui/workspace/model/notice.h"
+#include "ui/workspace/frame/navigation.h"
+#include "ui/workspace/model/notecontent.h"
+#include "ui/workspace/model/recentnotesmodel.h"
+#include "ui/workspace/frame/viewcontext.h"
+#include "ui/workspace/frame/viewid.h"
+#include "ui/workspace/model/workspace.h"
 
 #include <QQmlEngine>
 

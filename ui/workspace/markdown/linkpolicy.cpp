@@ -1,4 +1,4 @@
-#include "linkpolicy.h"
+#include "ui/workspace/markdown/linkpolicy.h"
 
 #include <QStringList>
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "markdownrenderer.h"
+#include "ui/workspace/markdown/markdownrenderer.h"
 
-#include "linkpolicy.h"
+#include "ui/workspace/markdown/linkpolicy.h"
 
 #include <QByteArray>
 #include <cmark.h>

@@ -1,6 +1,6 @@
-#include "markdowntext.h"
+#include "ui/workspace/markdown/markdowntext.h"
 
-#include "linkpolicy.h"
+#include "ui/workspace/markdown/linkpolicy.h"
 
 #include <QDesktopServices>
 #include <QQuickTextDocument>

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include "markdownrenderer.h"
+#include "ui/workspace/markdown/markdownrenderer.h"
 
 #include <QQuickTextDocument>
 

@@ -1,4 +1,4 @@
-#include "clientrecords.h"
+#include "ui/workspace/model/clientrecords.h"
 
 namespace ws {
 

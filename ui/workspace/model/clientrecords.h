@@ -2,7 +2,7 @@
 
 // The service's records (wire form): reused as they are where the client keeps the same
 // members.
-#include "records.h"
+#include "ui/service/records.h"
 
 #include <QList>
 #include <QString>

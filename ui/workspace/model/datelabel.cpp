@@ -1,4 +1,4 @@
-#include "datelabel.h"
+#include "ui/workspace/model/datelabel.h"
 
 using namespace Qt::StringLiterals;
 

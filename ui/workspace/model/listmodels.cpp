@@ -1,4 +1,4 @@
-#include "listmodels.h"
+#include "ui/workspace/model/listmodels.h"
 
 using namespace Qt::StringLiterals;
 

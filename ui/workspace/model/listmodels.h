@@ -1,7 +1,7 @@
 #pragma once
 
-#include "recordlistmodel.h"
-#include "clientrecords.h"
+#include "ui/workspace/model/recordlistmodel.h"
+#include "ui/workspace/model/clientrecords.h"
 
 #include <QHash>
 

@@ -1,10 +1,10 @@
-#include "modecontroller.h"
+#include "ui/workspace/model/modecontroller.h"
 
-#include "clock.h"
-#include "navigation.h"
-#include "serviceapi.h"
-#include "tempid.h"
-#include "workspace.h"
+#include "ui/common/clock.h"
+#include "ui/workspace/frame/navigation.h"
+#include "ui/service/serviceapi.h"
+#include "ui/workspace/model/tempid.h"
+#include "ui/workspace/model/workspace.h"
 
 #include <QDebug>
 

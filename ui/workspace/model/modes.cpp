@@ -1,4 +1,4 @@
-#include "modes.h"
+#include "ui/workspace/model/modes.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,12 +1,12 @@
 // Fetching, renaming, moving and deleting notes.
-#include "workspace.h"
+#include "ui/workspace/model/workspace.h"
 
-#include "clock.h"
-#include "datelabel.h"
-#include "serviceapi.h"
-#include "tempid.h"
-#include "timer.h"
-#include "wireconversion.h"
+#include "ui/common/clock.h"
+#include "ui/workspace/model/datelabel.h"
+#include "ui/service/serviceapi.h"
+#include "ui/workspace/model/tempid.h"
+#include "ui/common/timer.h"
+#include "ui/workspace/model/wireconversion.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
-#include "notice.h"
+#include "ui/workspace/model/notice.h"
 
-#include "timer.h"
+#include "ui/common/timer.h"
 
 Notice::Notice(TimerFactory &timers, QObject *parent)
     : QObject(parent)

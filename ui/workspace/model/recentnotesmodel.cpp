@@ -1,6 +1,6 @@
-#include "recentnotesmodel.h"
+#include "ui/workspace/model/recentnotesmodel.h"
 
-#include "listmodels.h"
+#include "ui/workspace/model/listmodels.h"
 
 using namespace Qt::StringLiterals;
 

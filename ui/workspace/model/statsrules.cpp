@@ -1,4 +1,4 @@
-#include "statsrules.h"
+#include "ui/workspace/model/statsrules.h"
 
 #include <array>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tempid.h"
+#include "ui/workspace/model/tempid.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "viewrules.h"
+#include "ui/workspace/model/viewrules.h"
 
-#include "recentnotesmodel.h"
+#include "ui/workspace/model/recentnotesmodel.h"
 
 #include <QSet>
 #include <algorithm>

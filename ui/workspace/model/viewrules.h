@@ -1,7 +1,7 @@
 #pragma once
 
-#include "clientrecords.h"
-#include "notecontent.h"
+#include "ui/workspace/model/clientrecords.h"
+#include "ui/workspace/model/notecontent.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "wireconversion.h"
+#include "ui/workspace/model/wireconversion.h"
 
-#include "datelabel.h"
-#include "modes.h"
+#include "ui/workspace/model/datelabel.h"
+#include "ui/workspace/model/modes.h"
 
 namespace ws {
 

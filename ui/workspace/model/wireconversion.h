@@ -1,7 +1,7 @@
 #pragma once
 
-#include "clientrecords.h"
-#include "datelabel.h"
+#include "ui/workspace/model/clientrecords.h"
+#include "ui/workspace/model/datelabel.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,9 +1,9 @@
-#include "workspace.h"
+#include "ui/workspace/model/workspace.h"
 
-#include "modes.h"
-#include "serviceapi.h"
-#include "statsrules.h"
-#include "timer.h"
+#include "ui/workspace/model/modes.h"
+#include "ui/service/serviceapi.h"
+#include "ui/workspace/model/statsrules.h"
+#include "ui/common/timer.h"
 
 #include <QCoreApplication>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "clientrecords.h"
-#include "listmodels.h"
-#include "notice.h"
-#include "recentnotesmodel.h"
+#include "ui/workspace/model/clientrecords.h"
+#include "ui/workspace/model/listmodels.h"
+#include "ui/workspace/model/notice.h"
+#include "ui/workspace/model/recentnotesmodel.h"
 
 #include <QHash>
 #include <QLocale>

@@ -1,10 +1,10 @@
 // The start-up load of the five lists.
-#include "workspace.h"
+#include "ui/workspace/model/workspace.h"
 
-#include "apiclient.h"
-#include "clock.h"
-#include "recordparsers.h"
-#include "wireconversion.h"
+#include "ui/service/apiclient.h"
+#include "ui/common/clock.h"
+#include "ui/service/recordparsers.h"
+#include "ui/workspace/model/wireconversion.h"
 
 #include <QJsonObject>
 #include <array>

@@ -1,10 +1,10 @@
 // Statistics refresh and milestones.
-#include "workspace.h"
+#include "ui/workspace/model/workspace.h"
 
-#include "keyvaluestore.h"
-#include "serviceapi.h"
-#include "statsrules.h"
-#include "storedkeys.h"
+#include "ui/common/keyvaluestore.h"
+#include "ui/service/serviceapi.h"
+#include "ui/workspace/model/statsrules.h"
+#include "ui/common/storedkeys.h"
 
 using namespace Qt::StringLiterals;
 

@@ -12,17 +12,17 @@
 //     registered system-wide.
 // A test asks only for what it is about. Built only with the tests; the product executable
 // has no such hook.
-#include "capturecontroller.h"
-#include "capturestate.h"
-#include "logincontroller.h"
-#include "notice.h"
-#include "probeline.h"
-#include "quickitems.h"
-#include "run.h"
-#include "sessiongate.h"
-#include "shellchannel.h"
-#include "viewcontext.h"
-#include "workspace.h"
+#include "ui/capture/capturecontroller.h"
+#include "ui/capturestate/capturestate.h"
+#include "ui/auth/logincontroller.h"
+#include "ui/workspace/model/notice.h"
+#include "tests/support/probeline.h"
+#include "tests/support/quickitems.h"
+#include "shell/run.h"
+#include "ui/auth/sessiongate.h"
+#include "shell/channel/shellchannel.h"
+#include "ui/workspace/frame/viewcontext.h"
+#include "ui/workspace/model/workspace.h"
 
 #include <QImage>
 #include <QJsonArray>

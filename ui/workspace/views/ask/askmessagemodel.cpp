@@ -1,4 +1,4 @@
-#include "askmessagemodel.h"
+#include "ui/workspace/views/ask/askmessagemodel.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records.h"
+#include "ui/service/records.h"
 
 #include <QAbstractListModel>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "askreply.h"
+#include "ui/workspace/views/ask/askreply.h"
 
-#include "serviceapi.h"
+#include "ui/service/serviceapi.h"
 
 using namespace Qt::StringLiterals;
 

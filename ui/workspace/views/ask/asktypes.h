@@ -1,7 +1,7 @@
 #pragma once
 
-#include "askmessagemodel.h"
-#include "noteaskpanelcontroller.h"
+#include "ui/workspace/views/ask/askmessagemodel.h"
+#include "ui/workspace/views/ask/noteaskpanelcontroller.h"
 
 #include <QQmlEngine>
 

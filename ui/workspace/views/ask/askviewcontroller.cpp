@@ -1,8 +1,8 @@
-#include "askviewcontroller.h"
+#include "ui/workspace/views/ask/askviewcontroller.h"
 
-#include "askreply.h"
-#include "serviceapi.h"
-#include "viewcontext.h"
+#include "ui/workspace/views/ask/askreply.h"
+#include "ui/service/serviceapi.h"
+#include "ui/workspace/frame/viewcontext.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "askmessagemodel.h"
-#include "citationopener.h"
+#include "ui/workspace/views/ask/askmessagemodel.h"
+#include "ui/workspace/views/ask/citationopener.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "citationmarkdowntext.h"
+#include "ui/workspace/views/ask/citationmarkdowntext.h"
 
-#include "citations.h"
-#include "listmodels.h"
+#include "ui/workspace/views/ask/citations.h"
+#include "ui/workspace/model/listmodels.h"
 
 #include <QColor>
 #include <cmath>

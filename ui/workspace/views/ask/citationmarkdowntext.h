@@ -1,6 +1,6 @@
 #pragma once
 
-#include "markdowntext.h"
+#include "ui/workspace/markdown/markdowntext.h"
 
 #include <QPointer>
 #include <QStringList>

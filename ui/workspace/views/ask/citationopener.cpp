@@ -1,6 +1,6 @@
-#include "citationopener.h"
+#include "ui/workspace/views/ask/citationopener.h"
 
-#include "workspace.h"
+#include "ui/workspace/model/workspace.h"
 
 CitationOpener::CitationOpener(const Dependencies &deps, QObject *parent)
     : QObject(parent)

@@ -1,4 +1,4 @@
-#include "citations.h"
+#include "ui/workspace/views/ask/citations.h"
 
 #include <QRegularExpression>
 #include <algorithm>

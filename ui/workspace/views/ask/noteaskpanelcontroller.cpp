@@ -1,9 +1,9 @@
-#include "noteaskpanelcontroller.h"
+#include "ui/workspace/views/ask/noteaskpanelcontroller.h"
 
-#include "askreply.h"
-#include "citations.h"
-#include "serviceapi.h"
-#include "navigation.h"
+#include "ui/workspace/views/ask/askreply.h"
+#include "ui/workspace/views/ask/citations.h"
+#include "ui/service/serviceapi.h"
+#include "ui/workspace/frame/navigation.h"
 
 using namespace Qt::StringLiterals;
 

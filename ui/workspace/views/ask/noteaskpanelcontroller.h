@@ -1,6 +1,6 @@
 #pragma once
 
-#include "askmessagemodel.h"
+#include "ui/workspace/views/ask/askmessagemodel.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,13 +1,13 @@
-#include "homecontroller.h"
+#include "ui/workspace/views/home/homecontroller.h"
 
-#include "capturestate.h"
-#include "clock.h"
-#include "navigation.h"
-#include "serviceapi.h"
-#include "timer.h"
-#include "viewcontext.h"
-#include "viewrules.h"
-#include "workspace.h"
+#include "ui/capturestate/capturestate.h"
+#include "ui/common/clock.h"
+#include "ui/workspace/frame/navigation.h"
+#include "ui/service/serviceapi.h"
+#include "ui/common/timer.h"
+#include "ui/workspace/frame/viewcontext.h"
+#include "ui/workspace/model/viewrules.h"
+#include "ui/workspace/model/workspace.h"
 
 #include <QDateTime>
 

@@ -1,12 +1,12 @@
-#include "noteviewcontroller.h"
+#include "ui/workspace/views/note/noteviewcontroller.h"
 
-#include "capturestate.h"
-#include "modecontroller.h"
-#include "navigation.h"
-#include "timer.h"
-#include "viewcontext.h"
-#include "workspace.h"
-#include "viewrules.h"
+#include "ui/capturestate/capturestate.h"
+#include "ui/workspace/model/modecontroller.h"
+#include "ui/workspace/frame/navigation.h"
+#include "ui/common/timer.h"
+#include "ui/workspace/frame/viewcontext.h"
+#include "ui/workspace/model/workspace.h"
+#include "ui/workspace/model/viewrules.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

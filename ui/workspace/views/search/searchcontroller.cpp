@@ -1,11 +1,11 @@
-#include "searchcontroller.h"
+#include "ui/workspace/views/search/searchcontroller.h"
 
-#include "clock.h"
-#include "datelabel.h"
-#include "listmodels.h"
-#include "timer.h"
-#include "viewcontext.h"
-#include "workspace.h"
+#include "ui/common/clock.h"
+#include "ui/workspace/model/datelabel.h"
+#include "ui/workspace/model/listmodels.h"
+#include "ui/common/timer.h"
+#include "ui/workspace/frame/viewcontext.h"
+#include "ui/workspace/model/workspace.h"
 
 #include <QSet>
 

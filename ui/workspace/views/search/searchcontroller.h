@@ -1,8 +1,8 @@
 #pragma once
 
-#include "searchresultsmodel.h"
-#include "searchrules.h"
-#include "serviceapi.h"
+#include "ui/workspace/views/search/searchresultsmodel.h"
+#include "ui/workspace/views/search/searchrules.h"
+#include "ui/service/serviceapi.h"
 
 #include <QObject>
 #include <QString>

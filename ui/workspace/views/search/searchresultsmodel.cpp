@@ -1,4 +1,4 @@
-#include "searchresultsmodel.h"
+#include "ui/workspace/views/search/searchresultsmodel.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "searchrules.h"
+#include "ui/workspace/views/search/searchrules.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "sessionrules.h"
+#include "ui/workspace/views/sessions/sessionrules.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,11 +1,11 @@
-#include "sessionscontroller.h"
+#include "ui/workspace/views/sessions/sessionscontroller.h"
 
-#include "listmodels.h"
-#include "notice.h"
-#include "serviceapi.h"
-#include "sessionrules.h"
-#include "viewcontext.h"
-#include "workspace.h"
+#include "ui/workspace/model/listmodels.h"
+#include "ui/workspace/model/notice.h"
+#include "ui/service/serviceapi.h"
+#include "ui/workspace/views/sessions/sessionrules.h"
+#include "ui/workspace/frame/viewcontext.h"
+#include "ui/workspace/model/workspace.h"
 
 using namespace Qt::StringLiterals;
 

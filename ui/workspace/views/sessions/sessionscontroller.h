@@ -1,6 +1,6 @@
 #pragma once
 
-#include "noterowsmodel.h"
+#include "ui/workspace/views/shared/noterowsmodel.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "autostartentry.h"
+#include "ui/workspace/views/settings/autostartentry.h"
 
 #include <QCoreApplication>
 #include <QDir>

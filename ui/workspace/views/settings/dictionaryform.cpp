@@ -1,4 +1,4 @@
-#include "dictionaryform.h"
+#include "ui/workspace/views/settings/dictionaryform.h"
 
 using namespace Qt::StringLiterals;
 

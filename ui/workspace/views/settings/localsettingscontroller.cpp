@@ -1,8 +1,8 @@
-#include "localsettingscontroller.h"
+#include "ui/workspace/views/settings/localsettingscontroller.h"
 
-#include "appservices.h"
-#include "microphonesetting.h"
-#include "viewcontext.h"
+#include "ui/service/appservices.h"
+#include "ui/common/microphonesetting.h"
+#include "ui/workspace/frame/viewcontext.h"
 
 #include <QDebug>
 

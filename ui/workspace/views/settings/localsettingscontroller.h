@@ -1,7 +1,7 @@
 #pragma once
 
-#include "audioinputlist.h"
-#include "autostartentry.h"
+#include "ui/common/audioinputlist.h"
+#include "ui/workspace/views/settings/autostartentry.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,9 +1,9 @@
-#include "settingscontroller.h"
+#include "ui/workspace/views/settings/settingscontroller.h"
 
-#include "dictionaryform.h"
-#include "serviceapi.h"
-#include "viewcontext.h"
-#include "workspace.h"
+#include "ui/workspace/views/settings/dictionaryform.h"
+#include "ui/service/serviceapi.h"
+#include "ui/workspace/frame/viewcontext.h"
+#include "ui/workspace/model/workspace.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "clipboard.h"
+#include "ui/workspace/views/shared/clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

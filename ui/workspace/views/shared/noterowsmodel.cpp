@@ -1,6 +1,6 @@
-#include "noterowsmodel.h"
+#include "ui/workspace/views/shared/noterowsmodel.h"
 
-#include "recentnotesmodel.h"
+#include "ui/workspace/model/recentnotesmodel.h"
 
 using namespace Qt::StringLiterals;
 

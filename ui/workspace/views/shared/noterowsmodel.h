@@ -1,7 +1,7 @@
 #pragma once
 
-#include "clientrecords.h"
-#include "rowsubset.h"
+#include "ui/workspace/model/clientrecords.h"
+#include "ui/workspace/views/shared/rowsubset.h"
 
 #include <QtQml/qqmlregistration.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recordlistmodel.h"
+#include "ui/workspace/model/recordlistmodel.h"
 
 #include <QAbstractListModel>
 #include <QSet>

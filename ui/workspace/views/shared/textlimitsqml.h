@@ -1,6 +1,6 @@
 #pragma once
 
-#include "textlimits.h"
+#include "ui/workspace/model/textlimits.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "todorowsmodel.h"
+#include "ui/workspace/views/todos/todorowsmodel.h"
 
-#include "todorules.h"
+#include "ui/workspace/views/todos/todorules.h"
 
 QVariant TodoRowsModel::data(const QModelIndex &index, int role) const
 {

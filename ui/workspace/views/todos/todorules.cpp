@@ -1,4 +1,4 @@
-#include "todorules.h"
+#include "ui/workspace/views/todos/todorules.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clientrecords.h"
+#include "ui/workspace/model/clientrecords.h"
 
 #include <QList>
 #include <QString>

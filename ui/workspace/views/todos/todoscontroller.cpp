@@ -1,11 +1,11 @@
-#include "todoscontroller.h"
+#include "ui/workspace/views/todos/todoscontroller.h"
 
-#include "listmodels.h"
-#include "notice.h"
-#include "serviceapi.h"
-#include "todorules.h"
-#include "viewcontext.h"
-#include "workspace.h"
+#include "ui/workspace/model/listmodels.h"
+#include "ui/workspace/model/notice.h"
+#include "ui/service/serviceapi.h"
+#include "ui/workspace/views/todos/todorules.h"
+#include "ui/workspace/frame/viewcontext.h"
+#include "ui/workspace/model/workspace.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "clipboard.h"
-#include "todorowsmodel.h"
+#include "ui/workspace/views/shared/clipboard.h"
+#include "ui/workspace/views/todos/todorowsmodel.h"
 
 #include <QObject>
 #include <QString>
