@@ -1,0 +1,203 @@
+// Every text rule of the offline processor, Ask retrieval and the dictionary grows in
+// proportion to its input (n·log n where it ranks): each runs on an input of size n and of 8n,
+// and the larger may take at most 12 times as long. The inputs are the shapes that once made
+// a rule quadratic. Times are compared, never checked against a clock figure, so a slow
+// machine or a sanitizer build passes as well as a fast one.
+#include "server/src/processing/bm25.h"
+#include "server/src/processing/dictionarycorrector.h"
+#include "server/src/processing/offlineprocessor.h"
+#include "server/src/processing/text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace zubd;
+
+namespace {
+
+constexpr double kAllowedRatio = 12.0;
+constexpr int kRunsEach = 3;
+// Below this a run is mostly noise; the input is doubled until one run takes longer.
+constexpr double kShortestUsefulSeconds = 0.004;
+constexpr int kMostDoublings = 8;
+
+// Prepares the input of size n and returns the work to time on it.
+using Workload = std::function<std::function<void()>(std::size_t n)>;
+
+double bestSeconds(const std::function<void()> &work)
+{
+    double best = 1e9;
+    for (int run = 0; run < kRunsEach; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+std::string repeated(std::string_view piece, std::size_t times)
+{
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+// Distinct made-up words: "w0q", "w1q", … ("q" keeps the stemmer from merging them).
+std::string word(std::size_t i)
+{
+    return "w" + std::to_string(i) + "q";
+}
+
+std::string distinctWords(std::size_t n, std::string_view separator = " ")
+{
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i)
+        out += (i ? std::string(separator) : std::string()) + word(i);
+    return out;
+}
+
+struct Case
+{
+    std::string name;
+    std::size_t startSize;
+    Workload workload;
+};
+
+std::vector<Case> cases()
+{
+    std::vector<Case> out;
+    // As many replacements as words in the text, half of them found in it.
+    out.push_back({"dictionary: many replacements over a long text", 500, [](std::size_t n) {
+                       std::vector<DictionaryEntry> entries;
+                       for (std::size_t i = 0; i < n; ++i)
+                           entries.push_back(DictionaryEntry{"e" + std::to_string(i),
+                                                             "Target" + std::to_string(i),
+                                                             {word(2 * i), word(2 * i) + " and " + word(2 * i + 1)}});
+                       auto text = std::make_shared<std::string>(distinctWords(n, " and "));
+                       return [entries, text] {
+                           EXPECT_FALSE(applyDictionary(*text, entries).empty());
+                       };
+                   }});
+    // Leading words stripped from a todo one after another.
+    out.push_back({"todo extraction: a sentence of leading words", 2000, [](std::size_t n) {
+                       auto text = std::make_shared<std::string>("I need to " + repeated("and then so ", n)
+                                                                 + "call the bank.");
+                       return [text] {
+                           EXPECT_TRUE(OfflineProcessor().extractTodos(*text));
+                       };
+                   }});
+    // Many todos, every one different.
+    out.push_back({"todo extraction: many distinct todos", 500, [](std::size_t n) {
+                       std::string text;
+                       for (std::size_t i = 0; i < n; ++i)
+                           text += "I need to call " + word(i) + ". ";
+                       auto shared = std::make_shared<std::string>(std::move(text));
+                       return [shared] {
+                           EXPECT_TRUE(OfflineProcessor().extractTodos(*shared));
+                       };
+                   }});
+    out.push_back({"clean: fillers, stutters and repeats", 2000, [](std::size_t n) {
+                       auto text = std::make_shared<std::string>(repeated("um so I I think th- the plan is fine. ", n));
+                       return [text] {
+                           EXPECT_TRUE(OfflineProcessor().clean(*text));
+                       };
+                   }});
+    out.push_back({"clean: one endless list marker", 20000, [](std::size_t n) {
+                       auto text = std::make_shared<std::string>(repeated("- ", n) + "done");
+                       return [text] {
+                           EXPECT_TRUE(OfflineProcessor().clean(*text));
+                       };
+                   }});
+    out.push_back({"clean: one word of quotes", 20000, [](std::size_t n) {
+                       auto text = std::make_shared<std::string>(repeated("'", n) + "yes" + repeated("'", n));
+                       return [text] {
+                           (void)contentWords(*text);
+                       };
+                   }});
+    out.push_back({"stems: a word of y's", 20000, [](std::size_t n) {
+                       auto text = std::make_shared<std::string>(repeated("y", n));
+                       return [text] {
+                           (void)stems(*text);
+                       };
+                   }});
+    for (const std::string prompt : {"Summarise", "Action items", "Decisions"})
+        out.push_back({"mode \"" + prompt + "\" over many sentences", 500, [prompt](std::size_t n) {
+                           std::string text;
+                           for (std::size_t i = 0; i < n; ++i)
+                               text += "We decided that " + word(i) + " should ship. ";
+                           auto shared = std::make_shared<std::string>(std::move(text));
+                           return [shared, prompt] {
+                               EXPECT_TRUE(OfflineProcessor().applyMode(*shared, prompt));
+                           };
+                       }});
+    // A question of n words over a note of n words in sentences of ten.
+    out.push_back({"ask: a long question over a long note", 1000, [](std::size_t n) {
+                       auto question = std::make_shared<std::string>(distinctWords(n));
+                       std::string text;
+                       for (std::size_t i = 0; i < n; ++i)
+                           text += word(i) + (i % 10 == 9 ? ". " : " ");
+                       auto notes = std::make_shared<std::vector<NoteText>>(
+                           std::vector<NoteText>{NoteText{"a1", "Long", std::move(text), 0}});
+                       return [question, notes] {
+                           EXPECT_TRUE(OfflineProcessor().answer(*question, {}, *notes));
+                       };
+                   }});
+    // Retrieval ranks its candidates (at most 20) against the question.
+    out.push_back({"ask retrieval: a long question over the candidates", 1000, [](std::size_t n) {
+                       auto question = std::make_shared<std::string>(distinctWords(n));
+                       auto candidates = std::make_shared<std::vector<NoteText>>();
+                       for (std::size_t k = 0; k < 20; ++k) {
+                           std::string text;
+                           for (std::size_t i = k; i < n; i += 20)
+                               text += word(i) + " ";
+                           candidates->push_back(NoteText{"n" + std::to_string(k), "Note", std::move(text), 0});
+                       }
+                       return [question, candidates] {
+                           EXPECT_FALSE(supportingNotes(*question, *candidates, 5).empty());
+                       };
+                   }});
+    // Each note of the day in a folder of its own.
+    out.push_back({"digest: many notes in many folders", 300, [](std::size_t n) {
+                       auto notes = std::make_shared<std::vector<DayNote>>();
+                       for (std::size_t i = 0; i < n; ++i) {
+                           DayNote note;
+                           note.id = "n" + std::to_string(i);
+                           note.title = "Note " + std::to_string(i);
+                           note.text = "We talked about " + word(i) + ".";
+                           note.folder = "Folder " + std::to_string(i);
+                           notes->push_back(std::move(note));
+                       }
+                       return [notes] {
+                           EXPECT_TRUE(OfflineProcessor().digest(*notes, {}));
+                       };
+                   }});
+    return out;
+}
+
+TEST(Scaling, EveryTextRuleGrowsInProportionToItsInput)
+{
+    for (const auto &c : cases()) {
+        SCOPED_TRACE(c.name);
+        std::size_t n = c.startSize;
+        double small = bestSeconds(c.workload(n));
+        for (int doubling = 0; doubling < kMostDoublings && small < kShortestUsefulSeconds; ++doubling) {
+            n *= 2;
+            small = bestSeconds(c.workload(n));
+        }
+        const double large = bestSeconds(c.workload(8 * n));
+        const double ratio = large / small;
+        std::printf("%-52s n=%-8zu %9.2f ms  8n: %9.2f ms  ratio %5.2f\n", c.name.c_str(), n, small * 1000,
+                    large * 1000, ratio);
+        EXPECT_LT(ratio, kAllowedRatio) << "n=" << n << ": " << small << " s, 8n: " << large << " s";
+    }
+}
+
+} // namespace
