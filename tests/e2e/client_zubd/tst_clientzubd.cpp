@@ -5,8 +5,8 @@
 #include "ui/service/appservices.h"
 #include "tests/e2e/client_zubd/awaitreply.h"
 #include "tests/support/fakestores.h"
+#include "tests/support/testservices.h"
 #include "tests/e2e/client_zubd/installedclient.h"
-#include "tests/support/faketime.h"
 #include "ui/service/networkapiclient.h"
 #include "ui/service/serviceapi.h"
 #include "ui/auth/signupcontroller.h"
@@ -36,17 +36,13 @@ const QString todoNoteTitle = u"Errands"_s;
 const QString todoNoteText = u"I need to call the bank tomorrow. The weather was lovely today."_s;
 constexpr int todoNoteSeconds = 4;
 
-// What the sign-up screen needs from its engine; the shell channel is not among it.
-ExternalServices screenParts(ApiClient &api, TokenStore &tokens, KeyValueStore &store, Navigator &navigator,
-                             FakeTime &time)
+// The sign-up screen's world: the test services, with the client that talks to zubd in place
+// of the one that talks to FakeService.
+ExternalServices talkingToZubd(TestServices &world, ApiClient &api, TokenStore &tokens)
 {
-    ExternalServices parts;
+    ExternalServices parts = world.external();
     parts.api = &api;
     parts.tokens = &tokens;
-    parts.store = &store;
-    parts.navigator = &navigator;
-    parts.clock = &time;
-    parts.timers = &time;
     return parts;
 }
 
@@ -137,10 +133,8 @@ void ClientZubdTest::requestsWithoutTokenAreRefused()
 
 void ClientZubdTest::signupScreenCreatesTheAccountAndSignsIn()
 {
-    MemoryKeyValueStore store;
-    RecordingNavigator navigator;
-    FakeTime time;
-    AppServices services{screenParts(m_first->api, m_first->tokens, store, navigator, time)};
+    TestServices world;
+    AppServices services{talkingToZubd(world, m_first->api, m_first->tokens)};
 
     SignupController form;
     form.setServices(&services);
@@ -149,7 +143,7 @@ void ClientZubdTest::signupScreenCreatesTheAccountAndSignsIn()
     form.setPassword(password);
     form.submit();
 
-    QTRY_COMPARE_WITH_TIMEOUT(navigator.routes, QStringList{u"/"_s}, 60'000);
+    QTRY_COMPARE_WITH_TIMEOUT(world.navigator.routes, QStringList{u"/"_s}, 60'000);
     QCOMPARE(form.error(), QString());
     QVERIFY(m_first->tokens.token().has_value());
     QVERIFY(!m_first->tokens.token()->isEmpty());
@@ -163,10 +157,8 @@ void ClientZubdTest::signupScreenShowsTheServiceRefusal()
 {
     MemoryTokenStore tokens;
     NetworkApiClient api(m_zubd.baseUrl(), tokens, QString());
-    MemoryKeyValueStore store;
-    RecordingNavigator navigator;
-    FakeTime time;
-    AppServices services{screenParts(api, tokens, store, navigator, time)};
+    TestServices world;
+    AppServices services{talkingToZubd(world, api, tokens)};
 
     SignupController form;
     form.setServices(&services);
@@ -178,7 +170,7 @@ void ClientZubdTest::signupScreenShowsTheServiceRefusal()
     // The refusal's `message` is what the screen shows.
     QTRY_COMPARE_WITH_TIMEOUT(form.error(), u"An account with this e-mail already exists."_s, 60'000);
     QVERIFY(!form.busy());
-    QVERIFY(navigator.routes.isEmpty());
+    QVERIFY(world.navigator.routes.isEmpty());
     QVERIFY(!tokens.token().has_value());
 }
 

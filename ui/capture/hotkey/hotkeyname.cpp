@@ -4,7 +4,7 @@
 #include "ui/common/keyvaluestore.h"
 #include "ui/common/storedkeys.h"
 
-#include <array>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -52,8 +52,7 @@ std::optional<HotkeyName> hotkeyFromKeyEvent(const KeyEvent &event)
         if (code == name + u"Left"_s || code == name + u"Right"_s)
             return name;
     }
-    static const std::array<QStringView, 5> rejected = {u"Escape", u"Tab", u"Enter", u"Backspace", u"Delete"};
-    if (std::find(rejected.begin(), rejected.end(), code) != rejected.end())
+    if (const keys::Key *key = keys::keyByCode(code.toStdString()); key && key->keptForEditing)
         return std::nullopt;
     if (code.startsWith(u"Key") || code.startsWith(u"Digit"))
         return std::nullopt;

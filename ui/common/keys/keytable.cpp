@@ -9,7 +9,7 @@ namespace keys {
 namespace {
 
 constexpr Key keyRows[] = {
-    {"Escape", 1, XK_Escape, "Esc"},
+    {"Escape", 1, XK_Escape, "Esc", {}, {}, true},
     {"Digit1", 2, XK_1},
     {"Digit2", 3, XK_2},
     {"Digit3", 4, XK_3},
@@ -22,8 +22,8 @@ constexpr Key keyRows[] = {
     {"Digit0", 11, XK_0},
     {"Minus", 12, XK_minus},
     {"Equal", 13, XK_equal},
-    {"Backspace", 14, XK_BackSpace},
-    {"Tab", 15, XK_Tab},
+    {"Backspace", 14, XK_BackSpace, {}, {}, {}, true},
+    {"Tab", 15, XK_Tab, {}, {}, {}, true},
     {"KeyQ", 16, XK_q},
     {"KeyW", 17, XK_w},
     {"KeyE", 18, XK_e},
@@ -36,7 +36,7 @@ constexpr Key keyRows[] = {
     {"KeyP", 25, XK_p},
     {"BracketLeft", 26, XK_bracketleft},
     {"BracketRight", 27, XK_bracketright},
-    {"Enter", 28, XK_Return, "Return"},
+    {"Enter", 28, XK_Return, "Return", {}, {}, true},
     {"KeyA", 30, XK_a},
     {"KeyS", 31, XK_s},
     {"KeyD", 32, XK_d},
@@ -106,7 +106,7 @@ constexpr Key keyRows[] = {
     {"ArrowDown", 108, XK_Down, "Down"},
     {"PageDown", 109, XK_Page_Down},
     {"Insert", 110, XK_Insert},
-    {"Delete", 111, XK_Delete},
+    {"Delete", 111, XK_Delete, {}, {}, {}, true},
     {"AudioVolumeMute", 113, XF86XK_AudioMute},
     {"AudioVolumeDown", 114, XF86XK_AudioLowerVolume},
     {"AudioVolumeUp", 115, XF86XK_AudioRaiseVolume},

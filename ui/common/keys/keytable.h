@@ -99,7 +99,10 @@ struct Key
     // a "Key" or "Digit" prefix.
     std::string_view glyph = {};
     // The system-wide shortcut registered for it as the recording key, when not the key alone.
-    std::string_view shortcut = {};
+    std::string_view shortcut
+        = {}; // A key that edits text or moves between controls: held for recording, it would be lost to
+    // every field and list, so it cannot be the recording key.
+    bool keptForEditing = false;
 };
 
 [[nodiscard]] std::span<const Key> allKeys();

@@ -1,6 +1,7 @@
 // Names and texts the user types stop at their limits and say why, and names from the
 // service, however long, are cut with "…" in the space they are drawn in: on the real main
 // screen against the loopback FakeService.
+#include "tests/support/testclassmain.h"
 #include "tests/support/mainscreenharness.h"
 #include "ui/workspace/model/textlimits.h"
 #include "ui/workspace/frame/viewid.h"
@@ -206,5 +207,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TextLimitsTest)
+ZUB_TEST_CLASS(TextLimitsTest)
 #include "tst_textlimits.moc"

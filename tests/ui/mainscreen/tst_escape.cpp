@@ -2,6 +2,7 @@
 // capture layer's window key filter sees it before any control does): in a field being typed
 // in it cancels that edit and does nothing else, with or without a note open behind the
 // view; with no field editing it keeps the screen's own meaning.
+#include "tests/support/testclassmain.h"
 #include "tests/support/mainscreenharness.h"
 #include "ui/workspace/frame/viewid.h"
 
@@ -264,5 +265,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(EscapeTest)
+ZUB_TEST_CLASS(EscapeTest)
 #include "tst_escape.moc"

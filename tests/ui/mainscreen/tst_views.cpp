@@ -1,6 +1,7 @@
 // The note view, the mode picker and the home view on the offscreen platform, inside the
 // real main screen and against the loopback FakeService. Screenshots of each state are
 // written next to the test binary. Every test starts from a fresh screen.
+#include "tests/support/testclassmain.h"
 #include "tests/support/capturecommandlog.h"
 #include "tests/support/mainscreenharness.h"
 #include "tests/support/screenshot.h"
@@ -531,5 +532,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ViewsTest)
+ZUB_TEST_CLASS(ViewsTest)
 #include "tst_views.moc"

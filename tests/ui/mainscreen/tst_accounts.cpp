@@ -2,6 +2,7 @@
 // FakeService: a recording made under one account waits on disk through that account's
 // log-out, is never sent with another account's token, and is finished when its account signs
 // in again.
+#include "tests/support/testclassmain.h"
 #include "ui/capture/spool/audiospool.h"
 #include "ui/capture/capturecontroller.h"
 #include "tests/ui/capture/fakemicrophone.h"
@@ -170,5 +171,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAccounts)
+ZUB_TEST_CLASS(TestAccounts)
 #include "tst_accounts.moc"

@@ -1,6 +1,7 @@
 // The Ask view and the note view's ask panel on the offscreen platform, inside the real main
 // screen and against the loopback FakeService. Screenshots of each state are written next to
 // the test binary. Every test starts from a fresh screen.
+#include "tests/support/testclassmain.h"
 #include "ui/workspace/views/ask/askviewcontroller.h"
 #include "tests/support/mainscreenharness.h"
 #include "ui/workspace/views/ask/noteaskpanelcontroller.h"
@@ -258,5 +259,5 @@ private:
     std::unique_ptr<MainScreenHarness> m_screen;
 };
 
-QTEST_MAIN(AskViewTest)
+ZUB_TEST_CLASS(AskViewTest)
 #include "tst_askview.moc"

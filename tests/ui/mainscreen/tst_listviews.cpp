@@ -2,6 +2,7 @@
 // screen and against the loopback FakeService: what they show, what clicks and keys do,
 // and the links that lead to them. Screenshots (empty, with data, narrow) are written next
 // to the test binary. Every test starts from a fresh screen.
+#include "tests/support/testclassmain.h"
 #include "tests/support/mainscreenharness.h"
 #include "tests/support/screenshot.h"
 #include "ui/workspace/frame/viewid.h"
@@ -460,5 +461,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ListViewsTest)
+ZUB_TEST_CLASS(ListViewsTest)
 #include "tst_listviews.moc"

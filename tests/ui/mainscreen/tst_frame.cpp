@@ -2,6 +2,7 @@
 // table as the sidebar, the drawer and the frame draw it, navigation, the drawer of the
 // narrow layout, the notice, the recording rule; screenshots of the wide and the narrow
 // frame are written next to the test binary. Every test starts from a fresh screen.
+#include "tests/support/testclassmain.h"
 #include "tests/support/mainscreenharness.h"
 #include "tests/support/screenshot.h"
 #include "ui/workspace/frame/viewtable.h"
@@ -370,5 +371,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FrameTest)
+ZUB_TEST_CLASS(FrameTest)
 #include "tst_frame.moc"

@@ -2,6 +2,7 @@
 // loopback FakeService: its cards, the recording key's capture, the dictionary form, the
 // folders' renaming, deletion and switches, and the compact layout. Screenshots of each
 // state are written next to the test binary. Every test starts from a fresh screen.
+#include "tests/support/testclassmain.h"
 #include "tests/support/mainscreenharness.h"
 #include "tests/support/screenshot.h"
 
@@ -323,5 +324,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SettingsViewTest)
+ZUB_TEST_CLASS(SettingsViewTest)
 #include "tst_settingsview.moc"
