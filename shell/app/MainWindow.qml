@@ -7,7 +7,7 @@ ApplicationWindow {
     id: window
     objectName: "mainWindow"
 
-    required property QtObject actions
+    required property ShellActions actions
 
     menuBar: MenuBar {
         Menu {
@@ -22,6 +22,9 @@ ApplicationWindow {
         }
         Menu {
             title: qsTr("Edit")
+            // The qmllint of Qt 6.4 does not find QtQuick's StandardKey (an enumeration of a
+            // value type), which the engine resolves: the platform's own key for each action.
+            // qmllint disable unqualified
             Action { text: qsTr("Undo"); shortcut: StandardKey.Undo; onTriggered: window.actions.edit("undo") }
             Action { text: qsTr("Redo"); shortcut: StandardKey.Redo; onTriggered: window.actions.edit("redo") }
             MenuSeparator {}
@@ -29,6 +32,7 @@ ApplicationWindow {
             Action { text: qsTr("Copy"); shortcut: StandardKey.Copy; onTriggered: window.actions.edit("copy") }
             Action { text: qsTr("Paste"); shortcut: StandardKey.Paste; onTriggered: window.actions.edit("paste") }
             Action { text: qsTr("Select All"); shortcut: StandardKey.SelectAll; onTriggered: window.actions.edit("selectAll") }
+            // qmllint enable unqualified
         }
         Menu {
             title: qsTr("View")

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 class QQuickWindow;
 
@@ -10,6 +11,8 @@ class QQuickWindow;
 class ShellActions final : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The shell makes the window's actions")
 
 public:
     ShellActions(QString productName, QString version, QImage icon, QObject *parent = nullptr);

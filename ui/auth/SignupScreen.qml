@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Zub.Auth
 
 // The sign-up screen, "/signup".

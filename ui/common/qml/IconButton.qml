@@ -29,18 +29,19 @@ Rectangle {
     Accessible.onPressAction: round.clicked()
     Text {
         textFormat: Text.PlainText
-        visible: round.icon.toString() === ""
+        visible: String(round.icon) === ""
         anchors.centerIn: parent
         text: round.glyph
         font.pixelSize: round.glyphSize
         color: round.glyphColor
     }
     Image {
-        visible: round.icon.toString() !== ""
+        visible: String(round.icon) !== ""
         anchors.centerIn: parent
         width: 18
         height: 18
-        sourceSize: Qt.size(36, 36)
+        sourceSize.width: 36
+        sourceSize.height: 36
         source: round.icon
     }
     HoverHandler { id: roundHover }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Zub.Common
@@ -40,17 +41,19 @@ Column {
         Repeater {
             model: Math.floor(parent.width / 10)
             delegate: Item {
+                id: across
                 required property int index
-                Rectangle { x: index * 10; y: 0; width: 5; height: 1; color: Qt.rgba(0, 0, 0, 0.2) }
-                Rectangle { x: index * 10; y: 47; width: 5; height: 1; color: Qt.rgba(0, 0, 0, 0.2) }
+                Rectangle { x: across.index * 10; y: 0; width: 5; height: 1; color: Qt.rgba(0, 0, 0, 0.2) }
+                Rectangle { x: across.index * 10; y: 47; width: 5; height: 1; color: Qt.rgba(0, 0, 0, 0.2) }
             }
         }
         Repeater {
             model: 5
             delegate: Item {
+                id: down
                 required property int index
-                Rectangle { x: 0; y: index * 10; width: 1; height: 5; color: Qt.rgba(0, 0, 0, 0.2) }
-                Rectangle { x: step.width - 1; y: index * 10; width: 1; height: 5; color: Qt.rgba(0, 0, 0, 0.2) }
+                Rectangle { x: 0; y: down.index * 10; width: 1; height: 5; color: Qt.rgba(0, 0, 0, 0.2) }
+                Rectangle { x: step.width - 1; y: down.index * 10; width: 1; height: 5; color: Qt.rgba(0, 0, 0, 0.2) }
             }
         }
         Text {

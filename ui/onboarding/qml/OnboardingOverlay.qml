@@ -84,6 +84,10 @@ Rectangle {
         NumberAnimation { target: rise; property: "y"; from: 8; to: 0; duration: Theme.ms(500); easing.type: Easing.OutCubic }
     }
 
+    // Not a bound component file: Qt 6.4 cannot make a Loader's item from a bound component
+    // (pragma ComponentBehavior: Bound), and without the pragma its qmllint takes the
+    // overlay's id, used inside these components, for an unknown name.
+    // qmllint disable unqualified
     Component { id: welcome; WelcomeStep { flow: overlay.flow } }
     Component { id: keyPick; KeyPickStep { flow: overlay.flow } }
     Component { id: holdTest; HoldTestStep { flow: overlay.flow } }
@@ -91,4 +95,5 @@ Rectangle {
     Component { id: readAloud; ReadAloudStep { flow: overlay.flow } }
     Component { id: freeTest; FreeTestStep { flow: overlay.flow } }
     Component { id: modes; ModesStep { flow: overlay.flow } }
+    // qmllint enable unqualified
 }
