@@ -64,8 +64,10 @@ Item {
         id: onboardingLayer
         anchors.fill: parent
         active: gate.onboarding
+        // Not a bound component (Qt 6.4 cannot make a Loader's item from one), so qmllint takes
+        // the screen's id for an unknown name.
         sourceComponent: OnboardingOverlay {
-            screen: root
+            screen: root // qmllint disable unqualified
         }
     }
 

@@ -26,7 +26,7 @@ bool focusClaimsEscape()
 } // namespace
 
 MainScreenController::MainScreenController(QObject *parent)
-    : QObject(parent)
+    : FrameScreen(parent)
 { }
 
 MainScreenController::~MainScreenController() = default;

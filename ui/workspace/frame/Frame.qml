@@ -5,11 +5,14 @@ import Zub.Workspace
 // The main frame: background, the floating sidebar (wide) or top bar and drawer (narrow),
 // the main column with the home view, the note detail and the other views of the view table
 // overlaid, and the notice above everything.
+// Not a bound component file: Qt 6.4 cannot make a Loader's item from a bound component
+// (pragma ComponentBehavior: Bound), and without the pragma its qmllint takes this file's ids,
+// used inside components, for unknown names; hence the few places it is told to let them be.
 Item {
     id: frame
-    // The screen that places the frame (the main screen's controller, a module above this
-    // one): its context, narrowLayout, sidebarOpen, goHome(), navigate(view), openRecent(id).
-    required property QtObject screen
+    // The screen that places the frame (the main screen's controller, in the module above
+    // this one).
+    required property FrameScreen screen
     readonly property ViewContext context: screen.context
     readonly property Navigation navigation: context.navigation
     readonly property bool narrow: screen.narrowLayout
@@ -53,10 +56,10 @@ Item {
             Loader {
                 id: homeView
                 objectName: "homeView"
-                readonly property string viewKey: ViewRegistry.home.key
+                readonly property string viewKey: ViewRegistry.homeKey
                 anchors.fill: parent
                 visible: frame.navigation.view === ViewId.Home && !frame.navigation.noteDetailOpen
-                Component.onCompleted: setSource(ViewRegistry.home.source, { context: frame.context })
+                Component.onCompleted: setSource(ViewRegistry.homeSource, { context: frame.context })
             }
             Loader {
                 id: noteDetail
@@ -66,12 +69,15 @@ Item {
                 active: frame.navigation.noteViewShown
                 sourceComponent: noteComponent
             }
+            // qmllint disable unqualified
             Component {
                 id: noteComponent
                 NoteView { context: frame.context }
             }
+            // qmllint enable unqualified
         }
 
+        // qmllint disable unqualified
         Repeater {
             model: ViewRegistry.layers
             delegate: ViewLayer {
@@ -86,6 +92,7 @@ Item {
                 shown: frame.navigation.view === modelData.viewId && !frame.context.capture.recording
             }
         }
+        // qmllint enable unqualified
     }
 
     // Wide layout: the sidebar floats 12 px from the window's edges.
@@ -222,7 +229,8 @@ Item {
                 anchors.centerIn: parent
                 width: 20
                 height: 20
-                sourceSize: Qt.size(40, 40)
+                sourceSize.width: 40
+                sourceSize.height: 40
                 source: "icons/menu-dark.svg"
             }
             HoverHandler {

@@ -27,7 +27,8 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: 18
             height: 18
-            sourceSize: Qt.size(36, 36)
+            sourceSize.width: 36
+            sourceSize.height: 36
             source: "icons/" + item.iconName + (item.current ? "-dark" : "-grey") + ".svg"
         }
         Text {

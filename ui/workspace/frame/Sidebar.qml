@@ -9,7 +9,7 @@ import Zub.Workspace
 Item {
     id: sidebar
     // The screen that places the frame (see Frame.screen).
-    required property QtObject screen
+    required property FrameScreen screen
     property bool showLogo: true
     signal logOut()
 
@@ -126,7 +126,8 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 15
                         height: 15
-                        sourceSize: Qt.size(30, 30)
+                        sourceSize.width: 30
+                        sourceSize.height: 30
                         source: "icons/folder-grey.svg"
                     }
                     Text {
@@ -228,7 +229,8 @@ Item {
                         anchors.centerIn: parent
                         width: 14
                         height: 14
-                        sourceSize: Qt.size(28, 28)
+                        sourceSize.width: 28
+                        sourceSize.height: 28
                         source: "icons/logout-accent.svg"
                     }
                 }

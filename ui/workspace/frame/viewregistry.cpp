@@ -21,9 +21,14 @@ QVariantList ViewRegistry::views()
     return rows;
 }
 
-QVariantMap ViewRegistry::home()
+QString ViewRegistry::homeKey()
 {
-    return rowOf(viewEntry(ViewId::Home));
+    return viewEntry(ViewId::Home).key;
+}
+
+QString ViewRegistry::homeSource()
+{
+    return viewEntry(ViewId::Home).source;
 }
 
 QVariantList ViewRegistry::layers()

@@ -38,7 +38,8 @@ ListView {
     onWaitingChanged: scrollToEnd()
 
     function scrollToEnd() {
-        Qt.callLater(list.glideToEnd)
+        // Qt 6.4's qmllint takes Qt.callLater, a function, for a property of unknown type.
+        Qt.callLater(list.glideToEnd) // qmllint disable type
     }
     function glideToEnd() {
         const end = Math.max(originY, originY + contentHeight - height)
@@ -66,6 +67,10 @@ ListView {
         onFinished: list.positionViewAtEnd()
     }
 
+    // The header, rows and footer reach this file's ids from inside their components. Qt 6.4
+    // cannot make a list's header or footer from a bound component (pragma ComponentBehavior:
+    // Bound), and without one its qmllint takes these ids for unknown names.
+    // qmllint disable unqualified
     delegate: AskBubble {
         id: message
         required property int index
@@ -97,4 +102,5 @@ ListView {
             text: list.waitingText
         }
     }
+    // qmllint enable unqualified
 }

@@ -20,7 +20,8 @@ Rectangle {
         anchors.centerIn: parent
         width: Math.round(button.width * 0.45)
         height: width
-        sourceSize: Qt.size(2 * width, 2 * height)
+        sourceSize.width: 2 * width
+        sourceSize.height: 2 * height
         source: "icons/send-arrow.svg"
     }
     MouseArea {

@@ -332,8 +332,7 @@ Item {
                         font.pixelSize: 14
                         markdown: controller.digestText
                         onMarkdownChanged: if (markdown !== "") digestFade.restart()
-                        Translate { id: digestShift }
-                        transform: digestShift
+                        transform: Translate { id: digestShift }
                         Rise { id: digestFade; target: digest; shift: digestShift }
                     }
                 }

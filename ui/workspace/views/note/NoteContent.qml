@@ -15,7 +15,8 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
 
     function scrollToEnd() {
-        Qt.callLater(() => { scroller.contentY = Math.max(0, scroller.contentHeight - scroller.height) })
+        // Qt 6.4's qmllint takes Qt.callLater, a function, for a property of unknown type.
+        Qt.callLater(() => { scroller.contentY = Math.max(0, scroller.contentHeight - scroller.height) }) // qmllint disable type
     }
 
     Column {
@@ -25,7 +26,9 @@ Flickable {
 
         Row {
             objectName: "contentWaiting"
-            visible: [ContentCase.Transcribing, ContentCase.Processing, ContentCase.CleaningUp].indexOf(scroller.controller.contentCase) >= 0
+            visible: scroller.controller.contentCase === ContentCase.Transcribing
+                     || scroller.controller.contentCase === ContentCase.Processing
+                     || scroller.controller.contentCase === ContentCase.CleaningUp
             spacing: 10
             Rectangle {
                 id: dot

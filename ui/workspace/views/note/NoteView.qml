@@ -21,8 +21,7 @@ Item {
         onRawChanged: scroller.scrollToEnd()
     }
 
-    Translate { id: shift }
-    transform: shift
+    transform: Translate { id: shift }
     Rise { id: fade; target: view; shift: shift }
     Component.onCompleted: fade.start()
 
@@ -368,7 +367,8 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 15
                         height: 15
-                        sourceSize: Qt.size(30, 30)
+                        sourceSize.width: 30
+                        sourceSize.height: 30
                         source: askButton.open ? "icons/ask-dark.svg" : "icons/ask-grey.svg"
                     }
                     Text {

@@ -26,6 +26,10 @@ Item {
         spacing: 4
         model: controller.sessions
 
+        // The header, rows and footer reach this file's ids from inside their components. Qt 6.4
+        // cannot make a list's header or footer from a bound component (pragma ComponentBehavior:
+        // Bound), and without one its qmllint takes these ids for unknown names.
+        // qmllint disable unqualified
         header: Column {
             width: list.width
             spacing: 20
@@ -120,5 +124,6 @@ Item {
             font.pixelSize: 14
             color: Theme.textFaint
         }
+        // qmllint enable unqualified
     }
 }

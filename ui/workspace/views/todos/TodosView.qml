@@ -26,6 +26,10 @@ Item {
         spacing: 4
         model: controller.openTodos
 
+        // The header, rows and footer reach this file's ids from inside their components. Qt 6.4
+        // cannot make a list's header or footer from a bound component (pragma ComponentBehavior:
+        // Bound), and without one its qmllint takes these ids for unknown names.
+        // qmllint disable unqualified
         header: Column {
             width: list.width
             spacing: 20
@@ -76,7 +80,8 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             width: 14
                             height: 14
-                            sourceSize: Qt.size(28, 28)
+                            sourceSize.width: 28
+                            sourceSize.height: 28
                             source: "icons/copy-dark.svg"
                         }
                         Text {
@@ -154,5 +159,6 @@ Item {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 }
