@@ -1,0 +1,78 @@
+import QtQuick
+import Zub.Common
+import Zub.Workspace
+
+// The recording key: its gestures, the key (a click captures a new one), and why it may work
+// only inside the window, with the way around it.
+SettingsCard {
+    id: card
+    required property CaptureState capture
+    objectName: "recordingKeyCard"
+    caption: "Recording key"
+    Column {
+        width: parent.width
+        spacing: 12
+        SettingsBodyText {
+            width: parent.width
+            text: "Hold to push-to-talk · double-tap to start recording · tap once to stop"
+        }
+        Row {
+            spacing: 12
+            Rectangle {
+                id: keyButton
+                objectName: "hotkeyButton"
+                readonly property bool capturing: card.capture.hotkeyCapture
+                width: Math.max(64, keyText.implicitWidth + 28)
+                height: 36
+                radius: Theme.radiusItem
+                color: "white"
+                border.width: capturing ? 2 : 1
+                border.color: capturing ? Theme.accent : Qt.rgba(0, 0, 0, 0.1)
+                Accessible.role: Accessible.Button
+                Accessible.name: capturing ? keyText.text : "Recording key " + keyText.text
+                Text {
+                    textFormat: Text.PlainText
+                    id: keyText
+                    objectName: "hotkeyName"
+                    anchors.centerIn: parent
+                    text: keyButton.capturing ? "Press any key..." : card.capture.hotkeyGlyph
+                    font.family: Theme.fontFamily
+                    font.pixelSize: keyButton.capturing ? 13 : 15
+                    font.weight: Font.DemiBold
+                    color: keyButton.capturing ? Theme.accent : Theme.textPrimary
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: card.capture.captureHotkey()
+                }
+            }
+            SettingsBodyText {
+                objectName: "hotkeyHint"
+                anchors.verticalCenter: keyButton.verticalCenter
+                visible: text !== ""
+                wrapMode: Text.NoWrap
+                font.pixelSize: 12
+                color: Theme.textFaint
+                text: keyButton.capturing ? "Esc to cancel · modifiers and function keys work best"
+                      : (refusal.visible ? "Click to choose another key" : "")
+            }
+        }
+        SettingsBodyText {
+            id: refusal
+            objectName: "hotkeyRefusal"
+            width: parent.width
+            visible: card.capture.hotkeyRefusal !== ""
+            color: Theme.accent
+            font.pixelSize: 12
+            text: visible ? "Works only inside zub’s window — " + card.capture.hotkeyRefusal : ""
+        }
+        SettingsBodyText {
+            objectName: "toggleCommandLine"
+            width: parent.width
+            visible: refusal.visible
+            font.pixelSize: 12
+            text: "To record from anywhere, bind “zub --toggle-recording” to a key in your desktop’s keyboard settings: it starts a recording and stops it."
+        }
+    }
+}
