@@ -11,9 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -22,23 +23,32 @@ using namespace zubd;
 namespace {
 
 constexpr double kAllowedRatio = 12.0;
-constexpr int kRunsEach = 3;
-// Below this a run is mostly noise; the input is doubled until one run takes longer.
-constexpr double kShortestUsefulSeconds = 0.004;
-constexpr int kMostDoublings = 8;
+// Runs of n and 8n alternate, so that a busy moment of the machine falls on both sizes; the
+// best of each counts.
+constexpr int kRounds = 5;
+// Below this a measure is mostly noise: the work is repeated until one measure of size n takes
+// longer, and repeated as often on 8n.
+constexpr double kShortestUsefulSeconds = 0.005;
+constexpr int kMostRepeats = 1024;
 
 // Prepares the input of size n and returns the work to time on it.
 using Workload = std::function<std::function<void()>(std::size_t n)>;
 
-double bestSeconds(const std::function<void()> &work)
+double threadCpuSeconds()
 {
-    double best = 1e9;
-    for (int run = 0; run < kRunsEach; ++run) {
-        const auto start = std::chrono::steady_clock::now();
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// CPU time of this thread rather than time on the wall: other programs busy on the same
+// cores do not count.
+double secondsOf(const std::function<void()> &work, int repeats)
+{
+    const double start = threadCpuSeconds();
+    for (int i = 0; i < repeats; ++i)
         work();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
+    return threadCpuSeconds() - start;
 }
 
 std::string repeated(std::string_view piece, std::size_t times)
@@ -64,10 +74,12 @@ std::string distinctWords(std::size_t n, std::string_view separator = " ")
     return out;
 }
 
+// Sizes are kept small enough that the 8n input's tables still fit in a processor cache:
+// a table that stops fitting slows every step, which says nothing about the algorithm.
 struct Case
 {
     std::string name;
-    std::size_t startSize;
+    std::size_t n;
     Workload workload;
 };
 
@@ -75,7 +87,7 @@ std::vector<Case> cases()
 {
     std::vector<Case> out;
     // As many replacements as words in the text, half of them found in it.
-    out.push_back({"dictionary: many replacements over a long text", 500, [](std::size_t n) {
+    out.push_back({"dictionary: many replacements over a long text", 150, [](std::size_t n) {
                        std::vector<DictionaryEntry> entries;
                        for (std::size_t i = 0; i < n; ++i)
                            entries.push_back(DictionaryEntry{"e" + std::to_string(i),
@@ -95,7 +107,7 @@ std::vector<Case> cases()
                        };
                    }});
     // Many todos, every one different.
-    out.push_back({"todo extraction: many distinct todos", 500, [](std::size_t n) {
+    out.push_back({"todo extraction: many distinct todos", 250, [](std::size_t n) {
                        std::string text;
                        for (std::size_t i = 0; i < n; ++i)
                            text += "I need to call " + word(i) + ". ";
@@ -104,32 +116,32 @@ std::vector<Case> cases()
                            EXPECT_TRUE(OfflineProcessor().extractTodos(*shared));
                        };
                    }});
-    out.push_back({"clean: fillers, stutters and repeats", 2000, [](std::size_t n) {
+    out.push_back({"clean: fillers, stutters and repeats", 500, [](std::size_t n) {
                        auto text = std::make_shared<std::string>(repeated("um so I I think th- the plan is fine. ", n));
                        return [text] {
                            EXPECT_TRUE(OfflineProcessor().clean(*text));
                        };
                    }});
-    out.push_back({"clean: one endless list marker", 20000, [](std::size_t n) {
+    out.push_back({"clean: one endless list marker", 5000, [](std::size_t n) {
                        auto text = std::make_shared<std::string>(repeated("- ", n) + "done");
                        return [text] {
                            EXPECT_TRUE(OfflineProcessor().clean(*text));
                        };
                    }});
-    out.push_back({"clean: one word of quotes", 20000, [](std::size_t n) {
+    out.push_back({"clean: one word of quotes", 5000, [](std::size_t n) {
                        auto text = std::make_shared<std::string>(repeated("'", n) + "yes" + repeated("'", n));
                        return [text] {
                            (void)contentWords(*text);
                        };
                    }});
-    out.push_back({"stems: a word of y's", 20000, [](std::size_t n) {
-                       auto text = std::make_shared<std::string>(repeated("y", n));
+    out.push_back({"stems: a long word of y's ending in -eed", 5000, [](std::size_t n) {
+                       auto text = std::make_shared<std::string>(repeated("y", n) + "eed");
                        return [text] {
                            (void)stems(*text);
                        };
                    }});
     for (const std::string prompt : {"Summarise", "Action items", "Decisions"})
-        out.push_back({"mode \"" + prompt + "\" over many sentences", 500, [prompt](std::size_t n) {
+        out.push_back({"mode \"" + prompt + "\" over many sentences", 250, [prompt](std::size_t n) {
                            std::string text;
                            for (std::size_t i = 0; i < n; ++i)
                                text += "We decided that " + word(i) + " should ship. ";
@@ -139,7 +151,7 @@ std::vector<Case> cases()
                            };
                        }});
     // A question of n words over a note of n words in sentences of ten.
-    out.push_back({"ask: a long question over a long note", 1000, [](std::size_t n) {
+    out.push_back({"ask: a long question over a long note", 500, [](std::size_t n) {
                        auto question = std::make_shared<std::string>(distinctWords(n));
                        std::string text;
                        for (std::size_t i = 0; i < n; ++i)
@@ -151,7 +163,7 @@ std::vector<Case> cases()
                        };
                    }});
     // Retrieval ranks its candidates (at most 20) against the question.
-    out.push_back({"ask retrieval: a long question over the candidates", 1000, [](std::size_t n) {
+    out.push_back({"ask retrieval: a long question over the candidates", 500, [](std::size_t n) {
                        auto question = std::make_shared<std::string>(distinctWords(n));
                        auto candidates = std::make_shared<std::vector<NoteText>>();
                        for (std::size_t k = 0; k < 20; ++k) {
@@ -165,7 +177,7 @@ std::vector<Case> cases()
                        };
                    }});
     // Each note of the day in a folder of its own.
-    out.push_back({"digest: many notes in many folders", 300, [](std::size_t n) {
+    out.push_back({"digest: many notes in many folders", 150, [](std::size_t n) {
                        auto notes = std::make_shared<std::vector<DayNote>>();
                        for (std::size_t i = 0; i < n; ++i) {
                            DayNote note;
@@ -184,18 +196,29 @@ std::vector<Case> cases()
 
 TEST(Scaling, EveryTextRuleGrowsInProportionToItsInput)
 {
+    // Freed memory stays with the allocator, so that a large input is not slowed by the
+    // kernel handing out fresh pages on every run while a small one reuses its own.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     for (const auto &c : cases()) {
         SCOPED_TRACE(c.name);
-        std::size_t n = c.startSize;
-        double small = bestSeconds(c.workload(n));
-        for (int doubling = 0; doubling < kMostDoublings && small < kShortestUsefulSeconds; ++doubling) {
-            n *= 2;
-            small = bestSeconds(c.workload(n));
+        const std::size_t n = c.n;
+        const auto smallWork = c.workload(n);
+        const auto largeWork = c.workload(8 * n);
+        int repeats = 1;
+        while (repeats < kMostRepeats && secondsOf(smallWork, repeats) < kShortestUsefulSeconds)
+            repeats *= 2;
+        // n runs eight times as often as 8n, so that both measures last about as long and
+        // meet the machine's interruptions alike; a short measure would more often escape them.
+        double small = 1e9;
+        double large = 1e9;
+        for (int round = 0; round < kRounds; ++round) {
+            small = std::min(small, secondsOf(smallWork, 8 * repeats) / 8);
+            large = std::min(large, secondsOf(largeWork, repeats));
         }
-        const double large = bestSeconds(c.workload(8 * n));
         const double ratio = large / small;
-        std::printf("%-52s n=%-8zu %9.2f ms  8n: %9.2f ms  ratio %5.2f\n", c.name.c_str(), n, small * 1000,
-                    large * 1000, ratio);
+        std::printf("%-52s n=%-6zu x%-4d %8.2f ms  8n: %8.2f ms  ratio %5.2f\n", c.name.c_str(), n, repeats,
+                    small * 1000, large * 1000, ratio);
         EXPECT_LT(ratio, kAllowedRatio) << "n=" << n << ": " << small << " s, 8n: " << large << " s";
     }
 }

@@ -15,8 +15,15 @@ Bm25::Bm25(const std::vector<std::string> &documents, double k1, double b)
 {
     double total = 0;
     for (const auto &d : documents) {
-        m_docs.push_back(stems(d));
-        total += static_cast<double>(m_docs.back().size());
+        Document doc;
+        for (auto &term : stems(d)) {
+            doc.length += 1;
+            doc.termCounts[std::move(term)] += 1;
+        }
+        for (const auto &[term, count] : doc.termCounts)
+            m_documentFrequency[term] += 1;
+        total += doc.length;
+        m_docs.push_back(std::move(doc));
     }
     m_averageLength = m_docs.empty() ? 0 : total / static_cast<double>(m_docs.size());
 }
@@ -24,22 +31,21 @@ Bm25::Bm25(const std::vector<std::string> &documents, double k1, double b)
 double Bm25::score(std::size_t document, const std::vector<std::string> &queryTerms) const
 {
     const auto &doc = m_docs.at(document);
-    if (doc.empty())
+    if (doc.length == 0)
         return 0;
     const double n = static_cast<double>(m_docs.size());
     double score = 0;
-    std::unordered_set<std::string> seen;
+    std::unordered_set<std::string_view> seen;
     for (const auto &term : queryTerms) {
         if (!seen.insert(term).second)
             continue;
-        const double tf = static_cast<double>(std::count(doc.begin(), doc.end(), term));
-        if (tf == 0)
+        const auto counted = doc.termCounts.find(term);
+        if (counted == doc.termCounts.end())
             continue;
-        double df = 0;
-        for (const auto &d : m_docs)
-            df += std::find(d.begin(), d.end(), term) != d.end() ? 1 : 0;
+        const double tf = counted->second;
+        const double df = m_documentFrequency.at(term);
         const double idf = std::log(1.0 + (n - df + 0.5) / (df + 0.5));
-        const double norm = tf + m_k1 * (1 - m_b + m_b * static_cast<double>(doc.size()) / m_averageLength);
+        const double norm = tf + m_k1 * (1 - m_b + m_b * doc.length / m_averageLength);
         score += idf * tf * (m_k1 + 1) / norm;
     }
     return score;
@@ -47,7 +53,14 @@ double Bm25::score(std::size_t document, const std::vector<std::string> &queryTe
 
 std::vector<Bm25::Hit> Bm25::search(const std::string &query, std::size_t limit) const
 {
-    const auto terms = stems(query);
+    // Each term once: a long question costs its length, not its length for every document.
+    std::vector<std::string> terms;
+    {
+        std::unordered_set<std::string> seen;
+        for (auto &term : stems(query))
+            if (seen.insert(term).second)
+                terms.push_back(std::move(term));
+    }
     std::vector<Hit> hits;
     for (std::size_t i = 0; i < m_docs.size(); ++i) {
         const double s = score(i, terms);

@@ -3,6 +3,7 @@
 #include "server/src/storage/storedrecords.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zubd {
@@ -24,8 +25,14 @@ public:
     [[nodiscard]] double score(std::size_t document, const std::vector<std::string> &queryTerms) const;
 
 private:
-    std::vector<std::vector<std::string>> m_docs;
-    std::vector<std::string> m_vocabulary;
+    struct Document
+    {
+        std::unordered_map<std::string, double> termCounts;
+        double length = 0;
+    };
+    std::vector<Document> m_docs;
+    // Documents holding each term.
+    std::unordered_map<std::string, double> m_documentFrequency;
     double m_averageLength = 0;
     double m_k1;
     double m_b;

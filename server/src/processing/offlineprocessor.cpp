@@ -8,6 +8,7 @@
 #include <cctype>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace zubd {
 
@@ -160,19 +161,28 @@ std::string todoText(const std::string &sentence)
                                                  "to do: ",
                                                  "to-do: ",
                                                  "please "};
-    std::string s = trim(sentence);
+    // Leads are stepped over in place: a sentence of nothing but "and and and …" costs one
+    // pass, not a copy per word.
+    const std::string lower = lowerAscii(sentence);
+    const std::string_view whole(sentence);
+    const auto skipSpace = [&](std::size_t at) {
+        while (at < whole.size() && (whole[at] == ' ' || whole[at] == '\t' || whole[at] == '\r' || whole[at] == '\n'))
+            ++at;
+        return at;
+    };
+    std::size_t begin = skipSpace(0);
     bool stripped = true;
     while (stripped) {
         stripped = false;
-        const auto lower = lowerAscii(s);
         for (auto lead : leads) {
-            if (lower.rfind(lead, 0) == 0) {
-                s = trim(std::string_view(s).substr(lead.size()));
+            if (lower.compare(begin, lead.size(), lead) == 0) {
+                begin = skipSpace(begin + lead.size());
                 stripped = true;
                 break;
             }
         }
     }
+    auto s = trim(whole.substr(begin));
     while (!s.empty() && (s.back() == '.' || s.back() == '!' || s.back() == ','))
         s.pop_back();
     return capitalised(shorten(s, 200));
@@ -360,15 +370,22 @@ Outcome<std::string> OfflineProcessor::answer(const std::string &question, const
             }
         }
     }
+    // Each term of the question counts once for every time it was asked; a sentence scores
+    // the terms it holds, looked up word by word.
+    std::unordered_map<std::string, double> weight;
+    for (const auto &t : terms)
+        weight[t] += 1;
     std::vector<std::string> lines;
     for (const auto &note : notes) {
         const auto all = sentences(note.text);
         std::vector<std::pair<double, std::size_t>> scored;
         for (std::size_t i = 0; i < all.size(); ++i) {
-            const auto ws = stems(all[i]);
+            std::unordered_set<std::string_view> found;
             double hits = 0;
-            for (const auto &t : terms)
-                hits += std::count(ws.begin(), ws.end(), t) > 0 ? 1 : 0;
+            const auto ws = stems(all[i]);
+            for (const auto &w : ws)
+                if (const auto it = weight.find(w); it != weight.end() && found.insert(it->first).second)
+                    hits += it->second;
             if (hits > 0)
                 scored.emplace_back(hits, i);
         }
@@ -406,19 +423,25 @@ Outcome<std::string> OfflineProcessor::digest(const std::vector<DayNote> &todays
         out += "\n\nYou haven't recorded any notes today.";
     // Folders in the order the day first used them; notes outside any folder come last.
     std::vector<std::optional<std::string>> folders;
-    for (const auto &n : todaysNotes)
-        if (n.folder && std::find(folders.begin(), folders.end(), n.folder) == folders.end())
+    std::unordered_map<std::string, std::vector<const DayNote *>> inFolder;
+    std::vector<const DayNote *> unfiled;
+    for (const auto &n : todaysNotes) {
+        if (!n.folder) {
+            unfiled.push_back(&n);
+            continue;
+        }
+        auto &group = inFolder[*n.folder];
+        if (group.empty())
             folders.push_back(n.folder);
-    if (std::any_of(todaysNotes.begin(), todaysNotes.end(), [](const DayNote &n) {
-            return !n.folder;
-        }))
+        group.push_back(&n);
+    }
+    if (!unfiled.empty())
         folders.push_back(std::nullopt);
     for (const auto &folder : folders) {
         out += "\n\n### " + (folder ? markdownText(*folder) : std::string("No folder")) + "\n\n";
         std::vector<std::string> items;
-        for (const auto &n : todaysNotes) {
-            if (n.folder != folder)
-                continue;
+        for (const DayNote *note : folder ? inFolder[*folder] : unfiled) {
+            const DayNote &n = *note;
             const auto all = sentences(n.text);
             std::string gist;
             if (!all.empty())
@@ -445,13 +468,14 @@ Outcome<std::string> OfflineProcessor::digest(const std::vector<DayNote> &todays
 Outcome<std::vector<std::string>> OfflineProcessor::extractTodos(const std::string &text)
 {
     std::vector<std::string> out;
+    std::unordered_set<std::string> seen;
     for (const auto &s : sentences(tidy(text))) {
         if (isQuestion(s) || !isTodo(lowerAscii(s)))
             continue;
         auto todo = todoText(s);
         if (contentWords(todo).empty())
             continue;
-        if (std::find(out.begin(), out.end(), todo) == out.end())
+        if (seen.insert(todo).second)
             out.push_back(std::move(todo));
     }
     return Outcome<std::vector<std::string>>::ok(out);

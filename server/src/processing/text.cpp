@@ -1,8 +1,9 @@
 #include "server/src/processing/text.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cctype>
+#include <iterator>
+#include <unordered_set>
 
 namespace zubd {
 
@@ -25,6 +26,8 @@ constexpr std::string_view kStopWords[]
        "which", "while", "who",    "whom",  "why",   "will", "with",  "would",  "you",   "your", "yours",  "um",
        "uh",    "like",  "really", "also",  "get",   "got",  "going", "gonna",  "let's", "lets", "should", "need",
        "want",  "think", "know",   "yeah",  "okay",  "ok",   "well",  "s",      "t",     "re",   "ve"};
+
+constexpr std::size_t kLongestStemmedWord = 40;
 
 bool isVowelAt(std::string_view w, std::size_t i)
 {
@@ -116,31 +119,30 @@ std::string squeezeSpaces(std::string_view text)
 std::vector<std::string> words(std::string_view text)
 {
     std::vector<std::string> out;
-    std::string current;
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (isWordByte(c)) {
-            current.push_back(static_cast<char>(std::tolower(c)));
-        } else if (!current.empty()) {
-            out.push_back(std::move(current));
-            current.clear();
-        }
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && !isWordByte(static_cast<unsigned char>(text[i])))
+            ++i;
+        const std::size_t start = i;
+        while (i < text.size() && isWordByte(static_cast<unsigned char>(text[i])))
+            ++i;
+        // Apostrophes quote a word rather than belong to it.
+        std::size_t b = start;
+        std::size_t e = i;
+        while (b < e && text[b] == '\'')
+            ++b;
+        while (e > b && text[e - 1] == '\'')
+            --e;
+        if (b < e)
+            out.push_back(lowerAscii(text.substr(b, e - b)));
     }
-    if (!current.empty())
-        out.push_back(std::move(current));
-    for (auto &w : out) {
-        while (!w.empty() && w.front() == '\'')
-            w.erase(w.begin());
-        while (!w.empty() && w.back() == '\'')
-            w.pop_back();
-    }
-    out.erase(std::remove(out.begin(), out.end(), std::string()), out.end());
     return out;
 }
 
 bool isStopWord(std::string_view lowerWord)
 {
-    return std::find(std::begin(kStopWords), std::end(kStopWords), lowerWord) != std::end(kStopWords);
+    static const std::unordered_set<std::string_view> set(std::begin(kStopWords), std::end(kStopWords));
+    return set.count(lowerWord) > 0;
 }
 
 std::vector<std::string> contentWords(std::string_view text)
@@ -156,6 +158,10 @@ std::vector<std::string> contentWords(std::string_view text)
 
 std::string stem(std::string_view lowerWord)
 {
+    // No English word is this long; anything longer is kept as it is, which also keeps the
+    // vowel tests (a run of y's looks back letter by letter) short.
+    if (lowerWord.size() > kLongestStemmedWord)
+        return std::string(lowerWord);
     std::string w(lowerWord);
     if (endsWith(w, "'s"))
         w.resize(w.size() - 2);
@@ -216,12 +222,10 @@ std::vector<std::string> sentences(std::string_view text)
     std::vector<std::string> out;
     std::string current;
     auto flush = [&] {
-        auto s = trim(current);
         // Markdown list markers are not part of the sentence.
-        while (!s.empty() && (s.front() == '-' || s.front() == '*' || s.front() == '#'))
-            s = trim(std::string_view(s).substr(1));
-        if (!s.empty())
-            out.push_back(squeezeSpaces(s));
+        const auto start = current.find_first_not_of("-*# \t\r");
+        if (start != std::string::npos)
+            out.push_back(squeezeSpaces(std::string_view(current).substr(start)));
         current.clear();
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
