@@ -134,12 +134,21 @@ ALTER TABLE notes ADD COLUMN search tsvector GENERATED ALWAYS AS
 CREATE INDEX notes_search ON notes USING GIN (search);
 )sql";
 
+// Idle sessions are swept by their last use; a Google sign-in flow remembers the address
+// group that started it, so that one address holds only a few at a time.
+constexpr std::string_view kVersion4 = R"sql(
+CREATE INDEX sessions_last_used ON sessions(last_used_at);
+ALTER TABLE google_flows ADD COLUMN started_by TEXT NOT NULL DEFAULT '';
+CREATE INDEX google_flows_started_by ON google_flows(started_by, expires_at);
+CREATE INDEX google_flows_expiry ON google_flows(expires_at);
+)sql";
+
 } // namespace
 
 const std::vector<std::string_view> &schemaMigrations(Engine engine)
 {
-    static const std::vector<std::string_view> sqlite{kVersion1, kVersion2, kVersion3Sqlite};
-    static const std::vector<std::string_view> postgres{kVersion1, kVersion2, kVersion3Postgres};
+    static const std::vector<std::string_view> sqlite{kVersion1, kVersion2, kVersion3Sqlite, kVersion4};
+    static const std::vector<std::string_view> postgres{kVersion1, kVersion2, kVersion3Postgres, kVersion4};
     return engine == Engine::Sqlite ? sqlite : postgres;
 }
 

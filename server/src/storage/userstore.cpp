@@ -68,15 +68,42 @@ void UserStore::addSession(const std::string &userId, const std::string &tokenHa
         c.query("INSERT INTO sessions (token_hash, user_id, created_at, last_used_at) VALUES ($1, $2, $3, $4)",
                 {tokenHash, userId, now, now});
     });
+    // Sessions are made only here, so sweeping here keeps the table bounded by the sessions
+    // made within one idle time.
+    const auto now = m_clock.nowMicros();
+    auto due = m_nextSweep.load();
+    if (now >= due && m_nextSweep.compare_exchange_strong(due, now + kSweepMicros))
+        deleteExpiredSessions();
+}
+
+std::int64_t UserStore::deleteExpiredSessions()
+{
+    const auto cutoff = m_clock.nowMicros() - m_idleMicros;
+    // Sessions from before use was recorded (no last_used_at) start counting at their next
+    // use, as they always have.
+    const auto deleted = m_db.writeValue([&](Connection &c) {
+        return static_cast<std::int64_t>(
+            c.query("DELETE FROM sessions WHERE last_used_at <= $1 RETURNING token_hash", {cutoff}).size());
+    });
+    if (deleted > 0) {
+        std::unique_lock lock(m_cacheMutex);
+        ++m_sessionsEnded;
+        std::erase_if(m_sessionCache, [&](const auto &entry) {
+            return entry.second.until <= m_clock.nowMicros();
+        });
+    }
+    return deleted;
 }
 
 std::optional<std::string> UserStore::userForToken(const std::string &tokenHash)
 {
     const auto now = m_clock.nowMicros();
+    std::uint64_t endedBefore = 0;
     {
         std::shared_lock lock(m_cacheMutex);
         if (const auto it = m_sessionCache.find(tokenHash); it != m_sessionCache.end() && it->second.until > now)
             return it->second.userId;
+        endedBefore = m_sessionsEnded;
     }
     const auto row = m_db.readValue([&](Connection &c) -> std::optional<std::pair<std::string, std::int64_t>> {
         const auto rows = c.query("SELECT user_id, last_used_at FROM sessions WHERE token_hash = $1", {tokenHash});
@@ -97,6 +124,8 @@ std::optional<std::string> UserStore::userForToken(const std::string &tokenHash)
         });
     }
     std::unique_lock lock(m_cacheMutex);
+    if (m_sessionsEnded != endedBefore)
+        return row->first;
     if (m_sessionCache.size() >= kSessionCacheLimit)
         m_sessionCache.clear();
     m_sessionCache[tokenHash] = Cached{row->first, now + cacheMicros()};
@@ -110,6 +139,7 @@ void UserStore::endSession(const std::string &tokenHash)
     });
     std::unique_lock lock(m_cacheMutex);
     m_sessionCache.erase(tokenHash);
+    ++m_sessionsEnded;
 }
 
 void UserStore::setHotkey(const std::string &userId, const std::string &hotkey)

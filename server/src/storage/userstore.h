@@ -5,6 +5,8 @@
 #include "server/src/storage/storedrecords.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <optional>
 #include <mutex>
 #include <shared_mutex>
@@ -33,7 +35,11 @@ public:
     std::optional<Credentials> credentials(const std::string &email);
     std::optional<User> get(const std::string &userId);
 
+    // Also deletes, now and then, the sessions that have been idle too long, so that the
+    // table holds little more than the sessions still in use.
     void addSession(const std::string &userId, const std::string &tokenHash);
+    // Deletes every session idle for longer than the idle time; the number deleted.
+    std::int64_t deleteExpiredSessions();
     // The user a live session belongs to. Each use moves the session's end further out; a
     // session unused for the idle time is gone.
     std::optional<std::string> userForToken(const std::string &tokenHash);
@@ -67,6 +73,13 @@ private:
     [[nodiscard]] std::int64_t cacheMicros() const { return std::min(kCacheMicros, m_idleMicros / 10); }
     std::shared_mutex m_cacheMutex;
     std::unordered_map<std::string, Cached> m_sessionCache;
+    // Counts ended sessions. A lookup caches what it read only if no session ended while it
+    // read: a log-out landing between the read and the caching would otherwise leave the
+    // token working from the cache.
+    std::uint64_t m_sessionsEnded = 0;
+    // Sessions are swept when one is added, at most this often.
+    static constexpr std::int64_t kSweepMicros = 60'000'000;
+    std::atomic<std::int64_t> m_nextSweep{0};
 };
 
 } // namespace zubd
