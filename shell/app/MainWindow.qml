@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Controls
+// Its own module, where the C++ types it names (ShellActions) are registered.
+import Zub.Shell
 
 // The one window. Size, title and visibility come from the shell's configuration; the
 // screens are put inside `screenHost` by the router.
