@@ -1,5 +1,7 @@
 #include "tests/server/sharedserver.h"
 
+#include <httplib.h>
+
 #include <gtest/gtest.h>
 
 using namespace zubdtest;
@@ -152,6 +154,70 @@ TEST(Accounts, RepeatedFailedSignInsAreRefusedForAWhile)
     EXPECT_TRUE(blocked.body["error"].is_string());
     // The address that made the failures is held back for other accounts too.
     EXPECT_EQ(anonymous.post("/api/auth/token", {{"email", uniqueEmail()}, {"password", "whatever1"}}).status, 429);
+}
+
+// Sign-ins through a trusted proxy, from the client address it names.
+struct SignInFrom
+{
+    int port;
+    int operator()(const std::string &address, const std::string &email, const std::string &password,
+                   int *retryAfter = nullptr) const
+    {
+        httplib::Client client("127.0.0.1", port);
+        const auto r = client.Post("/api/auth/token", {{"X-Forwarded-For", address}},
+                                   json{{"email", email}, {"password", password}}.dump(), "application/json");
+        if (!r)
+            return 0;
+        if (retryAfter)
+            *retryAfter = r->has_header("Retry-After") ? std::stoi(r->get_header_value("Retry-After")) : 0;
+        return r->status;
+    }
+};
+
+TEST(Accounts, GuessesFromManyAddressesDoNotKeepTheOwnerOut)
+{
+    ZubdProcess server({"--database", testDatabase(), "--login-attempts", "3", "--login-window", "600",
+                        "--trusted-proxy", "127.0.0.1"});
+    ASSERT_TRUE(server.running()) << server.startupOutput();
+    const SignInFrom signIn{server.port()};
+    const auto email = uniqueEmail();
+    httplib::Client client("127.0.0.1", server.port());
+    ASSERT_EQ(client
+                  .Post("/api/auth/signup", {{"X-Forwarded-For", "192.0.2.10"}},
+                        json{{"name", "O"}, {"email", email}, {"password", "right password"}}.dump(),
+                        "application/json")
+                  ->status,
+              201);
+
+    // Ten addresses take turns at the account: the account allows three failures in the window
+    // from addresses it does not know, however many addresses share them.
+    int tried = 0;
+    for (int a = 0; a < 10; ++a) {
+        const int status = signIn("198.51.100." + std::to_string(a), email, "guess " + std::to_string(a));
+        EXPECT_TRUE(status == 401 || status == 429) << status;
+        tried += status == 401 ? 1 : 0;
+    }
+    EXPECT_EQ(tried, 3);
+    // The owner, from the address the account was made from, gets in at once.
+    EXPECT_EQ(signIn("192.0.2.10", email, "right password"), 200);
+    // From an address the account does not know, the owner waits out the allowance.
+    int wait = 0;
+    EXPECT_EQ(signIn("203.0.113.5", email, "right password", &wait), 429);
+    EXPECT_GT(wait, 0);
+    EXPECT_LE(wait, 600);
+}
+
+TEST(Accounts, AnIpv6NetworkCountsAsOneAddress)
+{
+    ZubdProcess server({"--database", testDatabase(), "--login-attempts", "3", "--login-window", "600",
+                        "--trusted-proxy", "127.0.0.1"});
+    ASSERT_TRUE(server.running()) << server.startupOutput();
+    const SignInFrom signIn{server.port()};
+    // Three failures from three addresses of one /64, each against an account of its own.
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(signIn("2001:db8:1:2::" + std::to_string(i), uniqueEmail(), "wrong password"), 401);
+    EXPECT_EQ(signIn("2001:db8:1:2:ffff::9", uniqueEmail(), "wrong password"), 429) << "the same /64";
+    EXPECT_EQ(signIn("2001:db8:1:3::1", uniqueEmail(), "wrong password"), 401) << "the next /64 is another address";
 }
 
 } // namespace

@@ -153,6 +153,37 @@ TEST_F(GoogleSignIn, StartRefusesUnsafeRequests)
     EXPECT_EQ(unknownState->status, 400);
 }
 
+TEST_F(GoogleSignIn, OneAddressHoldsAFewFlowsAndStartsOnlySoOften)
+{
+    // What zubd allows one address: 20 starts in ten minutes, the latest 3 of them pending.
+    constexpr int kStarts = 20;
+    constexpr int kPending = 3;
+    httplib::Client browser("127.0.0.1", server->port());
+    const std::string start = "/api/auth/google/start?redirect_uri=http%3A%2F%2F127.0.0.1%3A5%2Fcb&state=s"
+                              "&code_challenge="
+        + challengeOf(std::string(60, 'z')) + "&code_challenge_method=S256";
+    std::vector<std::string> ours;
+    for (int i = 0; i < kStarts; ++i) {
+        const auto r = browser.Get(start.c_str());
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->status, 302) << "start " << i;
+        ours.push_back(param(r->get_header_value("Location"), "state"));
+    }
+    const auto flood = browser.Get(start.c_str());
+    ASSERT_TRUE(flood);
+    EXPECT_EQ(flood->status, 429);
+    EXPECT_GT(std::stoi(flood->get_header_value("Retry-After", 0)), 0);
+
+    const auto callback = [&](const std::string &state) {
+        const auto r = browser.Get(("/api/auth/google/callback?code=google-code&state=" + state).c_str());
+        return r ? r->status : 0;
+    };
+    EXPECT_EQ(callback(ours.front()), 400) << "the oldest flows of the address were let go";
+    EXPECT_EQ(callback(ours[kStarts - kPending - 1]), 400);
+    EXPECT_EQ(callback(ours[kStarts - kPending]), 302) << "the latest ones still finish";
+    EXPECT_EQ(callback(ours.back()), 302);
+}
+
 TEST(GoogleSignInOff, AnswersThatItIsNotConfigured)
 {
     ZubdProcess server({"--database", testDatabase()});

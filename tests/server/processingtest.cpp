@@ -282,6 +282,74 @@ INSTANTIATE_TEST_SUITE_P(Cases, AskQuestionLength,
                              return std::string(info.param.name);
                          });
 
+// The most text one request may have processed: far beyond what half an hour of speech
+// gives, and refused past it.
+TEST(ProcessingLimits, TextsBeyondTheLimitAreRefusedAsTooLarge)
+{
+    constexpr std::size_t kLimit = 120000;
+    const auto api = signUpAndIn(sharedServer().port());
+    const auto text = [](std::size_t chars) {
+        std::string out;
+        while (out.size() < chars)
+            out += "We decided to ship. ";
+        out.resize(chars);
+        return out;
+    };
+    const auto atLimit = api.post("/api/process", {{"transcript", text(kLimit)}, {"mode", "clean"}});
+    EXPECT_EQ(atLimit.status, 200) << atLimit.raw.substr(0, 200);
+    const auto over = api.post("/api/process", {{"transcript", text(kLimit + 1)}, {"mode", "clean"}});
+    EXPECT_EQ(over.status, 413);
+    EXPECT_EQ(over.body["error"], "A transcript can be at most 120000 characters");
+
+    const auto history = [&](std::size_t chars) {
+        return json::array({json{{"role", "user"}, {"text", text(chars / 2)}},
+                            json{{"role", "assistant"}, {"text", text(chars - chars / 2)}}});
+    };
+    EXPECT_EQ(api.post("/api/ask", {{"question", "what did we decide"}, {"history", history(kLimit)}}).status, 200);
+    const auto longTalk = api.post("/api/ask", {{"question", "what did we decide"}, {"history", history(kLimit + 1)}});
+    EXPECT_EQ(longTalk.status, 413);
+    EXPECT_EQ(longTalk.body["error"], "The conversation so far can be at most 120000 characters");
+}
+
+// A dictionary holds what a person types into it: 500 words, each misheard at most 20 ways.
+TEST(DictionaryLimits, WordsAndTheirReplacementsAreCapped)
+{
+    constexpr int kWords = 500;
+    constexpr int kReplacements = 20;
+    const auto api = signUpAndIn(sharedServer().port());
+    const auto ways = [](int from, int count) {
+        json out = json::array();
+        for (int i = from; i < from + count; ++i)
+            out.push_back("way " + std::to_string(i));
+        return out;
+    };
+    const auto tooMany = api.post("/api/dictionary", {{"target", "Zub"}, {"replacements", ways(0, kReplacements + 1)}});
+    EXPECT_EQ(tooMany.status, 400);
+    EXPECT_EQ(tooMany.body["error"], "A dictionary word can have at most 20 ways it is misheard");
+    // Repeats count once.
+    json repeated = ways(0, kReplacements - 1);
+    for (const auto &way : ways(0, kReplacements - 1))
+        repeated.push_back(way);
+    ASSERT_EQ(api.post("/api/dictionary", {{"target", "Zub"}, {"replacements", repeated}}).status, 200);
+    EXPECT_EQ(api.post("/api/dictionary", {{"target", "zub"}, {"replacements", ways(kReplacements - 1, 1)}}).status,
+              200);
+    const auto merged = api.post("/api/dictionary", {{"target", "ZUB"}, {"replacements", ways(kReplacements, 1)}});
+    EXPECT_EQ(merged.status, 400) << "a second post may not take the word past the cap";
+    EXPECT_EQ(api.get("/api/dictionary").body["data"][0]["replacements"].size(),
+              static_cast<std::size_t>(kReplacements));
+
+    for (int i = 1; i < kWords; ++i)
+        ASSERT_EQ(api.post("/api/dictionary", {{"target", "word" + std::to_string(i)}, {"replacements", json::array()}})
+                      .status,
+                  200)
+            << i;
+    const auto full = api.post("/api/dictionary", {{"target", "one more"}, {"replacements", json::array()}});
+    EXPECT_EQ(full.status, 400);
+    EXPECT_EQ(full.body["error"], "A dictionary can hold at most 500 words");
+    EXPECT_EQ(api.post("/api/dictionary", {{"target", "Word7"}, {"replacements", ways(0, 1)}}).status, 200)
+        << "a word already there can still gain replacements";
+}
+
 TEST(Enrich, ExtractsTodosAndLinksRelatedNotesWithinFolderSwitches)
 {
     const auto api = signUpAndIn(sharedServer().port());

@@ -1,11 +1,17 @@
+#include "server/src/processing/audiodecoder.h"
+#include "server/src/processing/sphinxtranscriber.h"
 #include "tests/server/zubdapi.h"
 #include "tests/server/zubdprocess.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 using namespace zubdtest;
 using nlohmann::json;
@@ -112,6 +118,87 @@ TEST_F(Transcription, DictionaryCorrectionsApplyToTheTranscript)
     api.post("/api/dictionary", {{"target", "Zyxt"}, {"replacements", {firstWord}}});
     const auto corrected = api.upload("/api/transcribe", audio, "recording.webm", "audio/webm;codecs=opus");
     EXPECT_EQ(corrected.body["transcript"].get<std::string>().rfind("Zyxt", 0), 0U) << corrected.raw;
+}
+
+// A spoken sentence, half a minute of silence and the sentence again: longer than one piece.
+std::vector<std::int16_t> longRecording()
+{
+    const auto dir = tempDir();
+    const auto speech = dir + "/piece-speech.wav";
+    const auto joined = dir + "/piece-long.wav";
+    const auto speak
+        = "espeak-ng -v en-us -s 130 -w '" + speech + "' 'please call the bank tomorrow morning' 2>/dev/null";
+    const auto join = "ffmpeg -nostdin -loglevel error -y -i '" + speech
+        + "' -f lavfi -t 31 -i anullsrc=r=22050:cl=mono -i '" + speech
+        + "' -filter_complex '[0:a][1:a][2:a]concat=n=3:v=0:a=1' '" + joined + "'";
+    if (std::system(speak.c_str()) != 0 || std::system(join.c_str()) != 0)
+        return {};
+    auto pcm = zubd::decodeToMono16k(readFile(joined), 1800);
+    return pcm ? *pcm.value : std::vector<std::int16_t>{};
+}
+
+constexpr const char *kSphinxModel = "/usr/share/pocketsphinx/model/en-us";
+
+TEST(PiecewiseTranscription, ALongRecordingComesBackPieceByPieceInOneTranscript)
+{
+    const auto pcm = longRecording();
+    ASSERT_GT(pcm.size(), zubd::SphinxTranscriber::kLongestPiece) << "espeak-ng or ffmpeg failed";
+    zubd::SphinxTranscriber transcriber(kSphinxModel, 1800);
+    int breaks = 0;
+    const auto t = transcriber.recognise(pcm, [&] {
+        ++breaks;
+    });
+    ASSERT_TRUE(t) << t.error;
+    EXPECT_EQ(breaks, 1) << "two pieces, one turn for others between them";
+    // The words of both sentences, timed from the start of the whole recording.
+    const auto &segments = t.value->segments;
+    const auto early = std::count_if(segments.begin(), segments.end(), [](const zubd::Segment &s) {
+        return s.end < 10;
+    });
+    const auto late = std::count_if(segments.begin(), segments.end(), [](const zubd::Segment &s) {
+        return s.start > 30;
+    });
+    EXPECT_GT(early, 0) << t.value->text;
+    EXPECT_GT(late, 0) << t.value->text;
+    std::string joined;
+    for (const auto &s : segments)
+        joined += (joined.empty() ? "" : " ") + s.text;
+    EXPECT_EQ(t.value->text, joined) << "the pieces' words joined by a space";
+}
+
+TEST(PiecewiseTranscription, TwoRecordingsAreDecodedAtOnceOnTwoDecoders)
+{
+    const auto pcm = longRecording();
+    ASSERT_GT(pcm.size(), zubd::SphinxTranscriber::kLongestPiece) << "espeak-ng or ffmpeg failed";
+    zubd::SphinxTranscriber transcriber(kSphinxModel, 1800);
+    // Both wait after their first piece until the other has finished its first too, then both
+    // go on at the same moment: with one shared decoder the second would have to wait.
+    std::mutex mutex;
+    std::condition_variable changed;
+    int firstPiecesDone = 0;
+    const auto meet = [&] {
+        std::unique_lock lock(mutex);
+        ++firstPiecesDone;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(120), [&] {
+            return firstPiecesDone == 2;
+        });
+    };
+    std::string texts[2];
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; ++i)
+        threads.emplace_back([&, i] {
+            const auto t = transcriber.recognise(pcm, meet);
+            if (t)
+                texts[i] = t.value->text;
+        });
+    for (auto &thread : threads)
+        thread.join();
+    EXPECT_EQ(firstPiecesDone, 2);
+    EXPECT_FALSE(texts[0].empty());
+    EXPECT_EQ(texts[0], texts[1]) << "the same recording gives the same words on either decoder";
+    EXPECT_EQ(transcriber.decoders().made(), 2U);
+    EXPECT_EQ(transcriber.decoders().mostInUse(), 2U);
 }
 
 } // namespace

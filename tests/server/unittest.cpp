@@ -1,8 +1,11 @@
 #include "server/src/auth/ratelimiter.h"
+#include "server/src/auth/signinguard.h"
 #include "server/src/auth/secrets.h"
 #include "server/src/config/options.h"
 #include "server/src/intake/requesthead.h"
 #include "server/src/net/url.h"
+#include "server/src/processing/audiopieces.h"
+#include "server/src/processing/decoderpool.h"
 #include "server/src/processing/dictionarycorrector.h"
 #include "server/src/processing/offlineprocessor.h"
 #include "server/src/processing/throwbacks.h"
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 using namespace zubd;
 
@@ -51,6 +55,137 @@ TEST(Dictionary, ReplacesWholeWordsWithoutCase)
     const std::vector<DictionaryEntry> entries{{"1", "Kubernetes", {"cooper netties", "cube"}}, {"2", "Zub", {"sub"}}};
     EXPECT_EQ(applyDictionary("Cooper Netties and cube, not cubes; subway sub", entries),
               "Kubernetes and Kubernetes, not cubes; subway Zub");
+}
+
+TEST(Dictionary, OnePassLongestFirstAndNeverTwice)
+{
+    const std::vector<DictionaryEntry> entries{{"1", "Kubernetes", {"cube", "cube and netties"}},
+                                               {"2", "C++", {"see plus plus"}},
+                                               {"3", "Go", {"c++"}},
+                                               {"4", "Rust", {"go"}},
+                                               {"5", "Ana", {"anna"}},
+                                               {"6", "Second", {"cube"}}};
+    const std::vector<std::pair<std::string, std::string>> cases{
+        // The longer of two replacements starting at the same word wins.
+        {"cube and netties", "Kubernetes"},
+        {"Cube and nothing", "Kubernetes and nothing"},
+        // A replaced word is not replaced again, even when it names another entry's mishearing.
+        {"see plus plus", "C++"},
+        {"go and c++", "Rust and Go"},
+        // Replacements are whole words, and punctuation in them matches only itself.
+        {"cubes, cubed, ancube", "cubes, cubed, ancube"},
+        {"c+ c++x c++.", "c+ c++x Go."},
+        // An apostrophe belongs to the word it is in.
+        {"Anna's anna", "Anna's Ana"},
+        {"", ""},
+    };
+    for (const auto &[text, corrected] : cases)
+        EXPECT_EQ(applyDictionary(text, entries), corrected) << text;
+    EXPECT_EQ(applyDictionary(std::vector<std::string>{"cube", "anna"}, entries),
+              (std::vector<std::string>{"Kubernetes", "Ana"}));
+}
+
+TEST(AudioPieces, CutAtTheQuietestMomentAndCoverEverything)
+{
+    // Ten "seconds" of ten samples each, loud except for a pause in the eighth.
+    std::vector<std::int16_t> pcm(100, 1000);
+    for (std::size_t i = 70; i < 80; ++i)
+        pcm[i] = 0;
+    const auto pieces = audioPieces(pcm, 90, 40, 10);
+    ASSERT_EQ(pieces.size(), 2U);
+    EXPECT_EQ(pieces[0].begin, 0U);
+    EXPECT_EQ(pieces[0].end, 75U) << "the middle of the pause";
+    EXPECT_EQ(pieces[1].begin, 75U);
+    EXPECT_EQ(pieces[1].end, 100U);
+
+    const std::vector<std::int16_t> steady(1000, 500);
+    std::size_t covered = 0;
+    for (const auto &piece : audioPieces(steady, 90, 40, 10)) {
+        EXPECT_EQ(piece.begin, covered);
+        EXPECT_LE(piece.end - piece.begin, 90U);
+        EXPECT_GT(piece.end, piece.begin);
+        covered = piece.end;
+    }
+    EXPECT_EQ(covered, steady.size());
+    EXPECT_TRUE(audioPieces({}, 90, 40, 10).empty());
+}
+
+TEST(DecoderPool, LendsADecoderToEachAtOnceAndKeepsThem)
+{
+    std::vector<std::unique_ptr<int>> loaded;
+    DecoderPool pool(
+        [&loaded] {
+            loaded.push_back(std::make_unique<int>(0));
+            return reinterpret_cast<ps_decoder_s *>(loaded.back().get());
+        },
+        [](ps_decoder_s *) {}, 4);
+    {
+        const auto first = pool.acquire();
+        const auto second = pool.acquire();
+        ASSERT_TRUE(first && second);
+        EXPECT_NE(first.get(), second.get()) << "a second recording does not wait for the first";
+    }
+    const auto again = pool.acquire();
+    EXPECT_EQ(pool.made(), 2U) << "returned decoders are lent again, not loaded anew";
+    EXPECT_EQ(pool.mostInUse(), 2U);
+}
+
+TEST(DecoderPool, AModelThatDoesNotLoadLendsNothing)
+{
+    DecoderPool pool(
+        [] {
+            return static_cast<ps_decoder_s *>(nullptr);
+        },
+        [](ps_decoder_s *) {}, 2);
+    EXPECT_FALSE(pool.acquire());
+    EXPECT_FALSE(pool.acquire()) << "a failed load does not use up the pool";
+    EXPECT_EQ(pool.made(), 0U);
+}
+
+TEST(SignInGuard, TheOwnerAtAKnownAddressGetsInWhateverOthersGuess)
+{
+    ManualClock clock;
+    SignInGuard guard(clock, {10, 900});
+    const std::string owner = "owner@example.org";
+    guard.succeeded(owner, "192.0.2.1");
+    // Eight addresses guess at the account as often as they are let, for three minutes.
+    int guesses = 0;
+    for (int second = 0; second < 180; ++second) {
+        for (int a = 0; a < 8; ++a) {
+            const std::string address = "198.51.100." + std::to_string(a);
+            if (guard.retryAfter(owner, address) == 0) {
+                guard.failed(owner, address);
+                ++guesses;
+            }
+        }
+        ASSERT_EQ(guard.retryAfter(owner, "192.0.2.1"), 0) << "second " << second;
+        clock.advanceSeconds(1);
+    }
+    EXPECT_EQ(guesses, 10) << "the account's allowance, however many addresses share it";
+    const int unknownWait = guard.retryAfter(owner, "203.0.113.9");
+    EXPECT_GT(unknownWait, 0) << "an address the account does not know waits out the allowance";
+    EXPECT_LE(unknownWait, 900);
+    clock.advanceSeconds(unknownWait);
+    EXPECT_EQ(guard.retryAfter(owner, "203.0.113.9"), 0) << "and no longer";
+}
+
+TEST(SignInGuard, AGuessingAddressWaitsLongerAndLongerAndAloneDoes)
+{
+    ManualClock clock;
+    SignInGuard guard(clock, {3, 900});
+    // One address tries many accounts, so no account's allowance is what holds it back.
+    for (int i = 0; i < 3; ++i)
+        guard.failed("victim" + std::to_string(i) + "@example.org", "198.51.100.7");
+    std::vector<int> waits;
+    for (int i = 3; i < 9; ++i) {
+        const int wait = guard.retryAfter("victim" + std::to_string(i) + "@example.org", "198.51.100.7");
+        waits.push_back(wait);
+        clock.advanceSeconds(wait);
+        guard.failed("victim" + std::to_string(i) + "@example.org", "198.51.100.7");
+    }
+    EXPECT_EQ(waits, (std::vector<int>{5, 10, 20, 40, 80, 160}));
+    EXPECT_EQ(guard.retryAfter("someone@example.org", "198.51.100.8"), 0) << "other addresses are not held back";
+    EXPECT_GT(guard.retryAfter("someone@example.org", "198.51.100.7"), 0);
 }
 
 TEST(TodoExtraction, FindsCommitmentsOnly)

@@ -26,6 +26,20 @@ std::string withQuery(const std::string &base, const std::string &query)
 
 } // namespace
 
+void GoogleSignInFlow::dropOldest(Connection &c, std::int64_t count, const std::optional<std::string> &startedBy)
+{
+    if (count <= 0)
+        return;
+    if (startedBy)
+        c.query("DELETE FROM google_flows WHERE state_hash IN (SELECT state_hash FROM google_flows "
+                "WHERE started_by = $1 ORDER BY expires_at, state_hash LIMIT $2)",
+                {*startedBy, count});
+    else
+        c.query("DELETE FROM google_flows WHERE state_hash IN "
+                "(SELECT state_hash FROM google_flows ORDER BY expires_at, state_hash LIMIT $1)",
+                {count});
+}
+
 void GoogleSignInFlow::purge(Connection &c, std::int64_t now)
 {
     c.query("DELETE FROM google_flows WHERE expires_at <= $1", {now});
@@ -33,7 +47,8 @@ void GoogleSignInFlow::purge(Connection &c, std::int64_t now)
 }
 
 Outcome<std::string> GoogleSignInFlow::start(const std::string &redirectUri, const std::string &state,
-                                             const std::string &challenge, const std::string &method)
+                                             const std::string &challenge, const std::string &method,
+                                             const std::string &startedBy)
 {
     // Only loopback redirects: anything else would let a page elsewhere collect the code.
     if (!isLoopbackHttpUrl(redirectUri))
@@ -47,17 +62,17 @@ Outcome<std::string> GoogleSignInFlow::start(const std::string &redirectUri, con
     const auto now = m_clock.nowMicros();
     const std::string ours = newToken();
     // Flows live in the database so that any instance sharing it can finish them.
-    const bool stored = m_db.writeValue([&](Connection &c) {
+    m_db.write([&](Connection &c) {
         purge(c, now);
-        if (c.query("SELECT COUNT(*) FROM google_flows", {}).at(0).integer(0) >= 10000)
-            return false;
-        c.query("INSERT INTO google_flows (state_hash, client_state, challenge, redirect_uri, expires_at) "
-                "VALUES ($1, $2, $3, $4, $5)",
-                {tokenHash(ours), state, challenge, redirectUri, now + kFlowLifetimeMicros});
-        return true;
+        const auto mine
+            = c.query("SELECT COUNT(*) FROM google_flows WHERE started_by = $1", {startedBy}).at(0).integer(0);
+        dropOldest(c, mine - kPendingFlowsPerAddress + 1, startedBy);
+        const auto all = c.query("SELECT COUNT(*) FROM google_flows", {}).at(0).integer(0);
+        dropOldest(c, all - kMaxPendingFlows + 1, std::nullopt);
+        c.query("INSERT INTO google_flows (state_hash, client_state, challenge, redirect_uri, expires_at, started_by) "
+                "VALUES ($1, $2, $3, $4, $5, $6)",
+                {tokenHash(ours), state, challenge, redirectUri, now + kFlowLifetimeMicros, startedBy});
     });
-    if (!stored)
-        return Outcome<std::string>::fail("Too many sign-ins in progress; try again in a few minutes");
     return Outcome<std::string>::ok(withQuery(m_settings.authUrl,
                                               "response_type=code&client_id=" + urlEncode(m_settings.clientId)
                                                   + "&redirect_uri=" + urlEncode(m_settings.callbackUrl)

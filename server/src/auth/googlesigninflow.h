@@ -5,6 +5,7 @@
 #include "server/src/storage/wallclock.h"
 #include "server/src/storage/database.h"
 
+#include <optional>
 #include <string>
 
 namespace zubd {
@@ -42,6 +43,12 @@ public:
     };
 
     static constexpr std::int64_t kFlowLifetimeMicros = 10LL * 60 * 1'000'000;
+    // Flows waiting for Google's answer: a person finishes one before starting the next, so
+    // an address holding more is replaying the start; its oldest ones go. All addresses
+    // together hold at most kMaxPendingFlows; past it the oldest flow anywhere goes, so a
+    // flood shortens flows rather than stopping new ones.
+    static constexpr std::int64_t kPendingFlowsPerAddress = 3;
+    static constexpr std::int64_t kMaxPendingFlows = 10000;
     static constexpr std::int64_t kCodeLifetimeMicros = 2LL * 60 * 1'000'000;
 
     GoogleSignInFlow(Settings settings, HttpFetch &fetch, const Clock &clock, Database &db)
@@ -51,9 +58,9 @@ public:
         , m_db(db)
     { }
 
-    // The address at Google to send the browser to.
+    // The address at Google to send the browser to. `startedBy` is the client's address key.
     Outcome<std::string> start(const std::string &redirectUri, const std::string &state, const std::string &challenge,
-                               const std::string &method);
+                               const std::string &method, const std::string &startedBy);
     // The flow that `state` (ours, as Google returns it) belongs to; each can be taken once.
     Outcome<Pending> takePending(const std::string &state);
     // Trades Google's code for the user's identity.
@@ -72,6 +79,8 @@ private:
         std::int64_t expiresAt = 0;
     };
     static void purge(Connection &c, std::int64_t now);
+    // Deletes the `count` oldest pending flows, of one address or of all.
+    static void dropOldest(Connection &c, std::int64_t count, const std::optional<std::string> &startedBy);
 
     Settings m_settings;
     HttpFetch &m_fetch;

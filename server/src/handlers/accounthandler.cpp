@@ -3,6 +3,7 @@
 #include "server/src/auth/secrets.h"
 #include "server/src/handlers/wire.h"
 #include "server/src/http/jsonfields.h"
+#include "server/src/intake/addresskey.h"
 #include "server/src/processing/text.h"
 
 #include <algorithm>
@@ -72,7 +73,7 @@ Reply AccountHandler::signup(Call &call)
     if (!f.ok())
         return signupRefusal(400, f.error());
     // Every sign-up costs a password hash, so one address gets only so many.
-    const std::string addressKey = "ip:" + call.remoteAddress;
+    const std::string addressKey = "ip:" + zubd::addressKey(call.remoteAddress);
     if (const int wait = m_s.signupsByAddress.retryAfter(addressKey); wait > 0) {
         auto refusal = signupRefusal(429, "Too many sign-ups from this address. Try again later.");
         refusal.retryAfter = wait;
@@ -92,6 +93,7 @@ Reply AccountHandler::signup(Call &call)
     const auto user = m_s.users.create(displayName, address, hashPassword(*password));
     if (!user)
         return signupRefusal(409, "An account with this e-mail already exists.");
+    m_s.signIns.succeeded(address, zubd::addressKey(call.remoteAddress));
     return Reply::data(toJson(*user), 201);
 }
 
@@ -107,10 +109,8 @@ Reply AccountHandler::token(Call &call)
     // the limiter's memory.
     if (address.size() > 254)
         return Reply::error(401, "Wrong e-mail or password.");
-    const std::string addressKey = "ip:" + call.remoteAddress;
-    const std::string emailKey = "email:" + address;
-    const int wait = std::max(m_s.loginsByAddress.retryAfter(addressKey), m_s.loginsByEmail.retryAfter(emailKey));
-    if (wait > 0) {
+    const std::string from = zubd::addressKey(call.remoteAddress);
+    if (const int wait = m_s.signIns.retryAfter(address, from); wait > 0) {
         auto refusal = Reply::error(429, "Too many sign-in attempts. Try again in a few minutes.");
         refusal.retryAfter = wait;
         return refusal;
@@ -123,11 +123,10 @@ Reply AccountHandler::token(Call &call)
     const bool valid = password->size() <= 1024
         && verifyPassword(*password, credentials ? credentials->passwordHash : decoy) && credentials;
     if (!valid) {
-        m_s.loginsByAddress.recordFailure(addressKey);
-        m_s.loginsByEmail.recordFailure(emailKey);
+        m_s.signIns.failed(address, from);
         return Reply::error(401, "Wrong e-mail or password.");
     }
-    m_s.loginsByEmail.reset(emailKey);
+    m_s.signIns.succeeded(address, from);
     const auto token = newToken();
     m_s.users.addSession(credentials->userId, tokenHash(token));
     return Reply::members(nlohmann::json{{"token", token}});

@@ -2,6 +2,7 @@
 
 #include "server/src/auth/googlesigninflow.h"
 #include "server/src/auth/ratelimiter.h"
+#include "server/src/auth/signinguard.h"
 #include "server/src/config/options.h"
 #include "server/src/processing/textprocessor.h"
 #include "server/src/processing/transcriber.h"
@@ -34,8 +35,7 @@ struct Services
         , dictionary(db, stamps)
         , transcriber(t)
         , processor(p)
-        , loginsByAddress(c, {opts.loginAttempts, opts.loginWindowSeconds, kFirstDelaySeconds, opts.loginWindowSeconds})
-        , loginsByEmail(c, {opts.loginAttempts, opts.loginWindowSeconds, kFirstDelaySeconds, kMaxEmailDelaySeconds})
+        , signIns(c, {opts.loginAttempts, opts.loginWindowSeconds})
         , signupsByAddress(c, {opts.signupAttempts, opts.signupWindowSeconds, 0, 0})
     { }
 
@@ -51,17 +51,14 @@ struct Services
     DictionaryStore dictionary;
     Transcriber &transcriber;
     TextProcessor &processor;
-    // An address that keeps guessing waits longer and longer, up to the whole window; an
-    // account being guessed at from anywhere waits only briefly, so that nobody can keep
-    // its owner out.
-    static constexpr int kFirstDelaySeconds = 5;
-    static constexpr int kMaxEmailDelaySeconds = 30;
-    RateLimiter loginsByAddress;
-    RateLimiter loginsByEmail;
+    SignInGuard signIns;
     RateLimiter signupsByAddress;
     std::unique_ptr<GoogleSignInFlow> google; // null when the operator configured no Google client
     // Runs the enrichment a note was owed, off the request path; set by the server.
     std::function<void(const std::string &userId, const std::string &noteId)> enrichLater;
+    // Called by a long processing job between two of its pieces, on the worker running it,
+    // so that other users' waiting jobs get a turn; set by the server, may be empty.
+    std::function<void()> betweenPieces;
 };
 
 } // namespace zubd

@@ -41,7 +41,10 @@ Reply DictionaryHandler::create(Call &call)
     f.within(std::optional(cleaned), kDictionaryWordLimit);
     if (!f.ok())
         return Reply::error(400, f.error());
-    return Reply::data(toJson(m_s.dictionary.add(call.userId, *target, cleaned)));
+    auto added = m_s.dictionary.add(call.userId, *target, cleaned);
+    if (!added.entry)
+        return Reply::error(400, added.refusal);
+    return Reply::data(toJson(*added.entry));
 }
 
 Reply DictionaryHandler::remove(Call &call)

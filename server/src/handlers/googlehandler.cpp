@@ -2,6 +2,7 @@
 
 #include "server/src/auth/secrets.h"
 #include "server/src/http/jsonfields.h"
+#include "server/src/intake/addresskey.h"
 #include "server/src/net/url.h"
 
 namespace zubd {
@@ -45,9 +46,16 @@ Reply GoogleHandler::start(Call &call)
 {
     if (!m_s.google)
         return Reply::error(503, kNotConfigured);
+    const std::string from = addressKey(call.remoteAddress);
+    if (const int wait = m_startsByAddress.retryAfter(from); wait > 0) {
+        auto refusal = Reply::error(429, "Too many Google sign-ins started from this address. Try again later.");
+        refusal.retryAfter = wait;
+        return refusal;
+    }
+    m_startsByAddress.record(from);
     const auto location
         = m_s.google->start(queryValue(call, "redirect_uri"), queryValue(call, "state"),
-                            queryValue(call, "code_challenge"), queryValue(call, "code_challenge_method"));
+                            queryValue(call, "code_challenge"), queryValue(call, "code_challenge_method"), from);
     if (!location)
         return Reply::error(400, location.error);
     return Reply::redirect(*location.value);

@@ -11,7 +11,11 @@ class GoogleHandler
 public:
     explicit GoogleHandler(Services &services)
         : m_s(services)
+        , m_startsByAddress(services.clock, {kStartsPerAddress, kStartWindowSeconds, 0, 0})
     { }
+    // A person starts a sign-in a few times at most in ten minutes; each start stores a flow.
+    static constexpr int kStartsPerAddress = 20;
+    static constexpr int kStartWindowSeconds = 600;
     void registerRoutes(Router &router);
 
     Reply start(Call &call);
@@ -20,6 +24,7 @@ public:
 
 private:
     Services &m_s;
+    RateLimiter m_startsByAddress;
 };
 
 } // namespace zubd

@@ -5,6 +5,7 @@
 #include "server/src/http/limits.h"
 #include "server/src/processing/bm25.h"
 #include "server/src/processing/dictionarycorrector.h"
+#include "server/src/processing/inputlimits.h"
 #include "server/src/processing/markdownshape.h"
 #include "server/src/processing/text.h"
 
@@ -70,8 +71,8 @@ Reply ProcessingHandler::transcribe(Call &call)
     std::vector<std::string> vocabulary;
     for (const auto &entry : dictionary)
         vocabulary.push_back(entry.target);
-    const auto result = m_s.transcriber.transcribe(
-        AudioUpload{std::move(call.fileContent), call.fileName, call.fileType, std::move(vocabulary)});
+    const auto result = m_s.transcriber.transcribe(AudioUpload{
+        std::move(call.fileContent), call.fileName, call.fileType, std::move(vocabulary), m_s.betweenPieces});
     if (!result) {
         switch (result.fault) {
         case Fault::Backend:
@@ -83,9 +84,13 @@ Reply ProcessingHandler::transcribe(Call &call)
         }
     }
     Transcript t = *result.value;
-    t.text = applyDictionary(t.text, dictionary);
+    std::vector<std::string> texts{std::move(t.text)};
     for (auto &s : t.segments)
-        s.text = applyDictionary(s.text, dictionary);
+        texts.push_back(std::move(s.text));
+    texts = applyDictionary(std::move(texts), dictionary);
+    t.text = std::move(texts[0]);
+    for (std::size_t i = 0; i < t.segments.size(); ++i)
+        t.segments[i].text = std::move(texts[i + 1]);
     return Reply::members(json{{"transcript", t.text}, {"segments", toJsonList(t.segments)}});
 }
 
@@ -103,6 +108,8 @@ Reply ProcessingHandler::process(Call &call)
         return Reply::error(400, "`mode` must be \"clean\" or \"mode\"");
     if (trim(*transcript).empty())
         return Reply::error(400, "The transcript is empty.");
+    if (const auto refusal = overLimit(*transcript, kProcessedTextLimit))
+        return Reply::error(413, *refusal);
     const auto text = applyDictionary(*transcript, m_s.dictionary.list(call.userId));
     const auto result = *mode == "clean" ? m_s.processor.clean(text) : m_s.processor.applyMode(text, *prompt);
     if (!result)
@@ -121,6 +128,7 @@ Reply ProcessingHandler::ask(Call &call)
     if (const auto refusal = overLimit(*question, kQuestionLimit))
         return Reply::error(400, *refusal);
     std::vector<ChatTurn> turns;
+    std::size_t historyChars = 0;
     for (const auto &m : history.value_or(json::array())) {
         if (!m.is_object() || !m.contains("role") || !m["role"].is_string() || !m.contains("text")
             || !m["text"].is_string())
@@ -129,7 +137,12 @@ Reply ProcessingHandler::ask(Call &call)
         if (role != "user" && role != "assistant")
             return Reply::error(400, "a `role` in `history` must be \"user\" or \"assistant\"");
         turns.push_back(ChatTurn{role, m["text"].get<std::string>()});
+        historyChars += characterCount(turns.back().text);
     }
+    if (historyChars > kAskHistoryLimit.maxChars)
+        return Reply::error(413,
+                            std::string(kAskHistoryLimit.what) + " can be at most "
+                                + std::to_string(kAskHistoryLimit.maxChars) + " characters");
 
     std::vector<NoteText> context;
     if (noteId) {

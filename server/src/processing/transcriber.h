@@ -2,6 +2,7 @@
 
 #include "server/src/processing/textprocessor.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct AudioUpload
     std::string contentType;
     // Words the user expects to hear (their dictionary), for backends that take hints.
     std::vector<std::string> vocabulary;
+    // Called between two pieces of a long recording, on the thread decoding it, so that other
+    // waiting work gets a turn; may be empty.
+    std::function<void()> betweenPieces;
 };
 
 class Transcriber

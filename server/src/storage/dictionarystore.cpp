@@ -5,7 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 namespace zubd {
 
@@ -23,6 +24,12 @@ std::vector<std::string> parseList(const std::string &json)
     return out;
 }
 
+std::string tooManyReplacements()
+{
+    return "A dictionary word can have at most " + std::to_string(DictionaryStore::kMaxReplacementsPerWord)
+        + " ways it is misheard";
+}
+
 } // namespace
 
 std::vector<DictionaryEntry> DictionaryStore::list(const std::string &userId)
@@ -37,11 +44,28 @@ std::vector<DictionaryEntry> DictionaryStore::list(const std::string &userId)
     });
 }
 
-DictionaryEntry DictionaryStore::add(const std::string &userId, const std::string &target,
-                                     const std::vector<std::string> &replacements)
+DictionaryStore::Addition DictionaryStore::add(const std::string &userId, const std::string &target,
+                                               const std::vector<std::string> &replacements)
 {
     const std::string key = lowerAscii(target);
-    return m_db.writeValue([&](Connection &c) {
+    // Repeats within the request are dropped before the write lock is taken; inside it only
+    // the few stored replacements are merged.
+    std::vector<std::string> fresh;
+    {
+        std::unordered_set<std::string_view> seen;
+        for (const auto &r : replacements)
+            if (seen.insert(r).second)
+                fresh.push_back(r);
+    }
+    if (fresh.size() > kMaxReplacementsPerWord)
+        return Addition{std::nullopt, tooManyReplacements()};
+    return m_db.writeValue([&](Connection &c) -> Addition {
+        const bool known
+            = !c.query("SELECT 1 FROM dictionary WHERE user_id = $1 AND target_key = $2", {userId, key}).empty();
+        if (!known
+            && c.query("SELECT COUNT(*) FROM dictionary WHERE user_id = $1", {userId}).at(0).integer(0)
+                >= static_cast<std::int64_t>(kMaxWords))
+            return Addition{std::nullopt, "A dictionary can hold at most " + std::to_string(kMaxWords) + " words"};
         c.query("INSERT INTO dictionary (id, user_id, target, target_key, replacements, created_at) "
                 "VALUES ($1, $2, $3, $4, '[]', $5) ON CONFLICT (user_id, target_key) DO NOTHING",
                 {newId(), userId, target, key, m_stamps.next()});
@@ -54,12 +78,15 @@ DictionaryEntry DictionaryStore::add(const std::string &userId, const std::strin
                       {userId, key})
                   .at(0);
         DictionaryEntry entry{row.text(0), row.text(1), parseList(row.text(2))};
-        for (const auto &r : replacements)
-            if (std::find(entry.replacements.begin(), entry.replacements.end(), r) == entry.replacements.end())
+        const std::unordered_set<std::string> stored(entry.replacements.begin(), entry.replacements.end());
+        for (const auto &r : fresh)
+            if (!stored.count(r))
                 entry.replacements.push_back(r);
+        if (entry.replacements.size() > kMaxReplacementsPerWord)
+            return Addition{std::nullopt, tooManyReplacements()};
         c.query("UPDATE dictionary SET replacements = $1 WHERE id = $2",
                 {nlohmann::json(entry.replacements).dump(), entry.id});
-        return entry;
+        return Addition{std::move(entry), {}};
     });
 }
 
