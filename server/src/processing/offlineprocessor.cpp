@@ -188,11 +188,23 @@ std::string todoText(const std::string &sentence)
     return capitalised(shorten(s, 200));
 }
 
+std::size_t totalSize(const std::vector<std::string> &items, std::size_t extraEach)
+{
+    std::size_t n = 0;
+    for (const auto &item : items)
+        n += item.size() + extraEach;
+    return n;
+}
+
 std::string bullets(const std::vector<std::string> &items)
 {
     std::string out;
-    for (const auto &item : items)
-        out += "- " + item + "\n";
+    out.reserve(totalSize(items, 3));
+    for (const auto &item : items) {
+        out += "- ";
+        out += item;
+        out += '\n';
+    }
     if (!out.empty())
         out.pop_back();
     return out;
@@ -203,8 +215,11 @@ std::string bullets(const std::vector<std::string> &items)
 std::string looseBullets(const std::vector<std::string> &items)
 {
     std::string out;
-    for (const auto &item : items)
-        out += (out.empty() ? "- " : "\n\n- ") + item;
+    out.reserve(totalSize(items, 4));
+    for (const auto &item : items) {
+        out += out.empty() ? "- " : "\n\n- ";
+        out += item;
+    }
     return out;
 }
 
@@ -279,6 +294,7 @@ std::string OfflineProcessor::tidy(const std::string &transcript)
     }
 
     std::string joined;
+    joined.reserve(transcript.size());
     for (auto &t : kept) {
         std::string word = t;
         const auto lower = lowerAscii(word);
@@ -289,6 +305,7 @@ std::string OfflineProcessor::tidy(const std::string &transcript)
         joined += word;
     }
     std::string out;
+    out.reserve(joined.size() + joined.size() / 8);
     for (const auto &s : sentences(joined)) {
         if (!out.empty())
             out.push_back(' ');

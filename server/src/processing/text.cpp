@@ -102,6 +102,7 @@ std::string trim(std::string_view text)
 std::string squeezeSpaces(std::string_view text)
 {
     std::string out;
+    out.reserve(text.size());
     bool space = false;
     for (char c : text) {
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
