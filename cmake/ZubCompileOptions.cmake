@@ -5,6 +5,13 @@ target_compile_definitions(zub_options INTERFACE
   QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_FOREACH QT_USE_QSTRINGBUILDER
   QT_NO_URL_CAST_FROM_STRING QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 
+# LLVM's linker links the large instrumented test programs about three times faster than the
+# system's default one.
+find_program(ZUB_LLD ld.lld)
+if(ZUB_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 if(ZUB_SANITIZE)
   # halt_on_error makes any report fail the test that produced it.
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -23,3 +30,4 @@ endfunction()
 
 # Precompiled headers for every target, chosen in one pass at the end of the configuration.
 include(ZubPrecompiledHeaders)
+include(ZubQmlCompilation)

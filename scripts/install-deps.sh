@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build pkg-config clang clang-tools libclang-rt-14-dev git
+  build-essential cmake ninja-build pkg-config clang clang-tools libclang-rt-14-dev lld git
   # Qt 6 and its QML modules
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-multimedia-dev qt6-svg-dev libqt6opengl6-dev qt6-qpa-plugins
