@@ -30,6 +30,8 @@ packages=(
   util-linux iproute2
   postgresql postgresql-client gnome-keyring libsecret-tools
   python3 python3-dbus python3-gi
+  # the accessibility tree read by the screen-reader tests
+  at-spi2-core python3-pyatspi
   # icon generation
   librsvg2-bin icnsutils icoutils
 )
