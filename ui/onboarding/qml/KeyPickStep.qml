@@ -22,7 +22,7 @@ Column {
     StepText {
         objectName: "keyPickText"
         text: step.picked ? "This is your key for everything now."
-                          : "Press any key — ⌘, Ctrl, Option, or a function key. Whatever your thumb finds first."
+                          : "Press any key — Super, Ctrl, Alt, or a function key. Whatever your thumb finds first."
     }
     StepText {
         text: "You can change this later any time."
