@@ -97,7 +97,7 @@ Column {
                     text: step.flow.formEmoji
                     onTextEdited: step.flow.formEmoji = text
                     ToolTip.visible: hovered
-                    ToolTip.text: "Type or paste an emoji (Ctrl+Cmd+Space opens the picker)"
+                    ToolTip.text: "Type or paste an emoji"
                     ToolTip.delay: 500
                 }
                 FormField {
