@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <pthread.h>
@@ -62,6 +63,13 @@ int main(int argc, char **argv)
     });
     if (!served)
         std::cerr << "zubd: cannot listen on " << o.host << ':' << o.port << '\n';
+    if (served && server->workLeftRunning()) {
+        // Every client has its answer; the jobs still running would only be thrown away
+        // later, and waiting for them would outlast the time a service manager gives a stop.
+        std::cerr << "zubd: stopped with work still running\n";
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     // Wake the signal thread if the listener ended for another reason.
     finished = true;
     pthread_kill(signalWaiter.native_handle(), SIGTERM);

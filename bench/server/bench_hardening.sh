@@ -2,7 +2,9 @@
 # Prints the figures for zubd under load and under attack, on SQLite over loopback:
 #   1. GET /api/notes latency (100 notes) while 4 transcriptions run all the time;
 #   2. POST /api/ask latency with 10,000 notes (full-text retrieval);
-#   3. zubd's peak resident memory while the abuse table is replayed.
+#   3. zubd's peak resident memory while the abuse table is replayed;
+#   4. the well-behaved client's latencies under each row of the attack table, when the
+#      bench_attack_table program is built beside this zubd (a tree with tests and benchmarks).
 # Usage: bench_hardening.sh [path/to/zubd]   (needs wrk, python3, espeak-ng, ffmpeg)
 set -euo pipefail
 
@@ -30,7 +32,8 @@ echo "zubd under load and attack — $(nproc) CPU(s), load average $(cut -d" " -
 
 # 1. Listing notes while the processing queue is busy.
 python3 "$here/setup_user.py" "$base" --token "$token" --notes 100
-python3 "$here/hardening_load.py" transcriptions "$base" "$token" "$work" "$((duration + 4))" >"$work/transcriptions.txt" &
+uploaders=$(for _ in 1 2 3 4; do python3 "$here/setup_user.py" "$base"; done | paste -sd, -)
+python3 "$here/hardening_load.py" transcriptions "$base" "$uploaders" "$work" "$((duration + 4))" >"$work/transcriptions.txt" &
 load=$!
 sleep 2
 wrk -t2 -c8 -d"${duration}s" --latency -H "Authorization: Bearer $token" "$base/api/notes" >"$work/notes.txt"
@@ -52,3 +55,11 @@ printf "%-52s p50 %8s   p99 %8s   %s req/s\n" "POST /api/ask, 10,000 notes" \
 
 # 3. Memory while the abuse table is replayed.
 python3 "$here/hardening_load.py" abuse "$base" "$token" "$work" "$pid"
+
+# 4. The attack table, each row against a zubd of its own.
+table=$(dirname "$zubd")/../bench/server/bench_attack_table
+if [ -x "$table" ]; then
+  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; pid=""
+  echo "The well-behaved client under the attack table (${duration}s per row):"
+  ZUBD_BINARY="$zubd" BENCH_SECONDS="$duration" "$table"
+fi

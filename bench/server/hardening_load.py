@@ -35,28 +35,31 @@ def multipart(audio):
     return body, "multipart/form-data; boundary=" + boundary
 
 
-def transcriptions(token, work, seconds):
-    """Four clients uploading recordings back to back for `seconds`."""
+def transcriptions(tokens, work, seconds):
+    """Four clients uploading recordings back to back for `seconds`, each as one of `tokens`
+    (comma-separated): zubd shares its processing lane fairly between users, so four uploads
+    of one user would mostly wait for each other."""
+    tokens = tokens.split(",")
     body, kind = multipart(speech_webm(work))
     done = {"ok": 0, "busy": 0, "other": 0}
     lock = threading.Lock()
     stop = time.monotonic() + float(seconds)
 
-    def client():
+    def client(token):
         while time.monotonic() < stop:
             conn = http.client.HTTPConnection(url.hostname, url.port, timeout=300)
             conn.request("POST", "/api/transcribe", body, {"Authorization": "Bearer " + token, "Content-Type": kind})
             status = conn.getresponse().status
             with lock:
-                done["ok" if status == 200 else "busy" if status == 503 else "other"] += 1
+                done["ok" if status == 200 else "busy" if status in (429, 503) else "other"] += 1
             conn.close()
 
-    threads = [threading.Thread(target=client) for _ in range(4)]
+    threads = [threading.Thread(target=client, args=(tokens[i % len(tokens)],)) for i in range(4)]
     for t in threads:
         t.start()
     for t in threads:
         t.join()
-    print(f"{done['ok']} transcriptions done, {done['busy']} answered 503, {done['other']} other")
+    print(f"{done['ok']} transcriptions done, {done['busy']} answered 429 or 503, {done['other']} other")
 
 
 VOCABULARY = ("launch plan printer stickers logo budget meeting monday report team bank morning weather garden "

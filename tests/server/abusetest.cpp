@@ -1,5 +1,6 @@
 // The real binary under hostile clients: each attack is refused with its status while a
 // well-behaved client keeps being served and zubd's memory stays bounded.
+#include "tests/server/attacktable.h"
 #include "tests/server/rawhttp.h"
 #include "tests/server/zubdapi.h"
 #include "tests/server/zubdprocess.h"
@@ -12,9 +13,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 using namespace zubdtest;
 using nlohmann::json;
@@ -30,6 +33,25 @@ constexpr long kMemoryBoundKiB = 2 * 200 * 1024;
 #else
 constexpr long kMemoryBoundKiB = 200 * 1024;
 #endif
+
+// User and system CPU time the process has used, in clock ticks.
+long cpuTicks(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // Fields after the command name, which may hold spaces: state is the 3rd, utime the 14th.
+    std::istringstream rest(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long utime = 0;
+    long stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14)
+            utime = std::atol(field.c_str());
+        if (i == 15)
+            stime = std::atol(field.c_str());
+    }
+    return utime + stime;
+}
 
 long residentKiB(pid_t pid)
 {
@@ -362,6 +384,36 @@ TEST(TrustedProxy, NamesTheClientForTheLimitsAndNoOneElseCan)
     EXPECT_EQ(signup("127.0.0.7", "10.0.0.3"), 201);
     EXPECT_EQ(signup("127.0.0.7", "10.0.0.4"), 201);
     EXPECT_EQ(signup("127.0.0.7", "10.0.0.5"), 429);
+}
+
+TEST(Shutdown, EndsWithinItsTimeoutAndTellsALongTranscription503)
+{
+    constexpr int kTimeoutSeconds = 4;
+    ZubdProcess server(
+        {"--database", testDatabase(), "--shutdown-timeout", std::to_string(kTimeoutSeconds), "--access-log", "off"});
+    ASSERT_TRUE(server.running()) << server.startupOutput();
+    const auto api = signUpAndIn(server.port());
+    const auto speech = speechOfLength(600);
+    ASSERT_GT(speech.size(), 10000U) << "espeak-ng or ffmpeg could not make the recording";
+    const auto body = multipartAudio("b0undary", speech, "recording.webm");
+    RawConnection upload("127.0.0.8", server.port());
+    ASSERT_TRUE(upload.connected());
+    ASSERT_TRUE(upload.send("POST /api/transcribe HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + api.token()
+                            + "\r\nContent-Type: multipart/form-data; boundary=b0undary\r\nContent-Length: "
+                            + std::to_string(body.size()) + "\r\n\r\n" + body));
+    // Ten minutes of speech take minutes to decode: two seconds of zubd's CPU mean it is under way.
+    const long before = cpuTicks(server.pid());
+    const long tick = sysconf(_SC_CLK_TCK);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (cpuTicks(server.pid()) - before < 2 * tick && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_GE(cpuTicks(server.pid()) - before, 2 * tick) << "the transcription never started";
+
+    const auto stopping = std::chrono::steady_clock::now();
+    EXPECT_EQ(server.terminate(), 0);
+    const auto took = std::chrono::steady_clock::now() - stopping;
+    EXPECT_LE(took, std::chrono::seconds(kTimeoutSeconds)) << "zubd took longer to stop than its shutdown timeout";
+    EXPECT_EQ(upload.readStatus(std::chrono::seconds(5)), 503) << upload.received();
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "tests/server/rawhttp.h"
 #include "tests/server/sharedserver.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +226,42 @@ TEST(HostileIds, AreNotFound)
         EXPECT_EQ(api.del("/api/dictionary?id=" + id).status, 404) << id.substr(0, 40);
     }
     EXPECT_EQ(api.get("/api/notes").body["data"].size(), 1U);
+}
+
+TEST(HostileHeads, AreAnsweredAtOnceAndLeaveTheServiceRunning)
+{
+    const int port = sharedServer().port();
+    std::string ranges;
+    for (int i = 0; i < 1500; ++i) // about 10 KB, inside the head limit
+        ranges += std::to_string(i) + "-" + std::to_string(i) + ",";
+    struct Case
+    {
+        const char *name;
+        std::string head;
+        int status;
+    };
+    const std::vector<Case> cases{
+        {"bare LF line ends", "GET /healthz HTTP/1.1\nHost: x\n\n", 400},
+        {"bare LF, head not finished", "GET /healthz HTTP/1.1\nHost: x\n", 400},
+        {"NUL in a header value", std::string("GET /healthz HTTP/1.1\r\nHost: x\r\nX-A: a\0b\r\n\r\n", 44), 400},
+        {"path of 7,000 segments",
+         "GET " +
+             [] {
+                 std::string path;
+                 for (int i = 0; i < 7000; ++i)
+                     path += "/a";
+                 return path;
+             }()
+             + " HTTP/1.1\r\nHost: x\r\n\r\n",
+         404},
+        {"identifier of 15,000 characters",
+         "GET /api/notes/" + std::string(15000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", 401},
+        {"long Range header", "GET /healthz HTTP/1.1\r\nHost: x\r\nRange: bytes=" + ranges + "0-1\r\n\r\n", 200},
+    };
+    // Well inside the header timeout, which is what a server waiting for more would wait for.
+    for (const auto &c : cases)
+        EXPECT_EQ(rawRequest("127.0.0.9", port, c.head, {}, std::chrono::seconds(5)), c.status) << c.name;
+    EXPECT_EQ(Api(port).get("/healthz").status, 200);
 }
 
 TEST(Uploads, OverTheLimitEmptyAndTruncatedBodies)

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -10,11 +11,13 @@
 
 namespace zubdtest {
 
-RawConnection::RawConnection(const std::string &sourceAddress, int port)
+RawConnection::RawConnection(const std::string &sourceAddress, int port, int receiveBuffer)
 {
     m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_fd < 0)
         return;
+    if (receiveBuffer > 0)
+        setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in from{};
     from.sin_family = AF_INET;
     inet_pton(AF_INET, sourceAddress.c_str(), &from.sin_addr);
@@ -67,6 +70,36 @@ int RawConnection::readStatus(std::chrono::milliseconds timeout)
     if (m_in.rfind("HTTP/1.", 0) != 0 || m_in.size() < 12)
         return 0;
     return std::atoi(m_in.substr(9, 3).c_str());
+}
+
+std::pair<int, std::string> RawConnection::readReply(std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const int status = readStatus(timeout);
+    if (status == 0)
+        return {0, {}};
+    const auto headEnd = m_in.find("\r\n\r\n") + 4;
+    std::size_t length = 0;
+    for (const char *name : {"\r\nContent-Length: ", "\r\ncontent-length: "})
+        if (const auto at = m_in.find(name); at != std::string::npos && at < headEnd)
+            length = std::strtoul(m_in.c_str() + at + std::strlen(name), nullptr, 10);
+    while (m_in.size() < headEnd + length) {
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return {0, {}};
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            return {0, {}};
+        char buf[16384];
+        const auto n = ::recv(m_fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            return {0, {}};
+        m_in.append(buf, static_cast<std::size_t>(n));
+    }
+    auto body = m_in.substr(headEnd, length);
+    m_in.erase(0, headEnd + length);
+    return {status, std::move(body)};
 }
 
 bool RawConnection::closedByServer(std::chrono::milliseconds timeout)

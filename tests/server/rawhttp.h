@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 
 namespace zubdtest {
 
@@ -10,7 +11,8 @@ namespace zubdtest {
 class RawConnection
 {
 public:
-    RawConnection(const std::string &sourceAddress, int port);
+    // `receiveBuffer` above 0 shrinks the socket's receive buffer, for a client that reads slowly.
+    RawConnection(const std::string &sourceAddress, int port, int receiveBuffer = 0);
     ~RawConnection();
     RawConnection(const RawConnection &) = delete;
     RawConnection &operator=(const RawConnection &) = delete;
@@ -20,6 +22,9 @@ public:
     // The status of the next reply, 0 when none came within `timeout` or the server closed
     // the connection without one.
     int readStatus(std::chrono::milliseconds timeout);
+    // The status and body of the next whole reply (by its Content-Length); status 0 when none
+    // came in full within `timeout`.
+    std::pair<int, std::string> readReply(std::chrono::milliseconds timeout);
     // Whether the server has closed the connection, waiting at most `timeout`.
     bool closedByServer(std::chrono::milliseconds timeout);
     [[nodiscard]] const std::string &received() const { return m_in; }

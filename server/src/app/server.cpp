@@ -20,12 +20,15 @@
 #include "server/src/storage/postgresdatabase.h"
 #include "server/src/storage/sqlitedatabase.h"
 
+#include "server/src/app/filelimit.h"
+#include "server/src/intake/addresskey.h"
+#include "server/src/intake/fairqueue.h"
 #include "server/src/intake/httpengine.h"
-#include "server/src/intake/workqueue.h"
 
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -67,6 +70,22 @@ std::string accessLine(const std::string &method, const std::string &pattern, in
 
 thread_local std::chrono::steady_clock::time_point t_started;
 
+// Descriptors kept free of connections: the database, the listener, decoders' files, logs.
+constexpr long kSpareDescriptors = 128;
+
+// A lane's workers and queue, shared so that no one key (user or address) holds more than
+// about half of the workers or a quarter of the queue.
+FairQueue::Shares laneShares(int threads, std::size_t capacity, int niceness = 0)
+{
+    FairQueue::Shares shares;
+    shares.threads = threads;
+    shares.capacity = capacity;
+    shares.perKeyRunning = std::max(1, threads / 2);
+    shares.perKeyQueued = std::max<std::size_t>(2, capacity / 4);
+    shares.niceness = niceness;
+    return shares;
+}
+
 std::unique_ptr<Database> openDatabase(const Options &o, int connections)
 {
     if (o.isPostgres())
@@ -100,9 +119,15 @@ struct Server::Parts
     std::unique_ptr<Router> router;
     std::vector<std::shared_ptr<void>> handlers;
     HttpEngine http;
-    std::vector<std::unique_ptr<WorkQueue>> lanes;
+    std::vector<std::unique_ptr<FairQueue>> lanes;
     std::unique_ptr<Intake> intake;
     int threads = 8;
+    std::atomic<std::int64_t> stopAt{0}; // steady-clock ticks of the first stop()
+    bool workLeft = false;
+
+    bool submit(Ticket ticket);
+    void runOn(FairQueue &lane, const std::string &key, std::shared_ptr<Ticket> ticket);
+    void respond(Ticket &ticket);
 };
 
 Server::Server(Options options)
@@ -179,15 +204,16 @@ Server::Server(Options options, const Clock *clock)
         });
 
     p.lanes.resize(Router::LaneCount);
-    p.lanes[Router::Requests] = std::make_unique<WorkQueue>("requests", p.threads, 1024);
-    p.lanes[Router::Processing] = std::make_unique<WorkQueue>("processing", o.processingThreads,
-                                                              static_cast<std::size_t>(o.processingQueue), 3);
-    p.lanes[Router::Accounts]
-        = std::make_unique<WorkQueue>("accounts", o.accountThreads, static_cast<std::size_t>(o.accountQueue));
+    p.lanes[Router::Requests] = std::make_unique<FairQueue>("requests", laneShares(p.threads, 1024));
+    p.lanes[Router::Processing] = std::make_unique<FairQueue>(
+        "processing", laneShares(o.processingThreads, static_cast<std::size_t>(o.processingQueue), 3));
+    p.lanes[Router::Accounts] = std::make_unique<FairQueue>(
+        "accounts", laneShares(o.accountThreads, static_cast<std::size_t>(o.accountQueue)));
 
     p.services->enrichLater
         = [enrich = enrich.get(), &lanes = p.lanes](const std::string &userId, const std::string &noteId) {
-              const bool queued = lanes[Router::Processing]->trySubmit([enrich, userId, noteId] {
+              FairQueue::Job job;
+              job.run = [enrich, userId, noteId] {
                   try {
                       Call call;
                       call.userId = userId;
@@ -196,32 +222,42 @@ Server::Server(Options options, const Clock *clock)
                   } catch (const std::exception &e) {
                       std::cerr << "zubd: enrichment of a note failed: " << e.what() << '\n';
                   }
-              });
+              };
+              const bool queued = lanes[Router::Processing]->submit(userId, std::move(job)) == FairQueue::Admit::Queued;
               if (!queued)
                   std::cerr << "zubd: enrichment of a note skipped: the processing queue is full\n";
           };
+
+    // A long transcription lets the jobs of other users waiting behind it run between its pieces.
+    p.services->betweenPieces = [] {
+        FairQueue::lendCurrentThread();
+    };
 
     IntakeLimits limits;
     limits.headTimeout = std::chrono::seconds(o.headerTimeoutSeconds);
     limits.idleTimeout = std::chrono::seconds(o.idleTimeoutSeconds);
     limits.maxConnections = o.maxConnections;
+    const long files = raiseOpenFileLimit();
+    if (files > 0 && o.maxConnections > files - kSpareDescriptors) {
+        limits.maxConnections = static_cast<int>(std::max(16L, files - kSpareDescriptors));
+        std::cerr << "zubd: at most " << limits.maxConnections << " connections: the process may open only " << files
+                  << " files\n";
+    }
     limits.maxConnectionsPerAddress = o.maxConnectionsPerAddress;
     limits.uncappedAddresses = std::set<std::string>(o.trustedProxies.begin(), o.trustedProxies.end());
-    // Room for a few uploads at the largest size at once; more wait for a 503.
+    // Room for a few uploads at the largest size at once; one address gets a quarter of it,
+    // or one whole upload.
     limits.bodyBudget = std::max<std::size_t>(64U * 1024U * 1024U, 4 * o.uploadLimit);
+    limits.bodyBudgetPerAddress = std::max(limits.bodyBudget / 4, o.uploadLimit);
+    limits.shutdownTimeout = std::chrono::seconds(o.shutdownTimeoutSeconds);
     const bool accessLog = o.accessLog;
     p.intake = std::make_unique<Intake>(
         limits,
         [&router = *p.router](const RequestHead &head) {
             return router.admission(head);
         },
-        [&http = p.http](const std::string &request, const Peer &peer, bool closeAfter) {
-            t_started = std::chrono::steady_clock::now();
-            Router::currentPattern().clear();
-            return http.respond(request, peer, closeAfter);
-        },
-        [&lanes = p.lanes](int lane, std::function<void()> job) {
-            return lanes[static_cast<std::size_t>(lane)]->trySubmit(std::move(job));
+        [&p](Ticket ticket) {
+            return p.submit(std::move(ticket));
         },
         [&lanes = p.lanes](int lane) {
             return lanes[static_cast<std::size_t>(lane)]->hasRoom();
@@ -232,7 +268,88 @@ Server::Server(Options options, const Clock *clock)
         });
 }
 
-Server::~Server() = default;
+void Server::Parts::respond(Ticket &ticket)
+{
+    t_started = std::chrono::steady_clock::now();
+    Router::currentPattern().clear();
+    router->prepare(ticket.head, ticket.request);
+    auto out = http.respond(ticket.request, ticket.peer, ticket.closeAfter);
+    ticket.answer(std::move(out.bytes), out.close);
+}
+
+void Server::Parts::runOn(FairQueue &lane, const std::string &key, std::shared_ptr<Ticket> ticket)
+{
+    FairQueue::Job job;
+    // Large replies come from the quick lane; jobs of the other lanes are held by their shares.
+    const bool gated = &lane == lanes[Router::Requests].get();
+    job.run = [this, ticket, gated] {
+        if (gated && ticket->mayStart && !ticket->mayStart()) {
+            ticket->defer(std::move(ticket->request));
+            return;
+        }
+        respond(*ticket);
+    };
+    job.cancel = [this, ticket] {
+        if (options.accessLog)
+            logLine(accessLine(ticket->head.method, "", 503, std::chrono::steady_clock::now()));
+        ticket->answer(plainReply(503, "The server is shutting down; try again shortly.", 5), true);
+    };
+    switch (lane.submit(key, std::move(job))) {
+    case FairQueue::Admit::Queued:
+        return;
+    case FairQueue::Admit::OverShare:
+        // This user or address already has its share waiting; others are not held up by it.
+        if (options.accessLog)
+            logLine(accessLine(ticket->head.method, "", 429, std::chrono::steady_clock::now()));
+        ticket->answer(plainReply(429, "Too many requests at once; try again shortly.", 2), true);
+        return;
+    case FairQueue::Admit::Full:
+    case FairQueue::Admit::Stopping:
+        if (options.accessLog)
+            logLine(accessLine(ticket->head.method, "", 503, std::chrono::steady_clock::now()));
+        ticket->answer(plainReply(503, "The server is busy; try again shortly.", 5), true);
+        return;
+    }
+}
+
+bool Server::Parts::submit(Ticket ticket)
+{
+    auto &lane = *lanes[static_cast<std::size_t>(ticket.lane)];
+    auto &requests = *lanes[Router::Requests];
+    const auto address = addressKey(router->clientAddress(ticket.peer.address, ticket.head.header("x-forwarded-for")));
+    auto shared = std::make_shared<Ticket>(std::move(ticket));
+    if (&lane == &requests || !router->forUsers(shared->head)) {
+        runOn(lane, address, std::move(shared));
+        return true;
+    }
+    // A signed-in route on a shared lane is counted under its user, whom only a look-up of
+    // the token names; that look-up is quick work, done on the requests lane first.
+    FairQueue::Job lookUp;
+    lookUp.run = [this, &lane, shared] {
+        const auto user = router->userFor(shared->head);
+        if (!user) {
+            respond(*shared); // answered 401 at once
+            return;
+        }
+        runOn(lane, "user:" + *user, shared);
+    };
+    lookUp.cancel = [shared] {
+        shared->answer(plainReply(503, "The server is shutting down; try again shortly.", 5), true);
+    };
+    const auto admitted = requests.submit(address, std::move(lookUp));
+    if (admitted == FairQueue::Admit::OverShare) {
+        shared->answer(plainReply(429, "Too many requests at once; try again shortly.", 2), true);
+        return true;
+    }
+    return admitted == FairQueue::Admit::Queued;
+}
+
+Server::~Server()
+{
+    // Workers answer through the intake's mailbox; they end before anything they use.
+    for (auto &lane : m_parts->lanes)
+        lane->shutdown();
+}
 
 bool Server::run(const std::function<void(int port)> &onListening)
 {
@@ -242,14 +359,33 @@ bool Server::run(const std::function<void(int port)> &onListening)
         return false;
     onListening(port);
     p.intake->run();
+    // Whatever still waits is cancelled (answered 503 if its client is still there); what
+    // runs gets the rest of the shutdown time.
     for (auto &lane : p.lanes)
-        lane->shutdown();
+        lane->cancelWaiting();
+    const auto stopAt = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(p.stopAt.load()));
+    const auto deadline = (p.stopAt.load() != 0 ? stopAt : std::chrono::steady_clock::now())
+        + std::chrono::seconds(p.options.shutdownTimeoutSeconds) - std::chrono::milliseconds(500);
+    for (auto &lane : p.lanes)
+        if (!lane->waitIdle(deadline))
+            p.workLeft = true;
     return true;
 }
 
 void Server::stop()
 {
-    m_parts->intake->stop();
+    auto &p = *m_parts;
+    std::int64_t none = 0;
+    p.stopAt.compare_exchange_strong(none, std::chrono::steady_clock::now().time_since_epoch().count());
+    p.intake->stop();
+    // Jobs not yet started are answered 503 now rather than run.
+    for (auto &lane : p.lanes)
+        lane->cancelWaiting();
+}
+
+bool Server::workLeftRunning() const
+{
+    return m_parts->workLeft;
 }
 
 } // namespace zubd

@@ -22,8 +22,14 @@ public:
 
     // Binds, then calls `onListening` with the bound port, then serves until stop().
     // Returns false when the address cannot be bound.
+    // Returns false when the address cannot be bound. After a stop, returns within the
+    // shutdown timeout: queued requests answered 503, running ones given what time is left.
     bool run(const std::function<void(int port)> &onListening);
+    // Safe from any thread, any number of times.
     void stop();
+    // Whether run() returned with jobs still running (their clients were answered 503). The
+    // server cannot then be destroyed without waiting for them; a process should just end.
+    [[nodiscard]] bool workLeftRunning() const;
 
 private:
     Server(Options options, const Clock *clock);

@@ -43,6 +43,10 @@ std::string parseSize(const std::string &text, std::size_t &out)
         scale = 1024ULL * 1024 * 1024;
     else if (!suffix.empty())
         return "expected a size such as 26214400, 25M or 512K";
+    // Larger sizes than this mean a mistake, and the budgets built from them must not wrap.
+    constexpr std::uint64_t kLargest = 1ULL << 40;
+    if (v > kLargest / scale)
+        return "expected a size of at most 1024G";
     out = static_cast<std::size_t>(v * scale);
     return {};
 }
@@ -201,6 +205,11 @@ const std::map<std::string, Flag> &flags()
          {"ZUBD_IDLE_TIMEOUT",
           [](Options &o, const std::string &v) {
               return parseInt(v, 1, 3600, o.idleTimeoutSeconds);
+          }}},
+        {"--shutdown-timeout",
+         {"ZUBD_SHUTDOWN_TIMEOUT",
+          [](Options &o, const std::string &v) {
+              return parseInt(v, 1, 3600, o.shutdownTimeoutSeconds);
           }}},
         {"--trusted-proxy",
          {"ZUBD_TRUSTED_PROXY",
@@ -437,6 +446,8 @@ its variable.
   --max-connections-per-address N  open connections from one address [ZUBD_MAX_CONNECTIONS_PER_ADDRESS] (64)
   --header-timeout SECONDS      time to send a request's headers [ZUBD_HEADER_TIMEOUT] (10)
   --idle-timeout SECONDS        a kept-alive connection with no request [ZUBD_IDLE_TIMEOUT] (5)
+  --shutdown-timeout SECONDS    longest stop: what is still running then is answered 503
+                                [ZUBD_SHUTDOWN_TIMEOUT] (20)
   --trusted-proxy A,B           proxies whose X-Forwarded-For names the client [ZUBD_TRUSTED_PROXY]
   --max-audio-duration SECONDS  longest recording transcribed [ZUBD_MAX_AUDIO_DURATION] (1800)
   --session-idle DURATION       a session unused this long ends, e.g. 30d or 12h [ZUBD_SESSION_IDLE] (30d)

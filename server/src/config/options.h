@@ -31,6 +31,7 @@ struct Options
     int maxConnectionsPerAddress = 64;
     int headerTimeoutSeconds = 10;
     int idleTimeoutSeconds = 5;
+    int shutdownTimeoutSeconds = 20; // from SIGTERM to exit, whatever is still running
     std::vector<std::string> trustedProxies;
     int maxAudioSeconds = 30 * 60;
     std::int64_t sessionIdleSeconds = 30LL * 86400; // a session unused this long ends

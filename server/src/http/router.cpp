@@ -15,9 +15,8 @@ namespace {
 
 using nlohmann::json;
 
-std::string bearerToken(const httplib::Request &req)
+std::string bearerToken(const std::string &header)
 {
-    const auto header = req.get_header_value("Authorization");
     if (header.size() < 7)
         return {};
     std::string scheme = header.substr(0, 7);
@@ -90,35 +89,73 @@ std::string &Router::currentPattern()
     return t_pattern;
 }
 
+namespace {
+thread_local std::vector<std::string> t_captures;
+}
+
 void Router::add(std::string method, std::string pattern, Access access, Body body, Handler handler, Lane lane)
 {
-    std::regex matcher(pattern);
-    std::string logName = pattern;
-    for (std::size_t at; (at = logName.find("([^/]+)")) != std::string::npos;)
-        logName.replace(at, 7, "{id}");
+    RouteMatcher matcher(pattern);
+    auto internalPath = "/_route/" + std::to_string(m_routes.size());
     m_routes.push_back(Route{std::move(method), std::move(pattern), access, body, std::move(handler), lane,
-                             std::move(matcher), std::move(logName)});
+                             std::move(matcher), std::move(internalPath)});
+}
+
+int Router::find(const RequestHead &head, std::vector<std::string> *captures) const
+{
+    // Matched on the decoded path, the way the library would have matched it, so that an
+    // encoded path gets the limits of the route it reaches. HEAD is answered by GET's route.
+    const auto path = httplib::detail::decode_url(head.path, false);
+    const auto &method = head.method == "HEAD" ? std::string("GET") : head.method;
+    for (std::size_t i = 0; i < m_routes.size(); ++i)
+        if (m_routes[i].method == method && m_routes[i].matcher.match(path, captures))
+            return static_cast<int>(i);
+    return -1;
 }
 
 Admission Router::admission(const RequestHead &head) const
 {
-    // Matched the way the library will match it, so that an encoded path gets the limits of
-    // the route it reaches.
-    const auto path = httplib::detail::decode_url(head.path, false);
-    for (const auto &route : m_routes) {
-        if (route.method != head.method || !std::regex_match(path, route.matcher))
-            continue;
-        switch (route.body) {
-        case Body::None:
-            return Admission{false, m_limits.none, route.lane};
-        case Body::Json:
-            return Admission{true, m_limits.json, route.lane};
-        case Body::Multipart:
-            return Admission{true, m_limits.multipart, route.lane};
-        }
+    const int at = find(head, nullptr);
+    if (at < 0) {
+        // Unknown routes are answered 404 by the library; nothing they send is worth reading.
+        return Admission{false, m_limits.none, Requests};
     }
-    // Unknown routes are answered 404 by the library; nothing they send is worth reading.
-    return Admission{false, m_limits.none, Requests};
+    const auto &route = m_routes[static_cast<std::size_t>(at)];
+    switch (route.body) {
+    case Body::None:
+        return Admission{false, m_limits.none, route.lane};
+    case Body::Json:
+        return Admission{true, m_limits.json, route.lane};
+    case Body::Multipart:
+        return Admission{true, m_limits.multipart, route.lane};
+    }
+    return Admission{false, m_limits.none, route.lane};
+}
+
+bool Router::forUsers(const RequestHead &head) const
+{
+    const int at = find(head, nullptr);
+    return at >= 0 && m_routes[static_cast<std::size_t>(at)].access == Access::User;
+}
+
+std::optional<std::string> Router::userFor(const RequestHead &head) const
+{
+    const auto token = bearerToken(head.header("authorization"));
+    if (token.empty() || token.size() > 256)
+        return std::nullopt;
+    return m_users.userForToken(tokenHash(token));
+}
+
+void Router::prepare(const RequestHead &head, std::string &request) const
+{
+    t_captures.clear();
+    const int at = find(head, &t_captures);
+    const std::string query = head.target.substr(head.path.size());
+    const std::string target
+        = (at < 0 ? std::string("/_none") : m_routes[static_cast<std::size_t>(at)].internalPath) + query;
+    // The forwarded head starts with the method, a space and the target as sent.
+    if (request.compare(0, head.method.size() + 1 + head.target.size(), head.method + " " + head.target) == 0)
+        request.replace(head.method.size() + 1, head.target.size(), target);
 }
 
 std::string Router::clientAddress(const std::string &peer, const std::string &forwardedFor) const
@@ -139,11 +176,11 @@ void Router::install(httplib::Server &server) const
 {
     for (const auto &route : m_routes) {
         auto fn = [this, &route](const httplib::Request &req, httplib::Response &res) {
-            t_pattern = route.logName;
+            t_pattern = route.matcher.logName();
             Call call;
             call.remoteAddress = clientAddress(req.remote_addr, req.get_header_value("X-Forwarded-For"));
             if (route.access == Access::User) {
-                const auto token = bearerToken(req);
+                const auto token = bearerToken(req.get_header_value("Authorization"));
                 std::optional<std::string> user;
                 if (!token.empty() && token.size() <= 256) {
                     call.tokenHash = tokenHash(token);
@@ -156,13 +193,14 @@ void Router::install(httplib::Server &server) const
                 }
                 call.userId = *user;
             }
-            for (std::size_t i = 1; i < req.matches.size(); ++i) {
-                call.params.push_back(req.matches[i].str());
+            for (auto &capture : t_captures) {
+                call.params.push_back(std::move(capture));
                 if (!plausibleId(call.params.back())) {
                     write(res, Reply::notFound());
                     return;
                 }
             }
+            t_captures.clear();
             for (const auto &[k, v] : req.params)
                 call.query[k] = v;
             if (route.body == Body::Json) {
@@ -187,14 +225,17 @@ void Router::install(httplib::Server &server) const
             }
             write(res, route.handler(call));
         };
+        // Registered under its own plain name (see prepare()), never under the pattern: the
+        // library would match the pattern as a regular expression, whose matcher recurses once
+        // per character of the path.
         if (route.method == "GET")
-            server.Get(route.pattern, fn);
+            server.Get(route.internalPath, fn);
         else if (route.method == "POST")
-            server.Post(route.pattern, fn);
+            server.Post(route.internalPath, fn);
         else if (route.method == "PATCH")
-            server.Patch(route.pattern, fn);
+            server.Patch(route.internalPath, fn);
         else if (route.method == "DELETE")
-            server.Delete(route.pattern, fn);
+            server.Delete(route.internalPath, fn);
     }
 
     server.set_exception_handler([](const httplib::Request &req, httplib::Response &res, std::exception_ptr ep) {
@@ -203,22 +244,22 @@ void Router::install(httplib::Server &server) const
         } catch (const ConstraintError &e) {
             // Two requests raced over the same record: the loser learns what it would have
             // found a moment later.
-            std::cerr << "zubd: " << req.method << ' ' << req.path << " conflicted: " << e.what() << '\n';
+            std::cerr << "zubd: " << req.method << ' ' << t_pattern << " conflicted: " << e.what() << '\n';
             if (e.kind() == ConstraintError::Kind::MissingReference)
                 write(res, Reply::notFound());
             else
                 write(res, Reply::error(409, "The request conflicts with another change; reload and try again."));
             return;
         } catch (const UnavailableError &e) {
-            std::cerr << "zubd: " << req.method << ' ' << req.path << " failed: " << e.what() << '\n';
+            std::cerr << "zubd: " << req.method << ' ' << t_pattern << " failed: " << e.what() << '\n';
             auto reply = Reply::error(503, "The database is not available right now; try again shortly.");
             reply.retryAfter = 5;
             write(res, reply);
             return;
         } catch (const std::exception &e) {
-            std::cerr << "zubd: " << req.method << ' ' << req.path << " failed: " << e.what() << '\n';
+            std::cerr << "zubd: " << req.method << ' ' << t_pattern << " failed: " << e.what() << '\n';
         } catch (...) {
-            std::cerr << "zubd: " << req.method << ' ' << req.path << " failed\n";
+            std::cerr << "zubd: " << req.method << ' ' << t_pattern << " failed\n";
         }
         write(res, Reply::error(500, "Internal server error"));
     });

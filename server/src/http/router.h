@@ -1,10 +1,11 @@
 #pragma once
 
 #include "server/src/http/reply.h"
+#include "server/src/http/routematcher.h"
 #include "server/src/intake/intake.h"
 
 #include <functional>
-#include <regex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,20 @@ public:
         , m_trustedProxies(std::move(trustedProxies))
     { }
 
+    // `pattern` is a path whose segments are literal or "([^/]+)", a captured identifier.
     void add(std::string method, std::string pattern, Access access, Body body, Handler handler, Lane lane = Requests);
     void install(httplib::Server &server) const;
     // What a request may send and where it runs, decided from its head alone.
     [[nodiscard]] Admission admission(const RequestHead &head) const;
+    // Whether the route a request reaches is for signed-in users only.
+    [[nodiscard]] bool forUsers(const RequestHead &head) const;
+    // The user whose bearer token the request carries; nullopt without a live one.
+    [[nodiscard]] std::optional<std::string> userFor(const RequestHead &head) const;
+    // Matches the request here and rewrites its target in `request` (the head as the intake
+    // forwards it, then the body) to the matched route's own name, keeping the query, so that
+    // the library finds the route by a plain comparison; the path's captures wait for the
+    // handler on this thread. A path no route takes is renamed so that nothing matches it.
+    void prepare(const RequestHead &head, std::string &request) const;
     // The client's address: the peer, or the last address a trusted proxy appended.
     [[nodiscard]] std::string clientAddress(const std::string &peer, const std::string &forwardedFor) const;
 
@@ -65,9 +76,11 @@ private:
         Body body;
         Handler handler;
         Lane lane;
-        std::regex matcher;
-        std::string logName; // the pattern with "{id}" for each capture
+        RouteMatcher matcher;
+        std::string internalPath; // what the library is told the route is called
     };
+    // The route a request reaches (its index, or -1) with the path's captures.
+    [[nodiscard]] int find(const RequestHead &head, std::vector<std::string> *captures) const;
 
     UserStore &m_users;
     BodyLimits m_limits;

@@ -54,12 +54,12 @@ private:
 
 } // namespace
 
-Intake::Reply HttpEngine::respond(const std::string &request, const Peer &peer, bool closeAfter)
+HttpEngine::Output HttpEngine::respond(const std::string &request, const Peer &peer, bool closeAfter)
 {
     BufferedStream stream(request, peer);
     bool closed = false;
     const bool ok = process_request(stream, closeAfter, closed, nullptr);
-    return Intake::Reply{stream.takeOutput(), !ok || closed || closeAfter};
+    return Output{stream.takeOutput(), !ok || closed || closeAfter};
 }
 
 } // namespace zubd

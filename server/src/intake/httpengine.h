@@ -11,7 +11,12 @@ namespace zubd {
 class HttpEngine : public httplib::Server
 {
 public:
-    Intake::Reply respond(const std::string &request, const Peer &peer, bool closeAfter);
+    struct Output
+    {
+        std::string bytes;
+        bool close = false;
+    };
+    Output respond(const std::string &request, const Peer &peer, bool closeAfter);
 };
 
 } // namespace zubd

@@ -48,6 +48,9 @@ bool parseStartLine(std::string_view line, RequestHead &head)
         return false;
     if (head.target.front() != '/')
         return false;
+    for (char c : head.target)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f)
+            return false;
     head.path = head.target.substr(0, head.target.find('?'));
     return true;
 }
@@ -66,6 +69,14 @@ HeadParse parseRequestHead(std::string_view buffer, std::size_t maxBytes)
 {
     HeadParse out;
     const auto end = buffer.find("\r\n\r\n");
+    // A line ended by a bare LF is refused as soon as it is seen: waiting for a CRLF that such
+    // a client never sends would only hold it until the header timeout.
+    const auto scanned = buffer.substr(0, end == std::string_view::npos ? buffer.size() : end + 4);
+    for (auto lf = scanned.find('\n'); lf != std::string_view::npos; lf = scanned.find('\n', lf + 1))
+        if (lf == 0 || scanned[lf - 1] != '\r') {
+            out.status = HeadStatus::Malformed;
+            return out;
+        }
     if (end == std::string_view::npos) {
         out.status = buffer.size() > maxBytes ? HeadStatus::TooLarge : HeadStatus::Incomplete;
         return out;
@@ -94,7 +105,8 @@ HeadParse parseRequestHead(std::string_view buffer, std::size_t maxBytes)
             if (!tokenChar(c))
                 return out;
         const auto value = trimmed(line.substr(colon + 1));
-        if (value.find_first_of("\r\n") != std::string_view::npos)
+        // A NUL would cut the value short in whatever reads it as a C string.
+        if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
             return out;
         auto name = lower(line.substr(0, colon));
         if (name == "content-length") {
@@ -114,6 +126,10 @@ HeadParse parseRequestHead(std::string_view buffer, std::size_t maxBytes)
             if (lower(value) != "100-continue")
                 return out;
             head.expectsContinue = true;
+            continue;
+        } else if (name == "range") {
+            // Nothing here is served in parts, and the library's parser of this header is a
+            // regular expression run over client text.
             continue;
         } else if (name == "connection") {
             if (lower(value).find("close") != std::string::npos)
