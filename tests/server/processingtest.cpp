@@ -286,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AskQuestionLength,
 // gives, and refused past it.
 TEST(ProcessingLimits, TextsBeyondTheLimitAreRefusedAsTooLarge)
 {
-    constexpr std::size_t kLimit = 120000;
+    constexpr std::size_t kLimit = 250000;
     const auto api = signUpAndIn(sharedServer().port());
     const auto text = [](std::size_t chars) {
         std::string out;
@@ -299,7 +299,7 @@ TEST(ProcessingLimits, TextsBeyondTheLimitAreRefusedAsTooLarge)
     EXPECT_EQ(atLimit.status, 200) << atLimit.raw.substr(0, 200);
     const auto over = api.post("/api/process", {{"transcript", text(kLimit + 1)}, {"mode", "clean"}});
     EXPECT_EQ(over.status, 413);
-    EXPECT_EQ(over.body["error"], "A transcript can be at most 120000 characters");
+    EXPECT_EQ(over.body["error"], "A transcript can be at most 250000 characters");
 
     const auto history = [&](std::size_t chars) {
         return json::array({json{{"role", "user"}, {"text", text(chars / 2)}},
@@ -308,7 +308,7 @@ TEST(ProcessingLimits, TextsBeyondTheLimitAreRefusedAsTooLarge)
     EXPECT_EQ(api.post("/api/ask", {{"question", "what did we decide"}, {"history", history(kLimit)}}).status, 200);
     const auto longTalk = api.post("/api/ask", {{"question", "what did we decide"}, {"history", history(kLimit + 1)}});
     EXPECT_EQ(longTalk.status, 413);
-    EXPECT_EQ(longTalk.body["error"], "The conversation so far can be at most 120000 characters");
+    EXPECT_EQ(longTalk.body["error"], "The conversation so far can be at most 250000 characters");
 }
 
 // A dictionary holds what a person types into it: 500 words, each misheard at most 20 ways.
