@@ -293,6 +293,7 @@ AttackRow googleFloodRow()
     static FakeGoogle google; // lives as long as the program, like the rows that point at it
     row.args = {"--google-client-id", "client-1",           "--google-auth-url",     google.url("/auth"),
                 "--google-token-url", google.url("/token"), "--google-userinfo-url", google.url("/userinfo")};
+    row.env = {{"ZUBD_GOOGLE_CLIENT_SECRET", "s3cret"}};
     row.attack = [](AttackContext &ctx) {
         const auto start = request("GET", googleStartPath(), {});
         std::atomic<int> n{0};
@@ -304,8 +305,9 @@ AttackRow googleFloodRow()
     };
     row.check = [](AttackContext &ctx) {
         const auto r = exchange(kProbeAddress, ctx.port(), request("GET", googleStartPath(), {}));
-        return r.status == 302 ? std::string()
-                               : "Google sign-in start from another address answered " + std::to_string(r.status);
+        return r.status == 302
+            ? std::string()
+            : "Google sign-in start from another address answered " + std::to_string(r.status) + ": " + r.body;
     };
     return row;
 }
@@ -473,7 +475,7 @@ RowResult runAttackRow(const AttackRow &row, std::chrono::seconds measureFor)
     RowResult result;
     std::vector<std::string> args{"--database", testDatabase(), "--access-log", "off", "--shutdown-timeout", "5"};
     args.insert(args.end(), row.args.begin(), row.args.end());
-    ZubdProcess server(args);
+    ZubdProcess server(args, row.env);
     if (!server.running()) {
         result.failure = "zubd did not start: " + server.startupOutput();
         return result;

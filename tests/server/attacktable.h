@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <sys/types.h>
@@ -64,6 +65,7 @@ struct AttackRow
 {
     std::string name;
     std::vector<std::string> args; // zubd options beyond the database
+    std::map<std::string, std::string> env; // and its environment (secrets come only from there)
     // Before the well-behaved client starts: whatever the attack needs in place (users, notes,
     // recordings). Returns "" or why it could not.
     std::function<std::string(AttackContext &)> prepare;

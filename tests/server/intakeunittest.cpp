@@ -287,6 +287,21 @@ TEST(FairQueue, OneKeyNeverHoldsMoreThanItsShare)
     EXPECT_EQ(queue.submit("g", r.job("g1")), FairQueue::Admit::Stopping);
 }
 
+TEST(FairQueue, PreferredKeysGoFirstWithinTheirShare)
+{
+    Recorder r;
+    FairQueue queue("t", {1, 16, 1, 8, 0});
+    ASSERT_EQ(queue.submit("gate", r.job("gate", true)), FairQueue::Admit::Queued);
+    ASSERT_TRUE(r.waitStarted(1));
+    for (const char *key : {"a", "b", "c"})
+        ASSERT_EQ(queue.submit(key, r.job(std::string(key) + "1")), FairQueue::Admit::Queued);
+    ASSERT_EQ(queue.submit("known", r.job("known1"), true), FairQueue::Admit::Queued);
+    ASSERT_EQ(queue.submit("known", r.job("known2"), true), FairQueue::Admit::Queued);
+    r.release();
+    ASSERT_TRUE(r.waitFinished(6));
+    EXPECT_EQ(r.started(), (std::vector<std::string>{"gate", "known1", "known2", "a1", "b1", "c1"}));
+}
+
 TEST(FairQueue, ALongJobLendsItsThreadToAnotherKeyBetweenPieces)
 {
     Recorder r;

@@ -21,6 +21,7 @@
 #include "server/src/storage/sqlitedatabase.h"
 
 #include "server/src/app/filelimit.h"
+#include "server/src/app/knownclients.h"
 #include "server/src/intake/addresskey.h"
 #include "server/src/intake/fairqueue.h"
 #include "server/src/intake/httpengine.h"
@@ -124,9 +125,10 @@ struct Server::Parts
     int threads = 8;
     std::atomic<std::int64_t> stopAt{0}; // steady-clock ticks of the first stop()
     bool workLeft = false;
+    KnownClients knownClients;
 
     bool submit(Ticket ticket);
-    void runOn(FairQueue &lane, const std::string &key, std::shared_ptr<Ticket> ticket);
+    void runOn(FairQueue &lane, const std::string &key, std::shared_ptr<Ticket> ticket, bool preferred = false);
     void respond(Ticket &ticket);
 };
 
@@ -274,10 +276,13 @@ void Server::Parts::respond(Ticket &ticket)
     Router::currentPattern().clear();
     router->prepare(ticket.head, ticket.request);
     auto out = http.respond(ticket.request, ticket.peer, ticket.closeAfter);
+    // A client that signs in (or up) is known from now on: see KnownClients.
+    if (ticket.lane == Router::Accounts && ticket.head.method == "POST" && out.bytes.rfind("HTTP/1.1 2", 0) == 0)
+        knownClients.add(addressKey(router->clientAddress(ticket.peer.address, ticket.head.header("x-forwarded-for"))));
     ticket.answer(std::move(out.bytes), out.close);
 }
 
-void Server::Parts::runOn(FairQueue &lane, const std::string &key, std::shared_ptr<Ticket> ticket)
+void Server::Parts::runOn(FairQueue &lane, const std::string &key, std::shared_ptr<Ticket> ticket, bool preferred)
 {
     FairQueue::Job job;
     // Large replies come from the quick lane; jobs of the other lanes are held by their shares.
@@ -294,7 +299,7 @@ void Server::Parts::runOn(FairQueue &lane, const std::string &key, std::shared_p
             logLine(accessLine(ticket->head.method, "", 503, std::chrono::steady_clock::now()));
         ticket->answer(plainReply(503, "The server is shutting down; try again shortly.", 5), true);
     };
-    switch (lane.submit(key, std::move(job))) {
+    switch (lane.submit(key, std::move(job), preferred)) {
     case FairQueue::Admit::Queued:
         return;
     case FairQueue::Admit::OverShare:
@@ -319,7 +324,8 @@ bool Server::Parts::submit(Ticket ticket)
     const auto address = addressKey(router->clientAddress(ticket.peer.address, ticket.head.header("x-forwarded-for")));
     auto shared = std::make_shared<Ticket>(std::move(ticket));
     if (&lane == &requests || !router->forUsers(shared->head)) {
-        runOn(lane, address, std::move(shared));
+        const bool preferred = shared->lane == Router::Accounts && knownClients.contains(address);
+        runOn(lane, address, std::move(shared), preferred);
         return true;
     }
     // A signed-in route on a shared lane is counted under its user, whom only a look-up of

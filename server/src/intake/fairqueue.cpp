@@ -32,7 +32,7 @@ FairQueue::~FairQueue()
     shutdown();
 }
 
-FairQueue::Admit FairQueue::submit(const std::string &key, Job job)
+FairQueue::Admit FairQueue::submit(const std::string &key, Job job, bool preferred)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -45,7 +45,7 @@ FairQueue::Admit FairQueue::submit(const std::string &key, Job job)
             return Admit::OverShare;
         }
         if (lane.waiting.empty())
-            m_turns.push_back(key);
+            (preferred ? m_preferredTurns : m_turns).push_back(key);
         lane.waiting.push_back(std::move(job));
         ++m_waiting;
     }
@@ -66,14 +66,19 @@ bool FairQueue::hasRoom(const std::string &key) const
 
 bool FairQueue::takeNext(std::string &key, Job &job)
 {
+    return takeFrom(m_preferredTurns, key, job) || takeFrom(m_turns, key, job);
+}
+
+bool FairQueue::takeFrom(std::deque<std::string> &turns, std::string &key, Job &job)
+{
     // One pass over the keys in turn order: the first that may run another job gets the
     // thread and goes to the back of the line if it still has more waiting.
-    for (std::size_t i = 0, n = m_turns.size(); i < n; ++i) {
-        auto candidate = std::move(m_turns.front());
-        m_turns.pop_front();
+    for (std::size_t i = 0, n = turns.size(); i < n; ++i) {
+        auto candidate = std::move(turns.front());
+        turns.pop_front();
         auto &lane = m_lanes[candidate];
         if (lane.running >= m_shares.perKeyRunning) {
-            m_turns.push_back(std::move(candidate));
+            turns.push_back(std::move(candidate));
             continue;
         }
         job = std::move(lane.waiting.front());
@@ -81,7 +86,7 @@ bool FairQueue::takeNext(std::string &key, Job &job)
         --m_waiting;
         ++lane.running;
         if (!lane.waiting.empty())
-            m_turns.push_back(candidate);
+            turns.push_back(candidate);
         key = std::move(candidate);
         return true;
     }
@@ -164,6 +169,7 @@ void FairQueue::cancelWaiting()
             it = it->second.running == 0 ? m_lanes.erase(it) : std::next(it);
         }
         m_turns.clear();
+        m_preferredTurns.clear();
         m_waiting = 0;
     }
     m_ready.notify_all();

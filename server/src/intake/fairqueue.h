@@ -43,7 +43,8 @@ public:
     FairQueue(const FairQueue &) = delete;
     FairQueue &operator=(const FairQueue &) = delete;
 
-    Admit submit(const std::string &key, Job job);
+    // A `preferred` key's waiting jobs are taken before the others' (still within its share).
+    Admit submit(const std::string &key, Job job, bool preferred = false);
     // Whether a job for `key` would be queued now; an empty key asks only about the whole queue.
     [[nodiscard]] bool hasRoom(const std::string &key = {}) const;
     // Stops taking jobs and cancels every job still waiting; running ones go on.
@@ -71,8 +72,10 @@ private:
 
     void work();
     void runTaken(const std::string &key, Job &job);
-    // The next job by turn among keys below their running share; false when none may run.
+    // The next job by turn among keys below their running share, preferred keys first; false
+    // when none may run.
     bool takeNext(std::string &key, Job &job);
+    bool takeFrom(std::deque<std::string> &turns, std::string &key, Job &job);
     void forget(const std::string &key);
 
     std::string m_name;
@@ -82,6 +85,7 @@ private:
     std::condition_variable m_idle;
     std::unordered_map<std::string, Lane> m_lanes;
     std::deque<std::string> m_turns; // keys with waiting jobs, next turn first
+    std::deque<std::string> m_preferredTurns; // the same for preferred keys
     std::size_t m_waiting = 0;
     int m_running = 0;
     bool m_stopping = false;
