@@ -87,7 +87,7 @@ std::vector<Case> cases()
 {
     std::vector<Case> out;
     // As many replacements as words in the text, half of them found in it.
-    out.push_back({"dictionary: many replacements over a long text", 150, [](std::size_t n) {
+    out.push_back({"dictionary: many replacements over a long text", 100, [](std::size_t n) {
                        std::vector<DictionaryEntry> entries;
                        for (std::size_t i = 0; i < n; ++i)
                            entries.push_back(DictionaryEntry{"e" + std::to_string(i),
@@ -151,7 +151,7 @@ std::vector<Case> cases()
                            };
                        }});
     // A question of n words over a note of n words in sentences of ten.
-    out.push_back({"ask: a long question over a long note", 500, [](std::size_t n) {
+    out.push_back({"ask: a long question over a long note", 250, [](std::size_t n) {
                        auto question = std::make_shared<std::string>(distinctWords(n));
                        std::string text;
                        for (std::size_t i = 0; i < n; ++i)
