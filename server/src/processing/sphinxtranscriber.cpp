@@ -8,6 +8,7 @@
 #include <sphinxbase/err.h>
 
 #include <iostream>
+#include <mutex>
 
 namespace zubd {
 
@@ -85,6 +86,10 @@ SphinxTranscriber::SphinxTranscriber(std::string modelDir, int maxSeconds)
 
 ps_decoder_t *SphinxTranscriber::loadDecoder() const
 {
+    // pocketsphinx's logging and configuration have process-wide state; decoders are loaded
+    // one at a time (rarely: the pool keeps them), and each then decodes on its own.
+    static std::mutex loading;
+    std::lock_guard lock(loading);
     err_set_logfp(nullptr);
     const std::string hmm = m_modelDir + "/en-us";
     const std::string lm = m_modelDir + "/en-us.lm.bin";
