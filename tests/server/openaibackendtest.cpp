@@ -277,13 +277,14 @@ TEST_F(OpenAiBackends, BusyProcessingQueueAnswers503WhileListsStayQuick)
 {
     fake.delayMs = 2000;
     fake.answerChat("Cleaned.");
-    // Two run and sixteen wait (the defaults); the rest are turned away at once.
+    // One user gets its share of the lane (one running, four waiting with the defaults); the
+    // rest are turned away at once: 429 over its share, 503 were the queue full.
     std::vector<std::thread> clients;
     std::atomic<int> ok{0}, busy{0};
     for (int i = 0; i < 24; ++i)
         clients.emplace_back([&] {
             const auto r = api->post("/api/process", {{"transcript", "hello there"}, {"mode", "clean"}});
-            (r.status == 200 ? ok : busy) += (r.status == 200 || r.status == 503) ? 1 : 0;
+            (r.status == 200 ? ok : busy) += (r.status == 200 || r.status == 503 || r.status == 429) ? 1 : 0;
         });
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(api->get("/api/notes").status, 200);
