@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <malloc.h>
 #include <pthread.h>
 #include <thread>
 
@@ -26,6 +27,11 @@ int main(int argc, char **argv)
         std::cout << zubd::usageText();
         return 0;
     }
+
+    // Request bodies and replies of megabytes come and go on many threads. Past its first large
+    // free, glibc would serve blocks that size from its per-thread heaps, which keep the memory
+    // after it is freed; a fixed threshold keeps such blocks mapped on their own and returned.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 
     // Termination signals are taken by one thread so that shutdown runs outside a handler.
     sigset_t stopSignals;

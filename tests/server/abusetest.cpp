@@ -386,6 +386,37 @@ TEST(TrustedProxy, NamesTheClientForTheLimitsAndNoOneElseCan)
     EXPECT_EQ(signup("127.0.0.7", "10.0.0.5"), 429);
 }
 
+TEST(BodyBudget, UploadsFromOneAddressPastItsShareAllComplete)
+{
+    // 1 MB uploads: a budget of 64 MB in all and 16 MB per address. Twenty-four at once from one
+    // address pass its share as their bytes arrive; each must still be read to the end and
+    // answered (the recordings are not audio: 422), none left waiting for room for ever.
+    ZubdProcess server({"--database", testDatabase(), "--upload-limit", "1M", "--access-log", "off"});
+    ASSERT_TRUE(server.running()) << server.startupOutput();
+    const auto api = signUpAndIn(server.port());
+    const auto body = multipartAudio("b0undary", std::string(1000 * 1000, 'x'), "recording.webm");
+    const auto request = "POST /api/transcribe HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + api.token()
+        + "\r\nContent-Type: multipart/form-data; boundary=b0undary\r\nContent-Length: " + std::to_string(body.size())
+        + "\r\n\r\n" + body;
+    std::vector<std::unique_ptr<RawConnection>> uploads;
+    std::vector<std::thread> senders;
+    for (int i = 0; i < 24; ++i)
+        uploads.push_back(std::make_unique<RawConnection>("127.0.0.11", server.port()));
+    for (auto &c : uploads)
+        senders.emplace_back([&c, &request] {
+            c->send(request);
+        });
+    for (auto &t : senders)
+        t.join();
+    int answered = 0;
+    for (auto &c : uploads) {
+        const int status = c->readStatus(std::chrono::seconds(60));
+        answered += status == 422 || status == 429 ? 1 : 0;
+        EXPECT_TRUE(status == 422 || status == 429) << status;
+    }
+    EXPECT_EQ(answered, 24);
+}
+
 TEST(Shutdown, EndsWithinItsTimeoutAndTellsALongTranscription503)
 {
     constexpr int kTimeoutSeconds = 4;

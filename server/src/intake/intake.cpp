@@ -397,7 +397,15 @@ void Intake::onReadable(Connection &c)
         } else {
             if (c.in.size() >= c.need)
                 break;
-            want = m_bodies.reserve(c.budgetKey, std::min(sizeof buf, c.need - c.in.size()));
+            const auto wanted = std::min(sizeof buf, c.need - c.in.size());
+            want = m_bodies.reserve(c.budgetKey, wanted);
+            if (want == 0 && (m_overdrawing == 0 || m_overdrawing == c.id)) {
+                // Bodies that each hold part of the budget and wait for more would wait for
+                // ever; one at a time may go past the budget, so one always completes.
+                m_overdrawing = c.id;
+                want = wanted;
+                m_bodies.charge(c.budgetKey, want);
+            }
             if (want == 0) {
                 // Read again once other bodies have been handed on or dropped.
                 c.waitingForBodyRoom = true;
@@ -506,6 +514,10 @@ void Intake::advance(Connection &c)
     }
     if (c.state != State::ReadingBody || c.in.size() < c.need)
         return;
+    if (m_overdrawing == c.id) {
+        m_overdrawing = 0;
+        resumePaused();
+    }
     if (!m_replies->mayQueue(c.budgetKey)) {
         c.state = State::Parked;
         c.deadline = Clock::now() + m_limits.writeTimeout;
@@ -716,7 +728,11 @@ void Intake::close(Connection &c)
     }
     m_bodies.release(c.budgetKey, c.reserved);
     m_replies->release(c.budgetKey, c.replyHeld);
-    const bool freed = c.reserved > 0 || c.replyHeld > 0;
+    bool freed = c.reserved > 0 || c.replyHeld > 0;
+    if (m_overdrawing == c.id) {
+        m_overdrawing = 0;
+        freed = true;
+    }
     const int fd = c.fd;
     if (auto it = m_perAddress.find(c.capKey); it != m_perAddress.end() && --it->second <= 0)
         m_perAddress.erase(it);
@@ -737,18 +753,23 @@ void Intake::resumePaused()
     if (!m_bodyPaused)
         return;
     m_bodyPaused = false;
-    std::vector<Connection *> paused;
+    // By descriptor and id: reading one may end another (a nested resume), so each is looked up again.
+    std::vector<std::pair<int, std::uint64_t>> paused;
     for (auto &[fd, c] : m_connections)
         if (c->waitingForBodyRoom)
-            paused.push_back(c.get());
-    for (auto *c : paused) {
-        if (m_bodies.used() >= m_bodies.total()) {
+            paused.emplace_back(fd, c->id);
+    for (const auto &[fd, id] : paused) {
+        const auto it = m_connections.find(fd);
+        if (it == m_connections.end() || it->second->id != id || !it->second->waitingForBodyRoom)
+            continue;
+        if (m_bodies.used() >= m_bodies.total() && m_overdrawing != 0) {
             m_bodyPaused = true;
             return;
         }
-        c->waitingForBodyRoom = false;
-        watch(*c, EPOLLIN | EPOLLRDHUP);
-        onReadable(*c);
+        auto &c = *it->second;
+        c.waitingForBodyRoom = false;
+        watch(c, EPOLLIN | EPOLLRDHUP);
+        onReadable(c);
     }
 }
 

@@ -146,6 +146,7 @@ private:
     std::unordered_map<std::string, int> m_perAddress;
     std::deque<std::pair<int, std::uint64_t>> m_parked; // complete requests waiting for reply room
     bool m_bodyPaused = false; // some connection waits for body room
+    std::uint64_t m_overdrawing = 0; // the one connection whose body may pass the budget, or 0
     std::shared_ptr<Mailbox> m_mailbox; // where workers leave replies; outlives the intake if need be
 };
 
