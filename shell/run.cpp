@@ -19,6 +19,9 @@
 #include "shell/app/starttrace.h"
 #include "ui/common/timer.h"
 #include "shell/app/windowclosehandler.h"
+#include "shell/app/launchrecording.h"
+#include "shell/app/stillrunningnotice.h"
+#include "shell/app/trayhostwatch.h"
 
 #include "zubqmlplugins.h"
 
@@ -91,6 +94,9 @@ int runWithProbe(ShellProbe *probe, const LaunchOptions &options)
         return 0;
 
     addAppCommands(channel, config);
+    std::optional<LaunchRecording> launchRecording;
+    if (options.toggleRecording)
+        launchRecording.emplace(channel);
     GlobalShortcutService shortcuts(createPlatformShortcutBackend(), [&channel](ShortcutBackend::State state) {
         channel.broadcast(QString::fromLatin1(state == ShortcutBackend::State::Pressed ? ShellEvent::HotkeyDown
                                                                                        : ShellEvent::HotkeyUp),
@@ -125,7 +131,13 @@ int runWithProbe(ShellProbe *probe, const LaunchOptions &options)
     if (!window || !host)
         qFatal("running the application failed: the main window could not be built");
     actions.setWindow(window);
-    new WindowCloseHandler(*window);
+    auto *closeHandler = new WindowCloseHandler(*window, &TrayHostWatch::available, [&shortcuts] {
+        const std::vector<Accelerator> &held = shortcuts.registered();
+        showStillRunningNotice(
+            stillRunningText(held.empty() ? QString() : QString::fromStdString(held.front().text())));
+    });
+    TrayHostWatch trayHost;
+    QObject::connect(&trayHost, &TrayHostWatch::hostLost, closeHandler, &WindowCloseHandler::trayLost);
     addWindowCommands(channel, *window, config);
 
     ChannelShellBridge bridge(channel, CallerContext{windowConfig.label, config.packagedOrigin});
@@ -161,7 +173,8 @@ int runWithProbe(ShellProbe *probe, const LaunchOptions &options)
     });
     starttrace::nextFrame(*window, "first frame");
     starttrace::everyFrame(*window);
-    if (windowConfig.visible && !options.hidden) {
+    const bool hidden = options.hidden || (options.toggleRecording && recordingLaunchStartsHidden());
+    if (windowConfig.visible && !hidden) {
         window->show();
         if (windowConfig.focus)
             window->requestActivate();

@@ -11,44 +11,51 @@ ApplicationWindow {
 
     required property ShellActions actions
 
+    // A menu entry with its shortcut shown on the right, as desktop menus draw them; the
+    // Basic style's own entry shows the title only.
+    component ShortcutEntry: MenuItem {
+        id: entry
+        required property ShellActions actions
+        contentItem: MenuEntryContent {
+            title: entry.text
+            keys: entry.action ? entry.actions.shortcutText(entry.action.shortcut) : ""
+            font: entry.font
+            titleColor: entry.enabled ? entry.palette.windowText : entry.palette.mid
+            keysColor: entry.palette.mid
+        }
+    }
+
+    // The usual menus of a Linux desktop application: File, Edit, View, Help.
     menuBar: MenuBar {
         Menu {
-            title: "zub"
-            Action { text: qsTr("About zub"); onTriggered: window.actions.about() }
-            MenuSeparator {}
-            Action { text: qsTr("Quit zub"); shortcut: "Ctrl+Q"; onTriggered: window.actions.quit() }
-        }
-        Menu {
             title: qsTr("File")
-            Action { text: qsTr("Close Window"); shortcut: "Ctrl+W"; onTriggered: window.actions.closeWindow() }
+            ShortcutEntry { actions: window.actions; action: Action { text: qsTr("Close Window"); shortcut: "Ctrl+W"; onTriggered: window.actions.closeWindow() } }
+            MenuSeparator {}
+            ShortcutEntry { actions: window.actions; action: Action { text: qsTr("Quit"); shortcut: "Ctrl+Q"; onTriggered: window.actions.quit() } }
         }
         Menu {
             title: qsTr("Edit")
             // The qmllint of Qt 6.4 does not find QtQuick's StandardKey (an enumeration of a
             // value type), which the engine resolves: the platform's own key for each action.
+            // A focused text field takes these keys itself; the menu's items act on it too.
             // qmllint disable unqualified
-            Action { text: qsTr("Undo"); shortcut: StandardKey.Undo; onTriggered: window.actions.edit("undo") }
-            Action { text: qsTr("Redo"); shortcut: StandardKey.Redo; onTriggered: window.actions.edit("redo") }
+            ShortcutEntry { actions: window.actions; action: Action { text: qsTr("Undo"); shortcut: StandardKey.Undo; onTriggered: window.actions.edit("undo") } }
+            ShortcutEntry { actions: window.actions; action: Action { text: qsTr("Redo"); shortcut: StandardKey.Redo; onTriggered: window.actions.edit("redo") } }
             MenuSeparator {}
-            Action { text: qsTr("Cut"); shortcut: StandardKey.Cut; onTriggered: window.actions.edit("cut") }
-            Action { text: qsTr("Copy"); shortcut: StandardKey.Copy; onTriggered: window.actions.edit("copy") }
-            Action { text: qsTr("Paste"); shortcut: StandardKey.Paste; onTriggered: window.actions.edit("paste") }
-            Action { text: qsTr("Select All"); shortcut: StandardKey.SelectAll; onTriggered: window.actions.edit("selectAll") }
+            ShortcutEntry { actions: window.actions; action: Action { text: qsTr("Cut"); shortcut: StandardKey.Cut; onTriggered: window.actions.edit("cut") } }
+            ShortcutEntry { actions: window.actions; action: Action { text: qsTr("Copy"); shortcut: StandardKey.Copy; onTriggered: window.actions.edit("copy") } }
+            ShortcutEntry { actions: window.actions; action: Action { text: qsTr("Paste"); shortcut: StandardKey.Paste; onTriggered: window.actions.edit("paste") } }
+            MenuSeparator {}
+            ShortcutEntry { actions: window.actions; action: Action { text: qsTr("Select All"); shortcut: StandardKey.SelectAll; onTriggered: window.actions.edit("selectAll") } }
             // qmllint enable unqualified
         }
         Menu {
             title: qsTr("View")
-            Action { text: qsTr("Toggle Full Screen"); shortcut: "F11"; onTriggered: window.actions.toggleFullScreen() }
-        }
-        Menu {
-            title: qsTr("Window")
-            Action { text: qsTr("Minimize"); shortcut: "Ctrl+M"; onTriggered: window.actions.minimize() }
-            Action { text: qsTr("Maximize"); onTriggered: window.actions.toggleMaximized() }
-            MenuSeparator {}
-            Action { text: qsTr("Close Window"); onTriggered: window.actions.closeWindow() }
+            ShortcutEntry { actions: window.actions; action: Action { text: qsTr("Toggle Full Screen"); shortcut: "F11"; onTriggered: window.actions.toggleFullScreen() } }
         }
         Menu {
             title: qsTr("Help")
+            ShortcutEntry { actions: window.actions; action: Action { text: qsTr("About zub"); onTriggered: window.actions.about() } }
         }
     }
 

@@ -1,6 +1,7 @@
 #include "shell/app/shellactions.h"
 
 #include <QCoreApplication>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QQuickItem>
@@ -14,6 +15,33 @@ ShellActions::ShellActions(QString productName, QString version, QImage icon, QO
     , m_version(std::move(version))
     , m_icon(std::move(icon))
 { }
+
+namespace {
+
+bool inPopup(const QQuickItem *item)
+{
+    for (; item; item = item->parentItem()) {
+        if (item->inherits("QQuickPopupItem"))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void ShellActions::setWindow(QQuickWindow *window)
+{
+    m_window = window;
+    if (m_window)
+        connect(m_window, &QQuickWindow::activeFocusItemChanged, this, &ShellActions::followFocus);
+}
+
+void ShellActions::followFocus()
+{
+    QQuickItem *item = m_window->activeFocusItem();
+    if (!inPopup(item))
+        m_focusBeforeMenu = item;
+}
 
 void ShellActions::about()
 {
@@ -38,23 +66,6 @@ void ShellActions::closeWindow()
     m_window->close();
 }
 
-void ShellActions::minimize()
-{
-    if (!m_window)
-        return;
-    m_window->showMinimized();
-}
-
-void ShellActions::toggleMaximized()
-{
-    if (!m_window)
-        return;
-    if (m_window->visibility() == QWindow::Maximized)
-        m_window->showNormal();
-    else
-        m_window->showMaximized();
-}
-
 void ShellActions::toggleFullScreen()
 {
     if (!m_window)
@@ -71,12 +82,25 @@ void ShellActions::edit(const QString &operation)
     if (!operations.contains(operation))
         return;
     QQuickItem *item = m_window ? m_window->activeFocusItem() : nullptr;
+    if (inPopup(item))
+        item = m_focusBeforeMenu;
     if (!item)
         return;
     const QByteArray signature = operation.toLatin1() + "()";
     if (item->metaObject()->indexOfMethod(signature.constData()) < 0)
         return;
     QMetaObject::invokeMethod(item, operation.toLatin1().constData());
+}
+
+QString ShellActions::shortcutText(const QVariant &shortcut) const
+{
+    if (shortcut.typeId() == QMetaType::QString)
+        return QKeySequence(shortcut.toString()).toString(QKeySequence::NativeText);
+    bool isNumber = false;
+    const int standardKey = shortcut.toInt(&isNumber);
+    if (!isNumber || standardKey == QKeySequence::UnknownKey)
+        return {};
+    return QKeySequence(static_cast<QKeySequence::StandardKey>(standardKey)).toString(QKeySequence::NativeText);
 }
 
 void ShellActions::showAndFocus()

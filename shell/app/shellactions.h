@@ -2,9 +2,11 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+class QQuickItem;
 class QQuickWindow;
 
 // What the menu bar's items do. The Edit items act on the text field that has the focus.
@@ -18,14 +20,15 @@ public:
     ShellActions(QString productName, QString version, QImage icon, QObject *parent = nullptr);
 
     // The window the actions act on; it is built after the actions it shows in its menus.
-    void setWindow(QQuickWindow *window) { m_window = window; }
+    void setWindow(QQuickWindow *window);
 
     Q_INVOKABLE void about();
     Q_INVOKABLE void quit();
     Q_INVOKABLE void closeWindow();
-    Q_INVOKABLE void minimize();
-    Q_INVOKABLE void toggleMaximized();
     Q_INVOKABLE void toggleFullScreen();
+    // How a menu shows an action's shortcut (a key sequence text or a standard key): the
+    // platform's own spelling, such as "Ctrl+Z".
+    Q_INVOKABLE QString shortcutText(const QVariant &shortcut) const;
     // "undo", "redo", "cut", "copy", "paste" or "selectAll" on the focused text field.
     Q_INVOKABLE void edit(const QString &operation);
 
@@ -33,7 +36,12 @@ public:
     void showAndFocus();
 
 private:
+    void followFocus();
+
     QQuickWindow *m_window = nullptr;
+    // The item that had the keyboard focus before a menu took it: the Edit menu's items act
+    // on it, though the open menu holds the focus when they are chosen.
+    QPointer<QQuickItem> m_focusBeforeMenu;
     QString m_productName;
     QString m_version;
     QImage m_icon;

@@ -61,6 +61,7 @@ void ShellChannel::listen(const CallerContext &caller, const QString &event, Eve
     const int id = m_nextSubscription++;
     m_listeners[event].emplace(id, std::move(handler));
     complete(std::move(done), QJsonValue(id));
+    emit listenerAdded(event);
 }
 
 void ShellChannel::unlisten(const CallerContext &caller, const QString &event, int subscriptionId)

@@ -41,6 +41,10 @@ public:
 
     [[nodiscard]] int listenerCount(const QString &event) const;
 
+signals:
+    // Someone started listening to `event`.
+    void listenerAdded(const QString &event);
+
 private:
     void complete(Completion done, ShellResult result);
     void registerEventCommands();

@@ -121,7 +121,7 @@ class LaunchScript(unittest.TestCase):
         self.assertIsNone(first.process.poll(), "the second launch ended the first")
         self.assertTrue(answers(), "the second launch stopped the service")
 
-        # Quit through the application menu: its title at the window's top left, then its
+        # Quit through the File menu: its title at the window's top left, then its
         # last item. On a loaded machine the menu may open after the keys meant for it, so
         # the whole gesture is tried again (Escape first closes a menu left open).
         time.sleep(1)
@@ -135,7 +135,7 @@ class LaunchScript(unittest.TestCase):
             except subprocess.TimeoutExpired:
                 self.xdotool(display, "key", "Escape")
         else:
-            self.fail("Quit in the application menu did not end zub:\n" + "".join(first.output))
+            self.fail("Quit in the File menu did not end zub:\n" + "".join(first.output))
         self.assertEqual(code, 0, "".join(first.output))
         self.assertTrue(wait_until(lambda: not session_members(first.sid), timeout=10),
                         f"left running: {session_members(first.sid)}")

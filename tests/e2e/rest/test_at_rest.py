@@ -3,6 +3,7 @@ notes, draws no frame over ten seconds at rest on every view, with a note open, 
 mode picker was opened and closed, and with the window hidden in the tray; nor does its main
 thread keep waking up."""
 import os
+import subprocess
 import sys
 import tempfile
 import time
@@ -38,6 +39,11 @@ class AtRest(unittest.TestCase):
                         os.path.join(cls.scratch.name, "zubd.log"))
         token, cls.note_ids = seed_account(SERVICE_URL)
         store_token(os.environ["XDG_DATA_HOME"], token)
+        # A tray host, for the window hidden in the tray (without one, closing minimises).
+        cls.tray_host = subprocess.Popen(
+            [sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shell", "sni_watcher.py")],
+            stdout=subprocess.PIPE, text=True)
+        assert cls.tray_host.stdout.readline().strip() == "ready", "the tray host did not start"
         cls.probe = Probe()
         cls.zub = Zub(ZUB_PROBED, cls.probe, env={"ZUB_STARTUP_TRACE": "1"})
         cls.wid = settled_window_id()
@@ -45,6 +51,8 @@ class AtRest(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.zub.stop()
+        cls.tray_host.kill()
+        cls.tray_host.wait()
         cls.probe.close()
         cls.zubd.stop()
         cls.scratch.cleanup()

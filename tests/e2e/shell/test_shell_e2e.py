@@ -1,4 +1,5 @@
 """The real zub binary under a private X server and D-Bus session."""
+import http.server
 import os
 import queue
 import subprocess
@@ -6,6 +7,7 @@ import sys
 import threading
 import time
 import unittest
+import urllib.parse
 
 from world import Probe, Zub, is_viewable, mark_onboarded, zub_environment, request_close, run, settled_window_id, wait_until, window_id, window_info  # noqa: E402
 
@@ -34,23 +36,6 @@ class WindowTests(unittest.TestCase):
         self.assertIn("program specified minimum size: 720 by 520", hints)
         self.assertNotIn("maximum size", hints)
 
-    def test_closing_hides_the_window_and_the_process_stays(self):
-        for close in ("wm-delete", "shortcut"):
-            with self.subTest(close=close):
-                if close == "wm-delete":
-                    self.assertTrue(request_close(SEND_WM_DELETE, self.wid), "the window is still shown")
-                else:
-                    run("xdotool", "windowfocus", "--sync", str(self.wid))
-                    run("xdotool", "key", "--clearmodifiers", "ctrl+w")
-                    self.assertTrue(wait_until(lambda: not is_viewable(self.wid)), "the window is still shown")
-                time.sleep(0.3)
-                self.assertTrue(self.zub.alive(), "closing the window ended the process")
-                # A second launch brings the same window back and ends at once.
-                second = subprocess.run([ZUB], capture_output=True, text=True, timeout=20, env=zub_environment())
-                self.assertEqual(second.returncode, 0, second.stdout + second.stderr)
-                self.assertTrue(wait_until(lambda: is_viewable(self.wid)), "the window did not come back")
-                self.assertEqual(window_id(), self.wid)
-
     def test_menu_bar_quit_shortcut_exits_zero(self):
         run("xdotool", "windowfocus", "--sync", str(self.wid))
         run("xdotool", "key", "--clearmodifiers", "ctrl+q")
@@ -61,6 +46,39 @@ class WindowTests(unittest.TestCase):
         self.assertEqual(second.returncode, 0)
         self.assertTrue(is_viewable(self.wid))
         self.assertEqual(len(run("xdotool", "search", "--name", r"^zub\.$").stdout.split()), 1)
+
+
+class Reporter:
+    """A helper process that says "ready", then reports what it sees one line at a time."""
+
+    def __init__(self, argv, failure):
+        self.process = subprocess.Popen(argv, stdout=subprocess.PIPE, text=True)
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+        if self.next_line() != "ready":
+            raise AssertionError(failure)
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.put(line.strip())
+
+    def next_line(self, timeout=15.0):
+        try:
+            return self.lines.get(timeout=timeout)
+        except queue.Empty:
+            return None
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(5)
+
+
+class Helper(Reporter):
+    """One of this folder's D-Bus stand-ins."""
+
+    def __init__(self, script):
+        super().__init__([sys.executable, os.path.join(HERE, script)], script + " did not start")
 
 
 def wait_for_interface_hotkey(probe):
@@ -74,6 +92,9 @@ def wait_for_interface_hotkey(probe):
 class ChannelTests(unittest.TestCase):
     def setUp(self):
         mark_onboarded()
+        # A desktop with a tray, where closing the window hides it.
+        self.tray_host = Helper("sni_watcher.py")
+        self.addCleanup(self.tray_host.stop)
         self.probe = Probe()
         self.addCleanup(self.probe.close)
         self.zub = Zub(ZUB_PROBED, self.probe)
@@ -168,29 +189,11 @@ class ChannelTests(unittest.TestCase):
         self.assertFalse(other_probe.call("global-shortcut.is-registered", "Ctrl+Alt+J")["ok"])
 
 
-class Witness:
+class Witness(Reporter):
     """Another X client's window with the keyboard focus, reporting the key presses it gets."""
 
     def __init__(self):
-        self.process = subprocess.Popen([X11_KEYS, "witness"], stdout=subprocess.PIPE, text=True)
-        self.lines = queue.Queue()
-        threading.Thread(target=self._read, daemon=True).start()
-        if not self.next_line() == "ready":
-            raise AssertionError("the witness window did not get the focus")
-
-    def _read(self):
-        for line in self.process.stdout:
-            self.lines.put(line.strip())
-
-    def next_line(self, timeout=10.0):
-        try:
-            return self.lines.get(timeout=timeout)
-        except queue.Empty:
-            return None
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(5)
+        super().__init__([X11_KEYS, "witness"], "the witness window did not get the focus")
 
 
 class KeymapTests(unittest.TestCase):
@@ -286,12 +289,221 @@ class TrayTests(unittest.TestCase):
         self.assertEqual(str(tooltip[2]), "")
         self.assertEqual(str(tooltip[3]), "")
 
+    def test_closing_hides_the_window_and_the_process_stays(self):
+        for close in ("wm-delete", "shortcut"):
+            with self.subTest(close=close):
+                if close == "wm-delete":
+                    self.assertTrue(request_close(SEND_WM_DELETE, self.wid), "the window is still shown")
+                else:
+                    run("xdotool", "windowfocus", "--sync", str(self.wid))
+                    run("xdotool", "key", "--clearmodifiers", "ctrl+w")
+                    self.assertTrue(wait_until(lambda: not is_viewable(self.wid)), "the window is still shown")
+                time.sleep(0.3)
+                self.assertTrue(self.zub.alive(), "closing the window ended the process")
+                # A second launch brings the same window back and ends at once.
+                second = subprocess.run([ZUB], capture_output=True, text=True, timeout=20, env=zub_environment())
+                self.assertEqual(second.returncode, 0, second.stdout + second.stderr)
+                self.assertTrue(wait_until(lambda: is_viewable(self.wid)), "the window did not come back")
+                self.assertEqual(window_id(), self.wid)
+
     def test_open_shows_the_hidden_window_and_quit_exits_zero(self):
         self.assertTrue(request_close(SEND_WM_DELETE, self.wid))
         self.click("Open zub")
         self.assertTrue(wait_until(lambda: is_viewable(self.wid)), "Open zub did not show the window")
         self.click("Quit")
         self.assertEqual(self.zub.wait(10), 0, "".join(self.zub.output))
+
+
+def second_launch(*args):
+    return subprocess.run([ZUB, *args], capture_output=True, text=True, timeout=20, env=zub_environment())
+
+
+class NoTrayTests(unittest.TestCase):
+    """A desktop without a tray host (GNOME without extensions): a hidden window could not be
+    found again, so closing it minimises it."""
+
+    def start(self, tray_host):
+        mark_onboarded()
+        self.notifications = Helper("notification_server.py")
+        self.addCleanup(self.notifications.stop)
+        self.tray = None
+        if tray_host:
+            self.start_tray_host()
+        self.probe = Probe()
+        self.addCleanup(self.probe.close)
+        self.zub = Zub(ZUB_PROBED, self.probe)
+        self.addCleanup(self.zub.stop)
+        self.wid = settled_window_id()
+        wait_for_interface_hotkey(self.probe)
+
+    def start_tray_host(self):
+        self.tray = Helper("sni_watcher.py")
+        self.addCleanup(self.tray.stop)
+
+    def window(self):
+        return (self.probe.call("window.is-visible")["ok"], self.probe.call("window.is-minimized")["ok"])
+
+    def close(self):
+        subprocess.run([SEND_WM_DELETE, str(self.wid)], check=True)
+
+    def bring_back(self):
+        self.assertEqual(second_launch().returncode, 0)
+        self.assertTrue(wait_until(lambda: self.window() == (True, False)), "the window did not come back")
+
+    def test_close_minimises_and_says_once_where_zub_went(self):
+        self.start(tray_host=False)
+        self.close()
+        self.assertTrue(wait_until(lambda: self.window() == (True, True)), self.window())
+        self.assertEqual(self.notifications.next_line(), "notify zub keeps running — press Super+Space anywhere to record")
+        # Minimised, not withdrawn: the window stays on the screen's list for the desktop to show.
+        self.assertTrue(is_viewable(self.wid))
+        self.bring_back()
+        self.close()
+        self.assertTrue(wait_until(lambda: self.window() == (True, True)), self.window())
+        self.assertIsNone(self.notifications.next_line(timeout=1.0), "said twice")
+        self.assertTrue(self.zub.alive())
+
+    def test_a_tray_host_that_goes_and_comes_back(self):
+        self.start(tray_host=True)
+        self.assertEqual(self.tray.next_line().split()[0], "item")
+        self.close()
+        self.assertTrue(wait_until(lambda: not is_viewable(self.wid)), "closing did not hide the window")
+        # The tray goes away while the window is hidden behind it: the window comes back, minimised.
+        self.tray.stop()
+        self.assertTrue(wait_until(lambda: self.window() == (True, True)), self.window())
+        self.assertTrue(is_viewable(self.wid))
+        self.bring_back()
+        self.close()
+        self.assertTrue(wait_until(lambda: self.window() == (True, True)), self.window())
+        self.assertEqual(self.notifications.next_line(), "notify zub keeps running — press Super+Space anywhere to record")
+        # A tray host again: zub's icon registers with it, and closing hides once more.
+        self.bring_back()
+        self.start_tray_host()
+        self.assertEqual((self.tray.next_line() or "").split()[:1], ["item"])
+        self.close()
+        self.assertTrue(wait_until(lambda: not is_viewable(self.wid)), "closing did not hide the window")
+        self.assertEqual(self.window(), (False, False))
+
+
+class SignedOutService:
+    """The service at the build's address, answering every request with 401."""
+
+    def __init__(self):
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *args):
+                pass
+
+            def answer(self):
+                length = int(self.headers.get("Content-Length") or 0)
+                if length:
+                    self.rfile.read(length)
+                body = b'{"error":"Unauthorized"}'
+                self.send_response(401)
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            do_GET = do_POST = do_PATCH = do_PUT = do_DELETE = answer
+
+        address = urllib.parse.urlparse(os.environ["ZUB_SERVICE_URL"])
+        self.server = http.server.ThreadingHTTPServer((address.hostname, address.port), Handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class MenuTests(unittest.TestCase):
+    """The menu bar of a Linux desktop: each menu's items with their shortcuts shown, and the
+    shortcuts working where the keyboard focus is."""
+
+    MENUS = [
+        ("File", [("Close Window", {"Ctrl+W"}), ("Quit", {"Ctrl+Q"})]),
+        ("Edit", [("Undo", {"Ctrl+Z"}), ("Redo", {"Ctrl+Shift+Z", "Ctrl+Y"}), ("Cut", {"Ctrl+X"}),
+                  ("Copy", {"Ctrl+C"}), ("Paste", {"Ctrl+V"}), ("Select All", {"Ctrl+A"})]),
+        ("View", [("Toggle Full Screen", {"F11"})]),
+        ("Help", [("About zub", {""})]),
+    ]
+
+    def setUp(self):
+        # A service that knows nobody: the sign-in screen, with its two fields.
+        self.service = SignedOutService()
+        self.addCleanup(self.service.close)
+        self.probe = Probe()
+        self.addCleanup(self.probe.close)
+        self.zub = Zub(ZUB_PROBED, self.probe)
+        self.addCleanup(self.zub.stop)
+        self.wid = settled_window_id()
+        run("xdotool", "windowfocus", "--sync", str(self.wid))
+
+    def test_every_item_is_there_with_its_shortcut(self):
+        for menu, items in self.MENUS:
+            with self.subTest(menu=menu):
+                self.probe.click(text=menu)
+                for title, shortcuts in items:
+                    self.probe.wait_for(text=title)
+                    shown = self.probe.find(name="shortcutOf" + title)
+                    self.assertIn(shown["text"] if shown else "", shortcuts, title)
+                # Its title closes it (after Escape, Qt 6.4's menu bar takes the next click on
+                # another title as closing, not opening).
+                self.probe.click(text=menu)
+                self.assertTrue(wait_until(lambda: self.probe.find(text=items[0][0]) is None), "the menu stayed open")
+
+    def field_text(self, name):
+        found = self.probe.find(name=name)
+        return found["text"] if found else None
+
+    def expect_text(self, name, text):
+        self.assertTrue(wait_until(lambda: self.field_text(name) == text), (name, self.field_text(name), text))
+
+    def keys(self, *keys):
+        for key in keys:
+            run("xdotool", "key", "--clearmodifiers", key)
+
+    def test_edit_shortcuts_act_on_the_focused_field(self):
+        self.probe.click("emailField")
+        run("xdotool", "type", "--delay", "20", "ada@example.org")
+        self.expect_text("emailField", "ada@example.org")
+        self.keys("ctrl+a", "ctrl+x")
+        self.expect_text("emailField", "")
+        self.keys("ctrl+v")
+        self.expect_text("emailField", "ada@example.org")
+        self.keys("ctrl+z")
+        self.expect_text("emailField", "")
+        self.keys("ctrl+shift+z")
+        self.expect_text("emailField", "ada@example.org")
+        self.keys("ctrl+a", "ctrl+c")
+        self.probe.click("passwordField")
+        self.keys("ctrl+v")
+        self.expect_text("passwordField", "ada@example.org")
+
+    def test_edit_menu_items_act_on_the_focused_field(self):
+        self.probe.click("emailField")
+        run("xdotool", "type", "--delay", "20", "ada@example.org")
+        self.expect_text("emailField", "ada@example.org")
+        for item in ("Select All", "Cut"):
+            self.probe.click(text="Edit")
+            self.probe.click(text=item)
+        self.expect_text("emailField", "")
+        self.probe.click(text="Edit")
+        self.probe.click(text="Paste")
+        self.expect_text("emailField", "ada@example.org")
+
+    def test_f11_toggles_full_screen(self):
+        self.keys("F11")
+        self.assertTrue(wait_until(lambda: self.probe.call("window.is-fullscreen")["ok"]), "not full screen")
+        self.keys("F11")
+        self.assertTrue(wait_until(lambda: not self.probe.call("window.is-fullscreen")["ok"]), "still full screen")
+
+    def test_help_about_opens_the_about_window(self):
+        self.probe.click(text="Help")
+        self.probe.click(text="About zub")
+        self.assertTrue(wait_until(lambda: run("xdotool", "search", "--name", "^About zub$").stdout.strip()),
+                        "no About window")
 
 
 if __name__ == "__main__":

@@ -233,11 +233,11 @@ class Probe:
 class Zub:
     """One running zub process."""
 
-    def __init__(self, binary, probe=None, env=None):
+    def __init__(self, binary, probe=None, env=None, args=()):
         environment = zub_environment(env)
         if probe:
             environment["ZUB_E2E_PROBE_SOCKET"] = probe.path
-        self.process = subprocess.Popen([binary], env=environment, stdout=subprocess.PIPE,
+        self.process = subprocess.Popen([binary, *args], env=environment, stdout=subprocess.PIPE,
                                         stderr=subprocess.STDOUT, text=True)
         self.output = []
         threading.Thread(target=self._collect, daemon=True).start()
