@@ -46,6 +46,11 @@ ColumnLayout {
             placeholderTextColor: Theme.textPlaceholder
             selectByMouse: true
             onAccepted: root.accepted()
+            // Named by what it asks for, which stays said once the placeholder is typed over.
+            Accessible.name: root.placeholderText
+            // Qt 6.4 drops the name of a password field on the accessibility bus; the
+            // description still says what it asks for.
+            Accessible.description: root.message !== "" ? root.message : root.hint !== "" ? root.hint : root.placeholderText
             background: Rectangle {
                 radius: 12
                 color: Theme.surface

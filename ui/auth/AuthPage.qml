@@ -111,11 +111,15 @@ Rectangle {
                 implicitHeight: 44
                 hoverEnabled: true
                 onClicked: page.controller.continueWithGoogle()
+                // Enter presses it as Space does.
+                Keys.onReturnPressed: googleButton.clicked()
+                Keys.onEnterPressed: googleButton.clicked()
+                Accessible.name: "Continue with Google"
                 background: Rectangle {
                     radius: 12
                     color: googleButton.hovered ? Theme.surfaceHover : Theme.surface
-                    border.width: 1
-                    border.color: Theme.line
+                    border.width: googleButton.visualFocus ? 2 : 1
+                    border.color: googleButton.visualFocus ? Theme.focusRing : Theme.line
                 }
                 contentItem: Item {
                     implicitHeight: 20
@@ -145,12 +149,21 @@ Rectangle {
                 Text {
                     textFormat: Text.PlainText
                     text: page.footerText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     color: Theme.textSubtle
                     font.pixelSize: 14
                 }
                 Text {
                     textFormat: Text.PlainText
                     objectName: "footerLink"
+                    activeFocusOnTab: true
+                    Keys.onReturnPressed: page.controller.navigate(page.footerRoute)
+                    Keys.onEnterPressed: page.controller.navigate(page.footerRoute)
+                    Keys.onSpacePressed: page.controller.navigate(page.footerRoute)
+                    Accessible.role: Accessible.Link
+                    Accessible.name: text
+                    Accessible.onPressAction: page.controller.navigate(page.footerRoute)
                     text: page.footerLinkText
                     color: Theme.textPrimary
                     font.pixelSize: 14
@@ -163,6 +176,7 @@ Rectangle {
                         cursorShape: Qt.PointingHandCursor
                         onClicked: page.controller.navigate(page.footerRoute)
                     }
+                    FocusRing { radius: 4 }
                 }
             }
         }

@@ -17,10 +17,15 @@ Button {
     opacity: busy ? 0.7 : 1.0
     hoverEnabled: true
     text: busy ? busyLabel : label
+    // Enter presses it as Space does.
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
 
     background: Rectangle {
         radius: 12
         color: button.hovered && !button.busy ? Theme.buttonDarkHover : Theme.buttonDark
+        border.width: button.visualFocus ? 2 : 0
+        border.color: Theme.focusRing
     }
     contentItem: Text {
         textFormat: Text.PlainText

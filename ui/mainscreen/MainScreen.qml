@@ -71,6 +71,39 @@ Item {
         }
     }
 
+    // The views' keys, as desktop programs have them. Quiet while the first-run flow covers
+    // the frame.
+    Shortcut {
+        sequences: ["Ctrl+F", "Ctrl+4"]
+        enabled: frame.visible
+        onActivated: controller.navigate(ViewId.Search)
+    }
+    Shortcut {
+        sequences: ["Ctrl+,", "Ctrl+6"]
+        enabled: frame.visible
+        onActivated: controller.navigate(ViewId.Settings)
+    }
+    Shortcut {
+        sequence: "Ctrl+1"
+        enabled: frame.visible
+        onActivated: controller.navigate(ViewId.Home)
+    }
+    Shortcut {
+        sequence: "Ctrl+2"
+        enabled: frame.visible
+        onActivated: controller.navigate(ViewId.Ask)
+    }
+    Shortcut {
+        sequence: "Ctrl+3"
+        enabled: frame.visible
+        onActivated: controller.navigate(ViewId.Todos)
+    }
+    Shortcut {
+        sequence: "Ctrl+5"
+        enabled: frame.visible
+        onActivated: controller.navigate(ViewId.Sessions)
+    }
+
     RecordingPill {
         recorder: capture.recorder
         narrow: controller.narrowLayout

@@ -17,10 +17,6 @@ Rectangle {
     height: 34
     radius: 10
     color: hovered ? hoverColor : "transparent"
-    // Only the keyboard gives it focus (the mouse area takes none), so the ring shows for
-    // keyboard users alone.
-    border.width: activeFocus ? 2 : 0
-    border.color: Theme.accent
     activeFocusOnTab: true
     Keys.onReturnPressed: round.clicked()
     Keys.onEnterPressed: round.clicked()
@@ -46,4 +42,5 @@ Rectangle {
     }
     HoverHandler { id: roundHover }
     MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: round.clicked() }
+    FocusRing {}
 }

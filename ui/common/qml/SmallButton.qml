@@ -4,6 +4,13 @@ import Zub.Common
 // A compact text button of the mode editor.
 Rectangle {
     id: button
+    activeFocusOnTab: true
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
+    Keys.onSpacePressed: button.clicked()
+    Accessible.onPressAction: button.clicked()
+    Accessible.role: Accessible.Button
+    Accessible.name: label
     property string label
     property color fill
     property color textColor
@@ -24,4 +31,5 @@ Rectangle {
     }
     MouseArea { anchors.fill: parent; onClicked: button.clicked() }
     HoverHandler { cursorShape: Qt.PointingHandCursor }
+    FocusRing {}
 }

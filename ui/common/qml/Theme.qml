@@ -54,6 +54,8 @@ QtObject {
     readonly property color deleteHover: "#d93025"
     readonly property color deleteWash: Qt.rgba(217 / 255, 48 / 255, 37 / 255, 0.1)
     readonly property color success: "#34a853"
+    // The keyboard focus ring of every control.
+    readonly property color focusRing: accent
 
     // The four colours of the Google mark.
     readonly property color googleRed: "#EA4335"

@@ -23,76 +23,83 @@ Item {
 
     Rectangle {
         anchors.fill: parent
+        z: -2
         gradient: Gradient {
             GradientStop { position: 0; color: Theme.backgroundTop }
             GradientStop { position: 1; color: Theme.backgroundBottom }
         }
     }
 
-    Item {
-        id: column
-        objectName: "mainColumn"
-        readonly property real keep: frame.narrow ? 0 : 240
-        property real padTop: frame.narrow ? 68 : 72
-        property real padSide: frame.narrow ? 16 : 32
-        property real padBottom: frame.narrow ? 24 : 32
+    Rectangle {
+        id: topBar
+        objectName: "topBar"
+        // Above the drawer, and first in reading order.
+        z: 1
+        visible: frame.narrow
+        width: frame.width
+        height: 52
+        color: Theme.topBarGround
 
-        width: Math.min(720, frame.width - keep)
-        x: keep + Math.max(0, (frame.width - keep - width) / 2)
-        height: frame.height
-        clip: true
+        // Presses on the bar stay in the bar.
+        TapHandler {
+            gesturePolicy: TapHandler.WithinBounds
+        }
 
-        Behavior on padTop { NumberAnimation { duration: Theme.ms(500); easing.type: Easing.Bezier; easing.bezierCurve: Theme.standardCurve } }
-        Behavior on padSide { NumberAnimation { duration: Theme.ms(500); easing.type: Easing.Bezier; easing.bezierCurve: Theme.standardCurve } }
-        Behavior on padBottom { NumberAnimation { duration: Theme.ms(500); easing.type: Easing.Bezier; easing.bezierCurve: Theme.standardCurve } }
 
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: Theme.hairline
+        }
+
+        Rectangle {
+            id: menuButton
+            objectName: "openMenu"
+            x: 8
+            anchors.verticalCenter: parent.verticalCenter
+            width: 36
+            height: 36
+            radius: Theme.radiusItem
+            color: menuHover.hovered ? Theme.ink(0.04) : "transparent"
+            activeFocusOnTab: true
+            Keys.onReturnPressed: frame.screen.sidebarOpen = true
+            Keys.onEnterPressed: frame.screen.sidebarOpen = true
+            Keys.onSpacePressed: frame.screen.sidebarOpen = true
+            Accessible.role: Accessible.Button
+            Accessible.name: "Open menu"
+            Accessible.onPressAction: frame.screen.sidebarOpen = true
+
+            Image {
+                anchors.centerIn: parent
+                width: 20
+                height: 20
+                sourceSize.width: 40
+                sourceSize.height: 40
+                source: "icons/menu-dark.svg"
+            }
+            HoverHandler {
+                id: menuHover
+                cursorShape: Qt.PointingHandCursor
+            }
+            TapHandler {
+                gesturePolicy: TapHandler.WithinBounds
+                onTapped: frame.screen.sidebarOpen = true
+            }
+            FocusRing {}
+        }
+        Logo {
+            objectName: "topBarLogo"
+            anchors.centerIn: parent
+            onActivated: frame.screen.goHome()
+        }
+        // Same width as the button, so the logo stays centred.
         Item {
-            anchors.fill: parent
-            anchors.topMargin: column.padTop
-            anchors.leftMargin: column.padSide
-            anchors.rightMargin: column.padSide
-            anchors.bottomMargin: column.padBottom
-
-            Loader {
-                id: homeView
-                objectName: "homeView"
-                readonly property string viewKey: ViewRegistry.homeKey
-                anchors.fill: parent
-                visible: frame.navigation.view === ViewId.Home && !frame.navigation.noteDetailOpen
-                Component.onCompleted: setSource(ViewRegistry.homeSource, { context: frame.context })
-            }
-            Loader {
-                id: noteDetail
-                objectName: "noteDetail"
-                anchors.fill: parent
-                visible: frame.navigation.noteViewShown
-                active: frame.navigation.noteViewShown
-                sourceComponent: noteComponent
-            }
-            // qmllint disable unqualified
-            Component {
-                id: noteComponent
-                NoteView { context: frame.context }
-            }
-            // qmllint enable unqualified
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            width: 36
+            height: 36
         }
-
-        // qmllint disable unqualified
-        Repeater {
-            model: ViewRegistry.layers
-            delegate: ViewLayer {
-                required property var modelData
-                width: column.width
-                height: column.height
-                viewKey: modelData.key
-                title: modelData.title
-                source: modelData.source
-                context: frame.context
-                narrow: frame.narrow
-                shown: frame.navigation.view === modelData.viewId && !frame.context.capture.recording
-            }
-        }
-        // qmllint enable unqualified
     }
 
     // Wide layout: the sidebar floats 12 px from the window's edges.
@@ -192,68 +199,72 @@ Item {
         onLogOut: frame.logOut()
     }
 
-    Rectangle {
-        id: topBar
-        objectName: "topBar"
-        visible: frame.narrow
-        width: frame.width
-        height: 52
-        color: Theme.topBarGround
+    Item {
+        id: column
+        objectName: "mainColumn"
+        // Drawn under the sidebar and the bar, but read (and reached by Tab) after them.
+        z: -1
+        readonly property real keep: frame.narrow ? 0 : 240
+        property real padTop: frame.narrow ? 68 : 72
+        property real padSide: frame.narrow ? 16 : 32
+        property real padBottom: frame.narrow ? 24 : 32
 
-        // Presses on the bar stay in the bar.
-        TapHandler {
-            gesturePolicy: TapHandler.WithinBounds
-        }
+        width: Math.min(720, frame.width - keep)
+        x: keep + Math.max(0, (frame.width - keep - width) / 2)
+        height: frame.height
+        clip: true
 
+        Behavior on padTop { NumberAnimation { duration: Theme.ms(500); easing.type: Easing.Bezier; easing.bezierCurve: Theme.standardCurve } }
+        Behavior on padSide { NumberAnimation { duration: Theme.ms(500); easing.type: Easing.Bezier; easing.bezierCurve: Theme.standardCurve } }
+        Behavior on padBottom { NumberAnimation { duration: Theme.ms(500); easing.type: Easing.Bezier; easing.bezierCurve: Theme.standardCurve } }
 
-        Rectangle {
-            anchors.bottom: parent.bottom
-            width: parent.width
-            height: 1
-            color: Theme.hairline
-        }
-
-        Rectangle {
-            id: menuButton
-            objectName: "openMenu"
-            x: 8
-            anchors.verticalCenter: parent.verticalCenter
-            width: 36
-            height: 36
-            radius: Theme.radiusItem
-            color: menuHover.hovered ? Theme.ink(0.04) : "transparent"
-            Accessible.role: Accessible.Button
-            Accessible.name: "Open menu"
-
-            Image {
-                anchors.centerIn: parent
-                width: 20
-                height: 20
-                sourceSize.width: 40
-                sourceSize.height: 40
-                source: "icons/menu-dark.svg"
-            }
-            HoverHandler {
-                id: menuHover
-                cursorShape: Qt.PointingHandCursor
-            }
-            TapHandler {
-                gesturePolicy: TapHandler.WithinBounds
-                onTapped: frame.screen.sidebarOpen = true
-            }
-        }
-        Logo {
-            objectName: "topBarLogo"
-            anchors.centerIn: parent
-            onActivated: frame.screen.goHome()
-        }
-        // Same width as the button, so the logo stays centred.
         Item {
-            anchors.right: parent.right
-            anchors.rightMargin: 8
-            width: 36
-            height: 36
+            anchors.fill: parent
+            anchors.topMargin: column.padTop
+            anchors.leftMargin: column.padSide
+            anchors.rightMargin: column.padSide
+            anchors.bottomMargin: column.padBottom
+
+            Loader {
+                id: homeView
+                objectName: "homeView"
+                readonly property string viewKey: ViewRegistry.homeKey
+                anchors.fill: parent
+                visible: frame.navigation.view === ViewId.Home && !frame.navigation.noteDetailOpen
+                Component.onCompleted: setSource(ViewRegistry.homeSource, { context: frame.context })
+            }
+            Loader {
+                id: noteDetail
+                objectName: "noteDetail"
+                anchors.fill: parent
+                visible: frame.navigation.noteViewShown
+                active: frame.navigation.noteViewShown
+                sourceComponent: noteComponent
+            }
+            // qmllint disable unqualified
+            Component {
+                id: noteComponent
+                NoteView { context: frame.context }
+            }
+            // qmllint enable unqualified
         }
+
+        // qmllint disable unqualified
+        Repeater {
+            model: ViewRegistry.layers
+            delegate: ViewLayer {
+                required property var modelData
+                width: column.width
+                height: column.height
+                viewKey: modelData.key
+                title: modelData.title
+                source: modelData.source
+                context: frame.context
+                narrow: frame.narrow
+                shown: frame.navigation.view === modelData.viewId && !frame.context.capture.recording
+            }
+        }
+        // qmllint enable unqualified
     }
 
     NoticePill {

@@ -14,8 +14,13 @@ Text {
     font.pixelSize: 20
     font.bold: true
     color: Theme.textPrimary
+    activeFocusOnTab: true
+    Keys.onReturnPressed: logo.activated()
+    Keys.onEnterPressed: logo.activated()
+    Keys.onSpacePressed: logo.activated()
     Accessible.role: Accessible.Button
-    Accessible.name: "zub"
+    Accessible.name: qsTr("zub: go to Home")
+    Accessible.onPressAction: logo.activated()
 
     TapHandler {
         gesturePolicy: TapHandler.WithinBounds
@@ -23,5 +28,8 @@ Text {
     }
     HoverHandler {
         cursorShape: Qt.PointingHandCursor
+    }
+    FocusRing {
+        radius: 6
     }
 }

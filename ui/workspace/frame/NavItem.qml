@@ -14,8 +14,16 @@ Rectangle {
     implicitHeight: 36
     radius: Theme.radiusItem
     color: current ? Theme.ink(0.05) : hover.hovered ? Theme.ink(0.025) : "transparent"
-    Accessible.role: Accessible.Button
+    activeFocusOnTab: true
+    Keys.onReturnPressed: item.activated()
+    Keys.onEnterPressed: item.activated()
+    Keys.onSpacePressed: item.activated()
+    Accessible.role: Accessible.PageTab
     Accessible.name: label
+    Accessible.description: badge > 0 ? qsTr("%n open", "", badge) : ""
+    Accessible.selectable: true
+    Accessible.selected: current
+    Accessible.onPressAction: item.activated()
 
     Row {
         anchors.left: parent.left
@@ -58,6 +66,7 @@ Rectangle {
             id: badgeText
             anchors.centerIn: parent
             text: item.badge
+            Accessible.ignored: true
             font.family: Theme.fontFamily
             font.pixelSize: 11
             font.weight: Font.DemiBold
@@ -73,4 +82,5 @@ Rectangle {
         gesturePolicy: TapHandler.WithinBounds
         onTapped: item.activated()
     }
+    FocusRing {}
 }

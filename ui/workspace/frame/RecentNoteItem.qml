@@ -17,6 +17,16 @@ Rectangle {
     radius: Theme.radiusItem
     color: selected ? Theme.accentHaze
                     : hover.hovered ? Theme.ink(0.025) : "transparent"
+    activeFocusOnTab: true
+    Keys.onReturnPressed: entry.activated()
+    Keys.onEnterPressed: entry.activated()
+    Keys.onSpacePressed: entry.activated()
+    Accessible.role: Accessible.ListItem
+    Accessible.name: qsTr("Open note “%1”").arg(displayTitle)
+    Accessible.description: preview
+    Accessible.selectable: true
+    Accessible.selected: selected
+    Accessible.onPressAction: entry.activated()
 
     Rectangle {
         visible: entry.selected
@@ -67,4 +77,5 @@ Rectangle {
         gesturePolicy: TapHandler.WithinBounds
         onTapped: entry.activated()
     }
+    FocusRing {}
 }

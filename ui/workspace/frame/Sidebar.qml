@@ -119,6 +119,8 @@ Item {
                     required property int noteCount
                     width: listColumn.width
                     height: 30
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: qsTr("%1, %n notes", "", noteCount).arg(name)
 
                     Image {
                         id: folderIcon
@@ -212,8 +214,13 @@ Item {
             height: 38
             radius: Theme.radiusItem
             color: logOutHover.hovered ? Theme.ink(0.03) : "transparent"
+            activeFocusOnTab: true
+            Keys.onReturnPressed: sidebar.logOut()
+            Keys.onEnterPressed: sidebar.logOut()
+            Keys.onSpacePressed: sidebar.logOut()
             Accessible.role: Accessible.Button
             Accessible.name: "Log out"
+            Accessible.onPressAction: sidebar.logOut()
 
             Row {
                 x: 6
@@ -251,6 +258,7 @@ Item {
                 gesturePolicy: TapHandler.WithinBounds
                 onTapped: sidebar.logOut()
             }
+            FocusRing {}
         }
     }
 }

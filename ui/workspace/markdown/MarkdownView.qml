@@ -18,6 +18,9 @@ TextEdit {
     font.pixelSize: 15
     color: Theme.textBody
     text: renderer.richText
+    // Read as text, not offered as a field to type in; its name is the text without markup.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: getText(0, length)
 
     Binding { target: view.renderer; property: "markdown"; value: view.markdown }
     Binding { target: view.renderer; property: "bodyPixelSize"; value: view.font.pixelSize }

@@ -22,6 +22,8 @@ Item {
     readonly property Item content: fromUser ? userText : answer
 
     implicitHeight: content.height + 2 * padY
+    Accessible.role: Accessible.ListItem
+    Accessible.name: fromUser ? qsTr("You asked: %1").arg(text) : qsTr("Answer")
 
     BubbleShape {
         objectName: bubble.fromUser ? "userBubble" : "assistantBubble"
@@ -36,6 +38,8 @@ Item {
     Text {
         id: userText
         objectName: "userText"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         visible: bubble.fromUser
         x: bubble.width - width - bubble.padX
         y: bubble.padY

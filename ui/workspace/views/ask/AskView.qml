@@ -11,6 +11,8 @@ Item {
     readonly property AskViewController controller: controller
 
     objectName: "askView"
+    // Opening the view puts the cursor in its field (the layer enables its view once shown).
+    onEnabledChanged: if (enabled) field.forceActiveFocus()
 
     AskViewController {
         id: controller
@@ -33,6 +35,8 @@ Item {
         Text {
             textFormat: Text.PlainText
             objectName: "askSubtitle"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             width: parent.width
             text: "Ask anything about what you've recorded"
             font: Theme.body
@@ -81,6 +85,8 @@ Item {
         Text {
             textFormat: Text.PlainText
             text: "Try asking:"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font: Theme.body
             color: Theme.textFaint
         }
@@ -91,6 +97,18 @@ Item {
                 required property string modelData
                 required property int index
                 objectName: "askSuggestion" + index
+                // A suggestion fills the field and leaves the cursor there, so Enter sends it.
+                activeFocusOnTab: true
+                Keys.onReturnPressed: suggestion.use()
+                Keys.onEnterPressed: suggestion.use()
+                Keys.onSpacePressed: suggestion.use()
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("Ask “%1”").arg(modelData)
+                Accessible.onPressAction: suggestion.use()
+                function use() {
+                    controller.useSuggestion(suggestion.modelData)
+                    field.forceActiveFocus()
+                }
                 width: Math.min(suggestionText.implicitWidth + 28, view.width)
                 height: 38
                 radius: Theme.radiusItem
@@ -110,7 +128,8 @@ Item {
                     color: Theme.textBody
                 }
                 HoverHandler { id: suggestionHover; cursorShape: Qt.PointingHandCursor }
-                TapHandler { onTapped: controller.useSuggestion(suggestion.modelData) }
+                TapHandler { onTapped: suggestion.use() }
+                FocusRing {}
             }
         }
     }
@@ -137,6 +156,10 @@ Item {
         TextInput {
             id: field
             objectName: "askField"
+            activeFocusOnTab: true
+            Accessible.role: Accessible.EditableText
+            Accessible.name: qsTr("Question")
+            Accessible.description: "Ask about your notes..."
             anchors.left: parent.left
             anchors.leftMargin: 20
             anchors.right: send.left

@@ -25,6 +25,8 @@ ListView {
     property int firstNew: 0
 
     model: messages
+    Accessible.role: Accessible.List
+    Accessible.name: qsTr("Conversation")
     clip: true
     currentIndex: -1
     boundsBehavior: Flickable.StopAtBounds

@@ -5,6 +5,14 @@ import Zub.Common
 // inert otherwise.
 Rectangle {
     id: button
+    Keys.onReturnPressed: if (button.active) button.clicked()
+    Keys.onEnterPressed: if (button.active) button.clicked()
+    Keys.onSpacePressed: if (button.active) button.clicked()
+    Accessible.onPressAction: if (button.active) button.clicked()
+    Accessible.role: Accessible.Button
+    Accessible.name: "Send"
+    activeFocusOnTab: active
+    Accessible.description: active ? "" : qsTr("Type a question first")
     property bool active: false
     signal clicked()
 
@@ -12,8 +20,6 @@ Rectangle {
     implicitHeight: implicitWidth
     radius: width / 2
     color: active ? Theme.accent : Theme.ink(0.14)
-    Accessible.role: Accessible.Button
-    Accessible.name: "Send"
     Behavior on color { ColorAnimation { duration: Theme.ms(150) } }
 
     Image {
@@ -30,4 +36,5 @@ Rectangle {
         cursorShape: button.active ? Qt.PointingHandCursor : Qt.ArrowCursor
         onClicked: button.clicked()
     }
+    FocusRing { radius: width / 2 + 3 }
 }

@@ -43,6 +43,8 @@ Item {
                     Text {
                         textFormat: Text.PlainText
                         objectName: "greeting"
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
                         text: controller.greeting
                         font: Theme.heading
                         color: Theme.textPrimary
@@ -50,6 +52,8 @@ Item {
                     Text {
                         textFormat: Text.PlainText
                         objectName: "sessionsLine"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         text: controller.sessionsText
                         font.family: Theme.fontFamily
                         font.pixelSize: 13
@@ -78,6 +82,13 @@ Item {
                         Rectangle {
                             id: record
                             objectName: "startRecording"
+                            activeFocusOnTab: true
+                            Keys.onReturnPressed: controller.startRecording()
+                            Keys.onEnterPressed: controller.startRecording()
+                            Keys.onSpacePressed: controller.startRecording()
+                            Accessible.onPressAction: controller.startRecording()
+                            Accessible.role: Accessible.Button
+                            Accessible.name: "Start recording"
                             anchors.centerIn: parent
                             width: 44
                             height: 44
@@ -85,11 +96,10 @@ Item {
                             color: Theme.accent
                             scale: recordHover.hovered ? 1.08 : 1
                             Behavior on scale { NumberAnimation { duration: Theme.ms(150) } }
-                            Accessible.role: Accessible.Button
-                            Accessible.name: "Start recording"
                             MicGlyph { anchors.centerIn: parent }
                             HoverHandler { id: recordHover; cursorShape: Qt.PointingHandCursor }
                             MouseArea { anchors.fill: parent; onClicked: controller.startRecording() }
+                            FocusRing { radius: 25 }
                         }
                     }
                 }
@@ -106,6 +116,8 @@ Item {
                     Text {
                         textFormat: Text.PlainText
                         text: "Recent"
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
                         font.family: Theme.fontFamily
                         font.pixelSize: 15
                         font.weight: Font.DemiBold
@@ -114,6 +126,13 @@ Item {
                     Text {
                         textFormat: Text.PlainText
                         objectName: "seeAll"
+                        activeFocusOnTab: true
+                        Keys.onReturnPressed: home.context.navigation.show(ViewId.Sessions)
+                        Keys.onEnterPressed: home.context.navigation.show(ViewId.Sessions)
+                        Keys.onSpacePressed: home.context.navigation.show(ViewId.Sessions)
+                        Accessible.onPressAction: home.context.navigation.show(ViewId.Sessions)
+                        Accessible.role: Accessible.Link
+                        Accessible.name: "See all notes"
                         visible: controller.showSeeAll
                         anchors.right: parent.right
                         text: "See all"
@@ -122,11 +141,14 @@ Item {
                         font.weight: Font.Medium
                         color: Theme.accent
                         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: home.context.navigation.show(ViewId.Sessions) }
+                        FocusRing { radius: 4 }
                     }
                 }
                 Grid {
                     id: cards
                     objectName: "recentCards"
+                    Accessible.role: Accessible.List
+                    Accessible.name: "Recent notes"
                     readonly property int cols: home.narrow ? 1 : 2
                     readonly property real cellWidth: (width - (cols - 1) * spacing) / cols
                     width: parent.width
@@ -163,6 +185,8 @@ Item {
                             id: card
                             required property var modelData
                             objectName: "card-" + modelData.id
+                            Accessible.name: qsTr("Open note “%1”").arg(modelData.title)
+                            Accessible.description: modelData.preview + " · " + modelData.date
                             width: cards.cellWidth
                             height: 96
                             fill: Theme.glass(0.6)
@@ -266,10 +290,12 @@ Item {
                         Row {
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 10
-                            Text { textFormat: Text.PlainText; text: "Today"; font.family: Theme.fontFamily; font.pixelSize: 15; font.weight: Font.DemiBold; color: Theme.textPrimary }
+                            Text { textFormat: Text.PlainText; text: "Today"; Accessible.role: Accessible.Heading; Accessible.name: text; font.family: Theme.fontFamily; font.pixelSize: 15; font.weight: Font.DemiBold; color: Theme.textPrimary }
                             Text {
                                 textFormat: Text.PlainText
                                 objectName: "todayCount"
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
                                 text: controller.todayCount + " captured"
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 13
@@ -278,6 +304,13 @@ Item {
                             Text {
                                 textFormat: Text.PlainText
                                 objectName: "openTodos"
+                                activeFocusOnTab: true
+                                Keys.onReturnPressed: home.context.navigation.show(ViewId.Todos)
+                                Keys.onEnterPressed: home.context.navigation.show(ViewId.Todos)
+                                Keys.onSpacePressed: home.context.navigation.show(ViewId.Todos)
+                                Accessible.onPressAction: home.context.navigation.show(ViewId.Todos)
+                                Accessible.role: Accessible.Link
+                                Accessible.name: text
                                 visible: controller.openTodos > 0
                                 text: controller.openTodosText
                                 font.family: Theme.fontFamily
@@ -285,10 +318,19 @@ Item {
                                 font.weight: Font.Medium
                                 color: Theme.accent
                                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: home.context.navigation.show(ViewId.Todos) }
+                                FocusRing { radius: 4 }
                             }
                         }
                         Rectangle {
                             objectName: "digestButton"
+                            activeFocusOnTab: true
+                            Keys.onReturnPressed: if (!controller.digestBusy) controller.reviewDay()
+                            Keys.onEnterPressed: if (!controller.digestBusy) controller.reviewDay()
+                            Keys.onSpacePressed: if (!controller.digestBusy) controller.reviewDay()
+                            Accessible.onPressAction: if (!controller.digestBusy) controller.reviewDay()
+                            Accessible.role: Accessible.Button
+                            Accessible.name: controller.digestButtonText
+                            Accessible.description: controller.digestBusy ? qsTr("Working…") : ""
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
                             width: digestLabel.implicitWidth + 28
@@ -312,10 +354,13 @@ Item {
                                 cursorShape: Qt.PointingHandCursor
                                 onClicked: controller.reviewDay()
                             }
+                            FocusRing { radius: Theme.radiusPill }
                         }
                     }
                     Text {
                         objectName: "digestWritten"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         visible: controller.digestText !== ""
                         width: parent.width
                         text: controller.digestWrittenText
@@ -344,7 +389,7 @@ Item {
                 visible: controller.throwbacks.length > 0
                 width: parent.width
                 spacing: 12
-                Text { textFormat: Text.PlainText; text: "Remember this?"; font.family: Theme.fontFamily; font.pixelSize: 15; font.weight: Font.DemiBold; color: Theme.textPrimary }
+                Text { textFormat: Text.PlainText; text: "Remember this?"; Accessible.role: Accessible.Heading; Accessible.name: text; font.family: Theme.fontFamily; font.pixelSize: 15; font.weight: Font.DemiBold; color: Theme.textPrimary }
                 Grid {
                     id: throwbackGrid
                     readonly property int cols: home.narrow || controller.throwbacks.length === 1 ? 1 : 2
@@ -358,6 +403,8 @@ Item {
                             id: throwback
                             required property var modelData
                             objectName: "throwback-" + modelData.id
+                            Accessible.name: qsTr("Open note “%1”").arg(modelData.title)
+                            Accessible.description: modelData.label + " · " + modelData.preview
                             width: throwbackGrid.cellWidth
                             height: 88
                             fill: Theme.glass(0.45)
@@ -388,6 +435,8 @@ Item {
                     textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: "hold to talk · double-tap to record · tap to stop"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: controller.hotkeyGlyph + " " + text
                     font: Theme.caption
                     color: Theme.textFaint
                 }

@@ -18,6 +18,14 @@ Item {
     Rectangle {
         id: pill
         objectName: "modePill"
+        activeFocusOnTab: true
+        Keys.onReturnPressed: picker.modes.menuOpen = true
+        Keys.onEnterPressed: picker.modes.menuOpen = true
+        Keys.onSpacePressed: picker.modes.menuOpen = true
+        Accessible.onPressAction: picker.modes.menuOpen = true
+        Accessible.role: Accessible.Button
+        Accessible.name: qsTr("Mode: %1").arg(picker.modes.activeName)
+        Accessible.description: qsTr("Choose the mode of the next recording")
         implicitWidth: pillRow.implicitWidth + 28
         implicitHeight: 36
         radius: Theme.radiusPill
@@ -45,12 +53,19 @@ Item {
         }
         HoverHandler { id: pillHover; cursorShape: Qt.PointingHandCursor }
         MouseArea { anchors.fill: parent; onClicked: picker.modes.menuOpen = true }
+        FocusRing { radius: Theme.radiusPill }
     }
 
-    // Keys go back to the screen once the menu and its fields are gone.
+    // The open menu takes the keyboard at its first entry; once it and its fields are gone,
+    // the keyboard goes back to the pill that opened it.
     Connections {
         target: picker.modes
-        function onMenuOpenChanged() { if (!picker.modes.menuOpen) picker.forceActiveFocus() }
+        function onMenuOpenChanged() {
+            if (picker.modes.menuOpen)
+                justCaptureRow.forceActiveFocus(Qt.TabFocusReason)
+            else
+                pill.forceActiveFocus()
+        }
     }
 
     Item {
@@ -72,6 +87,8 @@ Item {
         Rectangle {
             id: menu
             objectName: "modeMenu"
+            Accessible.role: Accessible.PopupMenu
+            Accessible.name: "Modes"
             readonly property point anchor: picker.modes.menuOpen ? pill.mapToItem(layer, pill.width, 0) : Qt.point(0, 0)
             x: anchor.x - width
             y: anchor.y
@@ -100,6 +117,7 @@ Item {
                     spacing: 2
 
                     ModeRow {
+                        id: justCaptureRow
                         objectName: "justCapture"
                         width: list.width
                         icon: "✨"
@@ -125,6 +143,13 @@ Item {
                     }
                     Rectangle {
                         objectName: "newMode"
+                        activeFocusOnTab: true
+                        Keys.onReturnPressed: picker.modes.newMode()
+                        Keys.onEnterPressed: picker.modes.newMode()
+                        Keys.onSpacePressed: picker.modes.newMode()
+                        Accessible.onPressAction: picker.modes.newMode()
+                        Accessible.role: Accessible.MenuItem
+                        Accessible.name: "New mode"
                         width: list.width
                         height: 36
                         radius: Theme.radiusItem
@@ -154,6 +179,7 @@ Item {
                         }
                         HoverHandler { id: newHover; cursorShape: Qt.PointingHandCursor }
                         MouseArea { anchors.fill: parent; onClicked: picker.modes.newMode() }
+                        FocusRing {}
                     }
                 }
 
@@ -169,6 +195,9 @@ Item {
                         TextInput {
                             id: nameInput
                             objectName: "modeNameField"
+                            activeFocusOnTab: true
+                            Accessible.role: Accessible.EditableText
+                            Accessible.name: "Mode name"
                             anchors.fill: parent
                             anchors.margins: 9
                             text: picker.modes.nameField
@@ -192,6 +221,12 @@ Item {
                             textFormat: TextEdit.PlainText
                             id: promptInput
                             objectName: "modePromptField"
+                            activeFocusOnTab: true
+                            Accessible.role: Accessible.EditableText
+                            Accessible.name: "What this mode extracts or produces"
+                            // Tab leaves the prompt for the buttons; it is never typed in.
+                            KeyNavigation.priority: KeyNavigation.BeforeItem
+                            KeyNavigation.tab: modeCancelButton
                             anchors.fill: parent
                             anchors.margins: 9
                             text: picker.modes.promptField
@@ -226,6 +261,7 @@ Item {
                             anchors.right: parent.right
                             spacing: 6
                             SmallButton {
+                                id: modeCancelButton
                                 objectName: "modeCancel"
                                 label: "Cancel"
                                 fill: "transparent"

@@ -5,6 +5,16 @@ import Zub.Workspace
 // A row of the mode picker's list: icon, name, optional detail line and a pencil that shows under the pointer.
 Rectangle {
     id: row
+    activeFocusOnTab: true
+    Keys.onReturnPressed: row.chosen()
+    Keys.onEnterPressed: row.chosen()
+    Keys.onSpacePressed: row.chosen()
+    Accessible.onPressAction: row.chosen()
+    Accessible.role: Accessible.MenuItem
+    Accessible.name: name
+    Accessible.description: detail
+    Accessible.checkable: true
+    Accessible.checked: marked
     property string icon
     property string name
     property string detail
@@ -69,4 +79,5 @@ Rectangle {
         // Above the row's own area, so its click does not also choose the row.
         MouseArea { anchors.fill: parent; onClicked: row.editRequested() }
     }
+    FocusRing {}
 }

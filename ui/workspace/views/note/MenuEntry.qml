@@ -5,6 +5,15 @@ import Zub.Workspace
 // One entry of the note view's move menu; the current choice is marked in the accent colour.
 Rectangle {
     id: entry
+    activeFocusOnTab: true
+    Keys.onReturnPressed: entry.clicked()
+    Keys.onEnterPressed: entry.clicked()
+    Keys.onSpacePressed: entry.clicked()
+    Accessible.onPressAction: entry.clicked()
+    Accessible.role: Accessible.MenuItem
+    Accessible.name: label
+    Accessible.checkable: true
+    Accessible.checked: marked
     property string label
     property bool marked: false
     signal clicked()
@@ -25,4 +34,5 @@ Rectangle {
     }
     HoverHandler { id: entryHover }
     MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: entry.clicked() }
+    FocusRing {}
 }

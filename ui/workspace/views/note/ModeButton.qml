@@ -5,6 +5,13 @@ import Zub.Workspace
 // A mode as a pill button (icon and name), for the mode chooser and the "Re-run as" row.
 Rectangle {
     id: modeButton
+    activeFocusOnTab: true
+    Keys.onReturnPressed: modeButton.clicked()
+    Keys.onEnterPressed: modeButton.clicked()
+    Keys.onSpacePressed: modeButton.clicked()
+    Accessible.onPressAction: modeButton.clicked()
+    Accessible.role: Accessible.Button
+    Accessible.name: name
     required property string name
     required property string icon
     // The widest the pill grows; a longer name ends with "…".
@@ -33,4 +40,5 @@ Rectangle {
     }
     HoverHandler { id: modeHover }
     MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: modeButton.clicked() }
+    FocusRing { radius: Theme.radiusPill }
 }

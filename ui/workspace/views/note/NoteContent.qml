@@ -42,6 +42,8 @@ Flickable {
             Text {
                 textFormat: Text.PlainText
                 objectName: "contentWaitingText"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 text: scroller.controller.contentCase === ContentCase.Transcribing ? "Transcribing..."
                     : scroller.controller.contentCase === ContentCase.Processing ? "Processing..." : "Cleaning up..."
                 font: Theme.body
@@ -57,6 +59,8 @@ Flickable {
             Text {
                 textFormat: Text.PlainText
                 text: "What should we do with this?"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font.family: Theme.fontFamily
                 font.pixelSize: 14
                 font.weight: Font.Medium
@@ -83,6 +87,9 @@ Flickable {
                 border.color: Theme.ink(0.08)
                 TextInput {
                     objectName: "customPrompt"
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.EditableText
+                    Accessible.name: qsTr("What to do with this note")
                     anchors.fill: parent
                     anchors.margins: 10
                     text: scroller.controller.customPrompt
@@ -112,6 +119,8 @@ Flickable {
                 textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: "No content yet"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font: Theme.body
                 color: Theme.textFaint
             }
@@ -132,6 +141,8 @@ Flickable {
                     Text {
                         textFormat: Text.PlainText
                         objectName: "speakerHeading"
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
                         visible: paragraph.modelData.heading !== ""
                         text: paragraph.modelData.heading
                         font.capitalization: Font.AllUppercase
@@ -145,6 +156,8 @@ Flickable {
                         textFormat: Text.PlainText
                         width: parent.width
                         text: paragraph.modelData.text
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         wrapMode: Text.Wrap
                         font.family: Theme.fontFamily
                         font.pixelSize: 15
@@ -158,6 +171,8 @@ Flickable {
         TextEdit {
             textFormat: TextEdit.PlainText
             objectName: "plainText"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             visible: scroller.controller.contentCase === ContentCase.PlainText
             width: parent.width
             readOnly: true
@@ -199,6 +214,7 @@ Flickable {
                     delegate: ModeButton {
                         required property string modeId
                         objectName: "rerun-" + modeId
+                        Accessible.name: qsTr("Re-run as %1").arg(name)
                         onClicked: scroller.controller.rerunMode(modeId)
                     }
                 }

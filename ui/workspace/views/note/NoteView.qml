@@ -51,6 +51,9 @@ Item {
             TextInput {
                 id: titleField
                 objectName: "noteTitle"
+                activeFocusOnTab: true
+                Accessible.role: Accessible.EditableText
+                Accessible.name: qsTr("Note title")
                 width: parent.width
                 text: controller.title
                 onTextEdited: controller.rename(text)
@@ -132,7 +135,7 @@ Item {
             }
             IconButton {
                 objectName: "deleteButton"
-                Accessible.name: "Delete note"
+                Accessible.name: qsTr("Delete note “%1”").arg(controller.title)
                 // A bin, not a cross: it removes the note (undoable from the notice), it
                 // does not close the view.
                 icon: Qt.resolvedUrl(hovered ? "icons/bin-red.svg" : "icons/bin-grey.svg")
@@ -145,6 +148,8 @@ Item {
     // Tabs.
     Rectangle {
         id: tabs
+        Accessible.role: Accessible.PageTabList
+        Accessible.name: qsTr("Views of the note")
         anchors.top: header.bottom
         anchors.topMargin: 8
         width: tabRow.implicitWidth + 8
@@ -163,6 +168,15 @@ Item {
                     required property var modelData
                     readonly property bool current: view.navigation.noteTab === modelData.tab
                     objectName: "tab-" + modelData.name
+                    activeFocusOnTab: true
+                    Keys.onReturnPressed: view.navigation.noteTab = tabButton.modelData.tab
+                    Keys.onEnterPressed: view.navigation.noteTab = tabButton.modelData.tab
+                    Keys.onSpacePressed: view.navigation.noteTab = tabButton.modelData.tab
+                    Accessible.onPressAction: view.navigation.noteTab = tabButton.modelData.tab
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: tabButton.modelData.label
+                    Accessible.selectable: true
+                    Accessible.selected: current
                     width: tabLabel.implicitWidth + 28
                     height: 28
                     radius: 9
@@ -178,6 +192,7 @@ Item {
                         color: tabButton.current ? Theme.textPrimary : Theme.textSecondary
                     }
                     MouseArea { anchors.fill: parent; onClicked: view.navigation.noteTab = tabButton.modelData.tab }
+                    FocusRing {}
                 }
             }
         }
@@ -205,8 +220,8 @@ Item {
         height: 32
         radius: Theme.radiusPill
         color: refusalActionHover.hovered ? Theme.ink(0.04) : "transparent"
-        border.width: activeFocus ? 2 : 1
-        border.color: activeFocus ? Theme.accent : Theme.ink(0.15)
+        border.width: 1
+        border.color: Theme.ink(0.15)
         activeFocusOnTab: true
         Keys.onReturnPressed: activated()
         Keys.onEnterPressed: activated()
@@ -230,6 +245,7 @@ Item {
             cursorShape: Qt.PointingHandCursor
             onClicked: refusalAction.activated()
         }
+        FocusRing { radius: Theme.radiusPill }
     }
 
     // Audio the service refused for good: why, and what the user can do with it.
@@ -297,6 +313,13 @@ Item {
                     id: relatedChip
                     required property var modelData
                     objectName: "related-" + modelData.id
+                    activeFocusOnTab: true
+                    Keys.onReturnPressed: view.workspace.openNote(relatedChip.modelData.id)
+                    Keys.onEnterPressed: view.workspace.openNote(relatedChip.modelData.id)
+                    Keys.onSpacePressed: view.workspace.openNote(relatedChip.modelData.id)
+                    Accessible.onPressAction: view.workspace.openNote(relatedChip.modelData.id)
+                    Accessible.role: Accessible.Link
+                    Accessible.name: qsTr("Related note “%1”").arg(modelData.title)
                     label: "↗ " + modelData.title
                     fill: Theme.glass(0.7)
                     textColor: Theme.textBody
@@ -305,6 +328,7 @@ Item {
                         cursorShape: Qt.PointingHandCursor
                         onClicked: view.workspace.openNote(relatedChip.modelData.id)
                     }
+                    FocusRing { radius: 14 }
                 }
             }
         }
@@ -333,6 +357,13 @@ Item {
             spacing: 8
             Rectangle {
                 objectName: "doneButton"
+                activeFocusOnTab: true
+                Keys.onReturnPressed: view.navigation.goHome()
+                Keys.onEnterPressed: view.navigation.goHome()
+                Keys.onSpacePressed: view.navigation.goHome()
+                Accessible.onPressAction: view.navigation.goHome()
+                Accessible.role: Accessible.Button
+                Accessible.name: "Done"
                 width: doneLabel.implicitWidth + 32
                 height: 36
                 radius: Theme.radiusPill
@@ -348,17 +379,25 @@ Item {
                     color: Theme.textOnDark
                 }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: view.navigation.goHome() }
+                FocusRing { radius: Theme.radiusPill }
             }
             Rectangle {
                 id: askButton
                 objectName: "noteAskButton"
+                activeFocusOnTab: true
+                Keys.onReturnPressed: view.context.noteAsk.toggle()
+                Keys.onEnterPressed: view.context.noteAsk.toggle()
+                Keys.onSpacePressed: view.context.noteAsk.toggle()
+                Accessible.onPressAction: view.context.noteAsk.toggle()
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("Ask about this note")
+                Accessible.checkable: true
+                Accessible.checked: open
                 readonly property bool open: view.context.noteAsk.open
                 width: askRow.implicitWidth + 28
                 height: 36
                 radius: Theme.radiusPill
                 color: open ? Theme.ink(0.06) : (askHover.hovered ? Theme.ink(0.03) : "transparent")
-                Accessible.role: Accessible.Button
-                Accessible.name: "Ask"
                 Row {
                     id: askRow
                     anchors.centerIn: parent
@@ -383,10 +422,18 @@ Item {
                 }
                 HoverHandler { id: askHover }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: view.context.noteAsk.toggle() }
+                FocusRing { radius: Theme.radiusPill }
             }
             Rectangle {
                 id: retryButton
                 objectName: "retryTranscriptionButton"
+                activeFocusOnTab: true
+                Keys.onReturnPressed: controller.retryTranscription()
+                Keys.onEnterPressed: controller.retryTranscription()
+                Keys.onSpacePressed: controller.retryTranscription()
+                Accessible.onPressAction: controller.retryTranscription()
+                Accessible.role: Accessible.Button
+                Accessible.name: retryLabel.text
                 visible: controller.audioWaiting
                 width: retryLabel.implicitWidth + 28
                 height: 36
@@ -394,8 +441,6 @@ Item {
                 color: retryHover.hovered ? Theme.accentTint : "transparent"
                 border.width: 1
                 border.color: Theme.accent
-                Accessible.role: Accessible.Button
-                Accessible.name: retryLabel.text
                 Text {
                     id: retryLabel
                     textFormat: Text.PlainText
@@ -408,20 +453,27 @@ Item {
                 }
                 HoverHandler { id: retryHover }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: controller.retryTranscription() }
+                FocusRing { radius: Theme.radiusPill }
             }
         }
         Rectangle {
             objectName: "micButton"
+            activeFocusOnTab: true
+            Keys.onReturnPressed: controller.startRecording()
+            Keys.onEnterPressed: controller.startRecording()
+            Keys.onSpacePressed: controller.startRecording()
+            Accessible.onPressAction: controller.startRecording()
+            Accessible.role: Accessible.Button
+            Accessible.name: "Start recording"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             width: 44
             height: 44
             radius: 22
             color: Theme.accent
-            Accessible.role: Accessible.Button
-            Accessible.name: "Start recording"
             MicGlyph { anchors.centerIn: parent }
             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: controller.startRecording() }
+            FocusRing { radius: 25 }
         }
     }
 
@@ -429,7 +481,17 @@ Item {
     Rectangle {
         id: moveMenu
         objectName: "moveMenu"
+        Accessible.role: Accessible.PopupMenu
+        Accessible.name: "Move to"
         visible: controller.moveMenuOpen
+        // Opened, it takes the keyboard at its first entry; closed, it gives it back to its
+        // button.
+        onVisibleChanged: {
+            if (visible)
+                moveNone.forceActiveFocus(Qt.TabFocusReason)
+            else if (moveButton.visible)
+                moveButton.forceActiveFocus()
+        }
         z: 10
         x: actions.x + moveButton.x + moveButton.width - width
         y: header.y + actions.y + moveButton.height + 6
@@ -460,6 +522,7 @@ Item {
                 color: Theme.textFaint
             }
             MenuEntry {
+                id: moveNone
                 objectName: "move-none"
                 label: "No folder"
                 marked: controller.folderId === ""

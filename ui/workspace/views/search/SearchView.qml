@@ -25,6 +25,10 @@ Item {
         currentIndex: -1
         spacing: 4
         model: controller.results
+        // A new result list starts with nothing marked.
+        onCountChanged: currentIndex = -1
+        Accessible.role: Accessible.List
+        Accessible.name: qsTr("Results")
 
         // The header, rows and footer reach this file's ids from inside their components. Qt 6.4
         // cannot make a list's header or footer from a bound component (pragma ComponentBehavior:
@@ -38,27 +42,41 @@ Item {
             Text {
                 textFormat: Text.PlainText
                 text: "Search"
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
                 font: Theme.heading
                 color: Theme.textPrimary
             }
             LineField {
+                id: searchField
                 objectName: "searchField"
+                accessibleName: qsTr("Search your notes")
                 width: parent.width
                 radius: Theme.radiusPill
                 icon: "icons/search-grey.svg"
                 placeholder: "Search your notes..."
                 text: controller.query
                 onEdited: text => controller.query = text
+                // The arrows walk the results from the field; Enter opens the one marked.
+                onDownPressed: list.currentIndex = Math.min(list.currentIndex + 1, list.count - 1)
+                onUpPressed: list.currentIndex = Math.max(list.currentIndex - 1, -1)
+                onAccepted: if (list.currentIndex >= 0) (list.currentItem as NoteListRow).activated((list.currentItem as NoteListRow).noteId)
+                // Opening the view puts the cursor here (the layer enables its view once shown).
+                readonly property bool viewOpen: view.enabled
+                onViewOpenChanged: if (viewOpen) input.forceActiveFocus()
             }
         }
 
         delegate: NoteListRow {
             width: list.width
+            current: ListView.isCurrentItem
             onActivated: noteId => controller.openResult(noteId)
         }
 
         footer: Text {
             objectName: "noResults"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             visible: controller.showNoResults
             width: list.width
             topPadding: 40

@@ -4,6 +4,15 @@ import Zub.Common
 // A pill of the Sessions view's chip row: "All", a folder, or the dashed "+ Folder".
 Rectangle {
     id: chip
+    activeFocusOnTab: true
+    Keys.onReturnPressed: chip.activated()
+    Keys.onEnterPressed: chip.activated()
+    Keys.onSpacePressed: chip.activated()
+    Accessible.onPressAction: chip.activated()
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+    Accessible.checkable: !dashed
+    Accessible.checked: marked
     property string label
     property bool marked: false
     property bool dashed: false
@@ -17,8 +26,6 @@ Rectangle {
     color: marked ? Theme.accentTint : hover.hovered ? Theme.glass(0.9) : Theme.glass(0.55)
     border.width: dashed ? 0 : 1
     border.color: marked ? Theme.accentAt(0.25) : Theme.hairline
-    Accessible.role: Accessible.Button
-    Accessible.name: label
 
     // A dashed pill outline, painted once per size.
     Canvas {
@@ -63,4 +70,5 @@ Rectangle {
             chip.activated()
         }
     }
+    FocusRing { radius: Theme.radiusPill }
 }

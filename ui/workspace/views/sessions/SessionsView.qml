@@ -25,6 +25,8 @@ Item {
         currentIndex: -1
         spacing: 4
         model: controller.sessions
+        Accessible.role: Accessible.List
+        Accessible.name: qsTr("Notes")
 
         // The header, rows and footer reach this file's ids from inside their components. Qt 6.4
         // cannot make a list's header or footer from a bound component (pragma ComponentBehavior:
@@ -39,6 +41,8 @@ Item {
                 spacing: 3
                 Text {
                     objectName: "sessionsHeading"
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     text: "Sessions"
                     font: Theme.heading
@@ -47,6 +51,8 @@ Item {
                 Text {
                     textFormat: Text.PlainText
                     text: "All your recordings"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     font.family: Theme.fontFamily
                     font.pixelSize: 13
                     color: Theme.textSecondary
@@ -55,12 +61,15 @@ Item {
 
             Flow {
                 objectName: "folderChips"
+                Accessible.role: Accessible.PageTabList
+                Accessible.name: qsTr("Folders")
                 width: parent.width
                 spacing: 6
 
                 FolderChip {
                     objectName: "chip-all"
                     label: "All"
+                    Accessible.name: qsTr("All notes")
                     marked: !controller.filtered
                     onActivated: controller.showAll()
                 }
@@ -71,6 +80,7 @@ Item {
                         required property string name
                         objectName: "chip-" + folderId
                         label: name
+                        Accessible.name: qsTr("Only %1").arg(name)
                         maxWidth: Math.min(240, list.width)
                         marked: controller.folderFilter === folderId
                         onActivated: controller.showFolder(folderId)
@@ -80,6 +90,7 @@ Item {
                     objectName: "newFolderButton"
                     visible: !controller.newFolderOpen
                     label: "+ Folder"
+                    Accessible.name: qsTr("New folder")
                     dashed: true
                     onActivated: controller.openNewFolder()
                 }
@@ -92,6 +103,7 @@ Item {
                     radius: Theme.radiusPill
                     fontSize: 13
                     placeholder: "Folder name"
+                    accessibleName: qsTr("New folder name")
                     maximumLength: TextLimits.folderName
                     text: controller.newFolderName
                     onEdited: text => controller.newFolderName = text
@@ -113,6 +125,8 @@ Item {
 
         footer: Text {
             objectName: "sessionsEmpty"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             visible: list.count === 0
             width: list.width
             topPadding: 40

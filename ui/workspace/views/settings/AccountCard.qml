@@ -32,6 +32,8 @@ SettingsCard {
             anchors.leftMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             text: "Signed in"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font.family: Theme.fontFamily
             font.pixelSize: 14
             font.weight: Font.Medium

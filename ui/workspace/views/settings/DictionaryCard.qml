@@ -36,6 +36,11 @@ SettingsCard {
                 TextInput {
                     id: correctWordInput
                     objectName: "correctWordField"
+                    activeFocusOnTab: true
+                    // The words it is misheard as come next, whatever the layout.
+                    KeyNavigation.tab: misheardInput
+                    Accessible.role: Accessible.EditableText
+                    Accessible.name: "Correct word"
                     anchors.fill: parent
                     anchors.margins: 9
                     text: card.settings.correctWord
@@ -61,7 +66,12 @@ SettingsCard {
                 anchors.rightMargin: 8
                 height: 34
                 TextInput {
+                    id: misheardInput
                     objectName: "misheardField"
+                    activeFocusOnTab: true
+                    KeyNavigation.backtab: correctWordInput
+                    Accessible.role: Accessible.EditableText
+                    Accessible.name: "Misheard as (comma-separated)"
                     anchors.fill: parent
                     anchors.margins: 9
                     text: card.settings.misheard
@@ -108,6 +118,8 @@ SettingsCard {
                     required property string entryId
                     required property string target
                     required property var replacements
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: chip.target + " " + card.settings.replacementsText(chip.replacements)
                     height: 28
                     width: chipRow.width + 20
                     radius: Theme.radiusPill
@@ -143,8 +155,14 @@ SettingsCard {
                             color: removeHover.hovered ? Theme.accent : Theme.textFaint
                             Accessible.role: Accessible.Button
                             Accessible.name: "Remove " + chip.target
+                            Accessible.onPressAction: card.settings.deleteDictionaryEntry(chip.entryId)
+                            activeFocusOnTab: true
+                            Keys.onReturnPressed: card.settings.deleteDictionaryEntry(chip.entryId)
+                            Keys.onEnterPressed: card.settings.deleteDictionaryEntry(chip.entryId)
+                            Keys.onSpacePressed: card.settings.deleteDictionaryEntry(chip.entryId)
                             HoverHandler { id: removeHover; cursorShape: Qt.PointingHandCursor }
                             TapHandler { onTapped: card.settings.deleteDictionaryEntry(chip.entryId) }
+                            FocusRing { radius: 6 }
                         }
                     }
                 }

@@ -5,15 +5,21 @@ import Zub.Common
 // the knob at the left when off. The knob slides only while the value changes.
 Item {
     id: root
+    activeFocusOnTab: true
+    Keys.onReturnPressed: root.toggled()
+    Keys.onEnterPressed: root.toggled()
+    Keys.onSpacePressed: root.toggled()
+    Accessible.onPressAction: root.toggled()
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: label
+    Accessible.checkable: true
+    Accessible.checked: on
     required property string label
     required property bool on
     signal toggled()
 
     implicitWidth: pill.width + 8 + labelText.implicitWidth
     implicitHeight: 17
-    Accessible.role: Accessible.CheckBox
-    Accessible.name: label
-    Accessible.checked: on
 
     Rectangle {
         id: pill
@@ -48,4 +54,5 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: root.toggled()
     }
+    FocusRing { radius: 6 }
 }

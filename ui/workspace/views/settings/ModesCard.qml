@@ -20,6 +20,8 @@ SettingsCard {
                 required property string modeId
                 required property string name
                 required property string icon
+                Accessible.role: Accessible.ListItem
+                Accessible.name: name + " " + card.settings.defaultText(modeId === card.workspace.activeModeId)
                 width: parent.width
                 height: 22
                 Text {

@@ -30,6 +30,13 @@ SettingsCard {
                 border.color: capturing ? Theme.accent : Qt.rgba(0, 0, 0, 0.1)
                 Accessible.role: Accessible.Button
                 Accessible.name: capturing ? keyText.text : "Recording key " + keyText.text
+                Accessible.description: refusal.visible ? refusal.text : ""
+                Accessible.onPressAction: card.capture.captureHotkey()
+                // While capturing, the next key is the new recording key, not an activation.
+                activeFocusOnTab: true
+                Keys.onReturnPressed: if (!capturing) card.capture.captureHotkey()
+                Keys.onEnterPressed: if (!capturing) card.capture.captureHotkey()
+                Keys.onSpacePressed: if (!capturing) card.capture.captureHotkey()
                 Text {
                     textFormat: Text.PlainText
                     id: keyText
@@ -46,6 +53,7 @@ SettingsCard {
                     cursorShape: Qt.PointingHandCursor
                     onClicked: card.capture.captureHotkey()
                 }
+                FocusRing {}
             }
             SettingsBodyText {
                 objectName: "hotkeyHint"

@@ -8,4 +8,6 @@ Text {
     color: Theme.textSecondary
     wrapMode: Text.Wrap
     textFormat: Text.PlainText
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
 }

@@ -19,6 +19,8 @@ Rectangle {
         x: card.padding
         y: card.padding
         text: card.caption
+        Accessible.role: Accessible.Heading
+        Accessible.name: card.caption
     }
     Item {
         id: body

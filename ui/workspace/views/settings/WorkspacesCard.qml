@@ -72,6 +72,9 @@ SettingsCard {
                         TextInput {
                             id: renameInput
                             objectName: "renameField"
+                            activeFocusOnTab: true
+                            Accessible.role: Accessible.EditableText
+                            Accessible.name: qsTr("New name for %1").arg(block.name)
                             anchors.fill: parent
                             anchors.leftMargin: 9
                             anchors.rightMargin: 9
@@ -120,6 +123,7 @@ SettingsCard {
                             visible: block.confirming
                             objectName: "confirmDelete"
                             label: "Delete"
+                            Accessible.description: "Delete? Notes are kept, just unfiled."
                             fill: Theme.accent
                             textColor: "white"
                             Accessible.role: Accessible.Button
@@ -176,18 +180,21 @@ SettingsCard {
                     spacing: 20
                     FolderSwitch {
                         objectName: "extractTodosSwitch"
+                        Accessible.name: qsTr("Extract todos from %1").arg(block.name)
                         label: "Extract todos"
                         on: block.extractTodos
                         onToggled: card.settings.setFolderFlag(block.folderId, "extractTodos", !block.extractTodos)
                     }
                     FolderSwitch {
                         objectName: "includeInAskSwitch"
+                        Accessible.name: qsTr("Include %1 in Ask").arg(block.name)
                         label: "Include in Ask"
                         on: block.includeInAsk
                         onToggled: card.settings.setFolderFlag(block.folderId, "includeInAsk", !block.includeInAsk)
                     }
                     FolderSwitch {
                         objectName: "autoLinkSwitch"
+                        Accessible.name: qsTr("Auto-link %1").arg(block.name)
                         label: "Auto-link"
                         on: block.autoLink
                         onToggled: card.settings.setFolderFlag(block.folderId, "autoLink", !block.autoLink)

@@ -9,6 +9,8 @@ Rectangle {
     property alias text: input.text
     property alias input: input
     property string placeholder
+    // What a screen reader calls the field; the placeholder alone vanishes once typed over.
+    property string accessibleName: placeholder.replace(/(\.\.\.|…)$/, "")
     property string icon
     property int fontSize: 14
     // The longest text the field takes; once reached, a caption under it says so.
@@ -17,6 +19,9 @@ Rectangle {
     // The user changed the text (not a binding); Escape drops it, as an empty text.
     signal edited(string text)
     signal accepted()
+    // Down and Up in the field: a list under it moves its current row.
+    signal downPressed()
+    signal upPressed()
     // After Escape has dropped the text; the keyboard then leaves the field.
     signal escaped()
 
@@ -51,9 +56,15 @@ Rectangle {
         color: Theme.textPrimary
         selectByMouse: true
         clip: true
+        activeFocusOnTab: true
+        Accessible.role: Accessible.EditableText
+        Accessible.name: field.accessibleName
+        Accessible.description: field.placeholder
         maximumLength: field.maximumLength >= 0 ? field.maximumLength : 32767
         onTextEdited: field.edited(text)
         onAccepted: field.accepted()
+        Keys.onDownPressed: field.downPressed()
+        Keys.onUpPressed: field.upPressed()
         // Escape cancels the edit and does nothing else: the field claims it before the
         // screen's own Escape rule can run.
         Keys.onShortcutOverride: event => { event.accepted = event.key === Qt.Key_Escape }

@@ -18,6 +18,8 @@ Rectangle {
     signal sourceOpened(string noteId)
 
     objectName: "todo-" + todoId
+    Accessible.role: Accessible.ListItem
+    Accessible.name: done ? qsTr("Done: %1").arg(text) : text
     implicitHeight: Math.max(44, body.implicitHeight + 22)
     opacity: done ? 0.5 : 1
     radius: Theme.radiusItem
@@ -28,6 +30,15 @@ Rectangle {
     Rectangle {
         id: check
         objectName: "todoCheck"
+        activeFocusOnTab: true
+        Keys.onReturnPressed: row.toggled(row.todoId, !row.done)
+        Keys.onEnterPressed: row.toggled(row.todoId, !row.done)
+        Keys.onSpacePressed: row.toggled(row.todoId, !row.done)
+        Accessible.onPressAction: row.toggled(row.todoId, !row.done)
+        Accessible.role: Accessible.CheckBox
+        Accessible.name: row.done ? qsTr("Reopen “%1”").arg(row.text) : qsTr("Mark “%1” done").arg(row.text)
+        Accessible.checkable: true
+        Accessible.checked: row.done
         x: 14
         y: 13
         width: 18
@@ -36,8 +47,6 @@ Rectangle {
         color: row.done ? Theme.accent : "transparent"
         border.width: row.done ? 0 : 1.5
         border.color: checkHover.hovered ? Theme.accent : Theme.ink(0.2)
-        Accessible.role: Accessible.CheckBox
-        Accessible.checked: row.done
         Text {
             textFormat: Text.PlainText
             visible: row.done
@@ -54,6 +63,7 @@ Rectangle {
         TapHandler {
             onTapped: row.toggled(row.todoId, !row.done)
         }
+        FocusRing { radius: 8 }
     }
 
     Column {
@@ -67,6 +77,8 @@ Rectangle {
 
         Text {
             objectName: "todoText"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             width: parent.width
             text: row.text
             textFormat: Text.PlainText
@@ -81,6 +93,13 @@ Rectangle {
             spacing: 10
             Text {
                 objectName: "sourceLink"
+                activeFocusOnTab: visible
+                Keys.onReturnPressed: row.sourceOpened(row.noteId)
+                Keys.onEnterPressed: row.sourceOpened(row.noteId)
+                Keys.onSpacePressed: row.sourceOpened(row.noteId)
+                Accessible.onPressAction: row.sourceOpened(row.noteId)
+                Accessible.role: Accessible.Link
+                Accessible.name: qsTr("Open the note of “%1”: %2").arg(row.text).arg(row.sourceLink)
                 visible: row.hasNote
                 text: row.sourceLink
                 textFormat: Text.PlainText
@@ -89,9 +108,12 @@ Rectangle {
                 color: Theme.accent
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
                 TapHandler { onTapped: row.sourceOpened(row.noteId) }
+                FocusRing { radius: 4 }
             }
             Text {
                 objectName: "todoFolder"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: qsTr("Folder: %1").arg(text)
                 visible: row.folderName !== ""
                 text: row.folderName
                 textFormat: Text.PlainText
@@ -106,6 +128,13 @@ Rectangle {
         textFormat: Text.PlainText
         id: remove
         objectName: "deleteTodo"
+        activeFocusOnTab: true
+        Keys.onReturnPressed: row.deleted(row.todoId)
+        Keys.onEnterPressed: row.deleted(row.todoId)
+        Keys.onSpacePressed: row.deleted(row.todoId)
+        Accessible.onPressAction: row.deleted(row.todoId)
+        Accessible.role: Accessible.Button
+        Accessible.name: qsTr("Delete todo “%1”").arg(row.text)
         visible: !row.done
         anchors.right: parent.right
         anchors.rightMargin: 14
@@ -113,8 +142,6 @@ Rectangle {
         text: "×"
         font.pixelSize: 18
         color: removeHover.hovered ? Theme.accent : Theme.textFaint
-        Accessible.role: Accessible.Button
-        Accessible.name: "Delete todo"
         HoverHandler {
             id: removeHover
             cursorShape: Qt.PointingHandCursor
@@ -122,5 +149,6 @@ Rectangle {
         TapHandler {
             onTapped: row.deleted(row.todoId)
         }
+        FocusRing { radius: 6 }
     }
 }

@@ -25,6 +25,8 @@ Item {
         currentIndex: -1
         spacing: 4
         model: controller.openTodos
+        Accessible.role: Accessible.List
+        Accessible.name: qsTr("Open todos")
 
         // The header, rows and footer reach this file's ids from inside their components. Qt 6.4
         // cannot make a list's header or footer from a bound component (pragma ComponentBehavior:
@@ -45,6 +47,8 @@ Item {
                     Text {
                         textFormat: Text.PlainText
                         text: "Todos"
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
                         font: Theme.heading
                         color: Theme.textPrimary
                     }
@@ -70,8 +74,13 @@ Item {
                     color: exportHover.hovered ? Theme.glass(0.9) : Theme.glass(0.6)
                     border.width: 1
                     border.color: Theme.hairline
+                    activeFocusOnTab: true
+                    Keys.onReturnPressed: controller.exportTodos()
+                    Keys.onEnterPressed: controller.exportTodos()
+                    Keys.onSpacePressed: controller.exportTodos()
                     Accessible.role: Accessible.Button
-                    Accessible.name: "Export"
+                    Accessible.name: qsTr("Export open todos")
+                    Accessible.onPressAction: controller.exportTodos()
                     Row {
                         id: exportRow
                         anchors.centerIn: parent
@@ -101,6 +110,7 @@ Item {
                     TapHandler {
                         onTapped: controller.exportTodos()
                     }
+                    FocusRing {}
                 }
             }
 
@@ -108,6 +118,7 @@ Item {
                 objectName: "newTodoField"
                 width: parent.width
                 placeholder: "Add a todo..."
+                accessibleName: qsTr("New todo")
                 text: controller.newTodoText
                 onEdited: text => controller.newTodoText = text
                 onAccepted: controller.addTodo()
