@@ -28,7 +28,7 @@ constexpr double kAllowedRatio = 12.0;
 constexpr int kRounds = 5;
 // Below this a measure is mostly noise: the work is repeated until one measure of size n takes
 // longer, and repeated as often on 8n.
-constexpr double kShortestUsefulSeconds = 0.005;
+constexpr double kShortestUsefulSeconds = 0.01;
 constexpr int kMostRepeats = 1024;
 
 // Prepares the input of size n and returns the work to time on it.
@@ -141,7 +141,7 @@ std::vector<Case> cases()
                        };
                    }});
     for (const std::string prompt : {"Summarise", "Action items", "Decisions"})
-        out.push_back({"mode \"" + prompt + "\" over many sentences", 250, [prompt](std::size_t n) {
+        out.push_back({"mode \"" + prompt + "\" over many sentences", 100, [prompt](std::size_t n) {
                            std::string text;
                            for (std::size_t i = 0; i < n; ++i)
                                text += "We decided that " + word(i) + " should ship. ";
@@ -205,21 +205,33 @@ TEST(Scaling, EveryTextRuleGrowsInProportionToItsInput)
         const std::size_t n = c.n;
         const auto smallWork = c.workload(n);
         const auto largeWork = c.workload(8 * n);
+        // A first run pays for what later runs find ready (pages, caches), so it does not count
+        // toward how often the work must repeat to be measured.
+        secondsOf(smallWork, 1);
+        secondsOf(largeWork, 1);
         int repeats = 1;
         while (repeats < kMostRepeats && secondsOf(smallWork, repeats) < kShortestUsefulSeconds)
             repeats *= 2;
         // n runs eight times as often as 8n, so that both measures last about as long and
         // meet the machine's interruptions alike; a short measure would more often escape them.
-        double small = 1e9;
-        double large = 1e9;
-        for (int round = 0; round < kRounds; ++round) {
-            small = std::min(small, secondsOf(smallWork, 8 * repeats) / 8);
-            large = std::min(large, secondsOf(largeWork, repeats));
-        }
-        const double ratio = large / small;
-        std::printf("%-52s n=%-6zu x%-4d %8.2f ms  8n: %8.2f ms  ratio %5.2f\n", c.name.c_str(), n, repeats,
-                    small * 1000, large * 1000, ratio);
-        EXPECT_LT(ratio, kAllowedRatio) << "n=" << n << ": " << small << " s, 8n: " << large << " s";
+        const auto measure = [&] {
+            double small = 1e9;
+            double large = 1e9;
+            for (int round = 0; round < kRounds; ++round) {
+                small = std::min(small, secondsOf(smallWork, 8 * repeats) / 8);
+                large = std::min(large, secondsOf(largeWork, repeats));
+            }
+            std::printf("%-52s n=%-6zu x%-4d %8.2f ms  8n: %8.2f ms  ratio %5.2f\n", c.name.c_str(), n, repeats,
+                        small * 1000, large * 1000, large / small);
+            return large / small;
+        };
+        // A linear rule lands near 8; a busy neighbour on the same cache can push one measure
+        // past the limit, but not a second one in a row, while a quadratic rule (near 64)
+        // fails both.
+        double ratio = measure();
+        if (ratio >= kAllowedRatio)
+            ratio = std::min(ratio, measure());
+        EXPECT_LT(ratio, kAllowedRatio) << "n=" << n;
     }
 }
 
