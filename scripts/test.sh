@@ -23,10 +23,11 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUB_SANITIZE
 cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 900
 
-# zubd's threads (intake, work queues, connection pools) once more under ThreadSanitizer. Only
-# zubd is built again; the server suites built above drive it through ZUBD_BINARY, without the
-# long abuse and transcription suites and without the in-process unit suite, which starts no
-# threads of its own.
+# zubd's threads (intake, fair queues, budgets, connection pools) once more under
+# ThreadSanitizer. Only zubd is built again; the server suites built above drive it through
+# ZUBD_BINARY, without the long abuse, attack-table and transcription suites (the attack table
+# also bounds zubd's memory, which ThreadSanitizer's shadow doubles) and without the
+# in-process unit and scaling suites, which start no zubd.
 tsan=build/tsan
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUB_BUILD_CLIENT=OFF -DZUB_BUILD_TESTS=OFF \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$quick_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$quick_flags" \
@@ -35,7 +36,7 @@ cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUB_BUILD_CLI
 cmake --build "$tsan" -j"$jobs" -t zubd
 ZUBD_BINARY="$root/$tsan/server/zubd" \
   TSAN_OPTIONS="halt_on_error=1:abort_on_error=0:suppressions=$root/tests/server/tsan.supp" \
-  ctest --test-dir "$build" --output-on-failure -L server -E "zubd_abuse|zubd_transcription|zubd_unit" --timeout 900
+  ctest --test-dir "$build" --output-on-failure -L server -E "zubd_abuse|zubd_attack_table|zubd_transcription|zubd_unit|zubd_scaling" --timeout 900
 
 fuzz=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
