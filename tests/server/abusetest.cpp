@@ -53,16 +53,6 @@ long cpuTicks(pid_t pid)
     return utime + stime;
 }
 
-long residentKiB(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return 0;
-}
-
 // A signed-in user listing notes every 50 ms, and zubd's resident memory sampled as often,
 // for as long as the suite runs.
 class Watch

@@ -12,6 +12,9 @@ namespace zubdtest {
 // build), else the one from this build.
 std::string zubdBinary();
 
+// A process's resident memory in KiB, as the kernel counts it now; 0 once it is gone.
+long residentKiB(pid_t pid);
+
 // A real zubd child process on a free loopback port: the one way the C++ tests start zubd.
 class ZubdProcess
 {
