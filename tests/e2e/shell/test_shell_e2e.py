@@ -81,6 +81,16 @@ class Helper(Reporter):
         super().__init__([sys.executable, os.path.join(HERE, script)], script + " did not start")
 
 
+def start_zub(test):
+    """Starts zub-probed for `test`, stopped and its probe closed when the test ends; returns
+    the id of its settled window."""
+    test.probe = Probe()
+    test.addCleanup(test.probe.close)
+    test.zub = Zub(ZUB_PROBED, test.probe)
+    test.addCleanup(test.zub.stop)
+    return settled_window_id()
+
+
 def wait_for_interface_hotkey(probe):
     """The main screen registers the recording key (by default Super+Space) when it loads,
     replacing every shortcut held before. Tests that register their own wait for that first,
@@ -95,11 +105,7 @@ class ChannelTests(unittest.TestCase):
         # A desktop with a tray, where closing the window hides it.
         self.tray_host = Helper("sni_watcher.py")
         self.addCleanup(self.tray_host.stop)
-        self.probe = Probe()
-        self.addCleanup(self.probe.close)
-        self.zub = Zub(ZUB_PROBED, self.probe)
-        self.addCleanup(self.zub.stop)
-        self.wid = settled_window_id()
+        self.wid = start_zub(self)
         wait_for_interface_hotkey(self.probe)
         for event in ("hotkey-down", "hotkey-up"):
             self.assertIn("ok", self.probe.listen(event))
@@ -202,11 +208,7 @@ class KeymapTests(unittest.TestCase):
 
     def setUp(self):
         mark_onboarded()
-        self.probe = Probe()
-        self.addCleanup(self.probe.close)
-        self.zub = Zub(ZUB_PROBED, self.probe)
-        self.addCleanup(self.zub.stop)
-        settled_window_id()
+        start_zub(self)
         wait_for_interface_hotkey(self.probe)
         for event in ("hotkey-down", "hotkey-up"):
             self.assertIn("ok", self.probe.listen(event))
@@ -329,11 +331,7 @@ class NoTrayTests(unittest.TestCase):
         self.tray = None
         if tray_host:
             self.start_tray_host()
-        self.probe = Probe()
-        self.addCleanup(self.probe.close)
-        self.zub = Zub(ZUB_PROBED, self.probe)
-        self.addCleanup(self.zub.stop)
-        self.wid = settled_window_id()
+        self.wid = start_zub(self)
         wait_for_interface_hotkey(self.probe)
 
     def start_tray_host(self):
@@ -433,11 +431,7 @@ class MenuTests(unittest.TestCase):
         # A service that knows nobody: the sign-in screen, with its two fields.
         self.service = SignedOutService()
         self.addCleanup(self.service.close)
-        self.probe = Probe()
-        self.addCleanup(self.probe.close)
-        self.zub = Zub(ZUB_PROBED, self.probe)
-        self.addCleanup(self.zub.stop)
-        self.wid = settled_window_id()
+        self.wid = start_zub(self)
         run("xdotool", "windowfocus", "--sync", str(self.wid))
 
     def test_every_item_is_there_with_its_shortcut(self):
