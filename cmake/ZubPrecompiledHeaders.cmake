@@ -9,6 +9,8 @@
 # are therefore grouped by what decides their flags, and each group shares one. A group with
 # only a few sources in all gains less than the header costs, so it gets none.
 
+include(ZubTargets)
+
 option(ZUB_PRECOMPILE_HEADERS "Precompile the third-party headers of each target" ON)
 set(ZUB_PRECOMPILE_MIN_SOURCES 3 CACHE STRING "Fewest C++ sources for which a group of targets gets precompiled headers")
 
@@ -203,21 +205,11 @@ function(zub_precompile targets)
   endforeach()
 endfunction()
 
-function(_zub_targets_in directory out)
-  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(children DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
-  foreach(child IN LISTS children)
-    _zub_targets_in(${child} below)
-    list(APPEND targets ${below})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-
 function(zub_precompile_all)
   if(NOT ZUB_PRECOMPILE_HEADERS)
     return()
   endif()
-  _zub_targets_in(${CMAKE_SOURCE_DIR} targets)
+  zub_targets_below(${CMAKE_SOURCE_DIR} targets)
   zub_precompile("${targets}")
 endfunction()
 

@@ -5,20 +5,18 @@
 # for nothing the tests look at) is not compiled.
 option(ZUB_QML_CPP "Compile QML bindings and functions to C++ as well as to byte code" ON)
 
-function(_zub_qml_byte_code_only directory)
-  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+include(ZubTargets)
+
+function(_zub_qml_byte_code_only)
+  zub_targets_below(${CMAKE_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
     get_target_property(uri ${target} QT_QML_MODULE_URI)
     if(uri)
       set_property(TARGET ${target} APPEND PROPERTY QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
     endif()
   endforeach()
-  get_property(children DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
-  foreach(child IN LISTS children)
-    _zub_qml_byte_code_only(${child})
-  endforeach()
 endfunction()
 
 if(NOT ZUB_QML_CPP)
-  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _zub_qml_byte_code_only ${CMAKE_SOURCE_DIR})
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _zub_qml_byte_code_only)
 endif()
