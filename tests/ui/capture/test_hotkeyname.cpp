@@ -82,8 +82,8 @@ TEST_P(HotkeyText, GlyphAndAccelerator)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HotkeyText,
-    testing::Values(TextCase{u"Meta", u"⌘", u"Super+Space"}, TextCase{u"Control", u"⌃", u"Ctrl+Space"},
-                    TextCase{u"Alt", u"⌥", u"Alt+Space"}, TextCase{u"Shift", u"⇧", u"Shift+Space"},
+    testing::Values(TextCase{u"Meta", u"Super", u"Super+Space"}, TextCase{u"Control", u"Ctrl", u"Ctrl+Space"},
+                    TextCase{u"Alt", u"Alt", u"Alt+Space"}, TextCase{u"Shift", u"Shift", u"Shift+Space"},
                     TextCase{u"F5", u"F5", u"F5"}, TextCase{u"F24", u"F24", u"F24"},
                     TextCase{u"CapsLock", u"⇪", u"CapsLock"}, TextCase{u"Space", u"Space", u"Super+Space"},
                     TextCase{u"KeyQ", u"Q", u"Q"}, TextCase{u"Digit1", u"1", u"1"},

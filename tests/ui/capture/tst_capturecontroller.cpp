@@ -164,7 +164,7 @@ private slots:
         press(ShiftRight);
         QVERIFY(!capture->hotkeyCapture());
         QCOMPARE(capture->hotkey(), u"Shift"_s);
-        QCOMPARE(capture->hotkeyGlyph(), u"⇧"_s);
+        QCOMPARE(capture->hotkeyGlyph(), u"Shift"_s);
         QCOMPARE(store->value(u"zub-hotkey"_s), std::optional(u"Shift"_s));
         const auto patch = [&] {
             return fake->last("PATCH", u"/api/me"_s);

@@ -117,7 +117,7 @@ private slots:
         // A later key replaces the earlier one.
         h->press(scancode::ShiftRight);
         QCOMPARE(flow->pickedKey(), u"Shift"_s);
-        QCOMPARE(textOf(root, u"keyPickTitle"_s), u"⇧ — nice choice"_s);
+        QCOMPARE(textOf(root, u"keyPickTitle"_s), u"Shift — nice choice"_s);
         QCOMPARE(textOf(root, u"keyPickText"_s), u"This is your key for everything now."_s);
         QTRY_COMPARE(h->service.requestsTo("PATCH", u"/api/me"_s).size(), 2);
         h->screenshot(u"1-keypick-picked-wide"_s);
@@ -129,7 +129,7 @@ private slots:
         h->press(scancode::ShiftRight);
         QVERIFY(h->click(u"nextButton"_s));
         QCOMPARE(flow->step(), 2);
-        QCOMPARE(textOf(root, u"holdTitle"_s), u"Hold ⇧ down"_s);
+        QCOMPARE(textOf(root, u"holdTitle"_s), u"Hold Shift down"_s);
 
         // Released at 0.99 s the ring empties; held 1 s it completes, for good.
         h->press(scancode::ShiftLeft);
@@ -166,15 +166,15 @@ private slots:
         QVERIFY(h->click(u"enableMicrophoneButton"_s));
         QCOMPARE(flow->step(), 4);
         QCOMPARE(h->microphones.openNow, 0);
-        QCOMPARE(textOf(root, u"demoPrompt"_s), u"Double-tap ⇧, then read this aloud:"_s);
-        QCOMPARE(textOf(root, u"demoHint"_s), u"double-tap ⇧ to start"_s);
+        QCOMPARE(textOf(root, u"demoPrompt"_s), u"Double-tap Shift, then read this aloud:"_s);
+        QCOMPARE(textOf(root, u"demoHint"_s), u"double-tap Shift to start"_s);
         QVERIFY(!shown(root, u"demoRecordButton"_s));
         h->screenshot(u"4-readaloud-wide"_s);
 
         doubleTap(scancode::ShiftLeft);
         QCOMPARE(flow->demoState(), u"recording"_s);
         speak(2500);
-        QCOMPARE(textOf(root, u"demoHint"_s), u"done reading? tap ⇧ ONCE to stop"_s);
+        QCOMPARE(textOf(root, u"demoHint"_s), u"done reading? tap Shift ONCE to stop"_s);
         h->screenshot(u"4-readaloud-recording-wide"_s);
         h->press(scancode::ShiftLeft);
         h->release(scancode::ShiftLeft);
@@ -189,7 +189,7 @@ private slots:
         h->time.advance(1000);
         doubleTap(scancode::ShiftLeft);
         speak(2500);
-        QCOMPARE(textOf(root, u"demoHint"_s), u"tap ⇧ once to stop — or hold ⇧ next time for push-to-talk"_s);
+        QCOMPARE(textOf(root, u"demoHint"_s), u"tap Shift once to stop — or hold Shift next time for push-to-talk"_s);
         h->press(scancode::ShiftLeft);
         QTRY_COMPARE(flow->demoState(), u"done"_s);
         QCOMPARE(flow->demoNote(), u"We should charge from day one.\nFifteen a month."_s);
@@ -230,7 +230,7 @@ private slots:
         h->microphones.refuse = false;
         QVERIFY(h->click(u"enableMicrophoneButton"_s));
         QCOMPARE(flow->step(), 4);
-        QCOMPARE(flow->testGlyph(), u"⌘"_s);
+        QCOMPARE(flow->testGlyph(), u"Super"_s);
         QCOMPARE(textOf(root, u"demoPrompt"_s), u"Tap record, then read this aloud:"_s);
         QVERIFY(!shown(root, u"demoHint"_s));
         h->screenshot(u"4-readaloud-narrow"_s);

@@ -25,7 +25,8 @@ struct Modifier
 {
     // The recording key's name for it.
     std::string_view hotkeyName;
-    // What the interface shows for it (UTF-8).
+    // What the interface shows for it (UTF-8): the name printed on PC keyboards and used by
+    // Linux desktops.
     std::string_view glyph;
     // How a shortcut text spells it; the rows' order is the order of a canonical text.
     std::string_view acceleratorName;
@@ -45,7 +46,7 @@ struct Modifier
 
 inline constexpr std::array modifiers = {
     Modifier{"Control",
-             "⌃",
+             "Ctrl",
              "Ctrl",
              // Where there is no Command key, "Command or Control" means Control.
              {"Control", "CmdOrCtrl", "CommandOrControl"},
@@ -55,10 +56,12 @@ inline constexpr std::array modifiers = {
              false,
              {29, XK_Control_L},
              {97, XK_Control_R}},
-    Modifier{"Alt", "⌥", "Alt", {"Option"}, Qt::AltModifier, "ALT", 1u << 3, true, {56, XK_Alt_L}, {100, XK_Alt_R}},
-    Modifier{"Shift", "⇧", "Shift", {}, Qt::ShiftModifier, "SHIFT", 1u << 0, false, {42, XK_Shift_L}, {54, XK_Shift_R}},
+    Modifier{"Alt", "Alt", "Alt", {"Option"}, Qt::AltModifier, "ALT", 1u << 3, true, {56, XK_Alt_L}, {100, XK_Alt_R}},
+    Modifier{
+        "Shift", "Shift", "Shift", {}, Qt::ShiftModifier, "SHIFT", 1u << 0, false, {42, XK_Shift_L}, {54, XK_Shift_R}},
     Modifier{"Meta",
-             "⌘",
+             // The key Linux desktops call Super (the one with the maker's logo).
+             "Super",
              "Super",
              {"Meta", "Cmd", "Command"},
              Qt::MetaModifier,
@@ -99,8 +102,8 @@ struct Key
     // a "Key" or "Digit" prefix.
     std::string_view glyph = {};
     // The system-wide shortcut registered for it as the recording key, when not the key alone.
-    std::string_view shortcut
-        = {}; // A key that edits text or moves between controls: held for recording, it would be lost to
+    std::string_view shortcut = {};
+    // A key that edits text or moves between controls: held for recording, it would be lost to
     // every field and list, so it cannot be the recording key.
     bool keptForEditing = false;
 };
