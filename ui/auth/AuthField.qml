@@ -55,7 +55,7 @@ ColumnLayout {
                 radius: 12
                 color: Theme.surface
                 border.width: 1
-                border.color: root.message !== "" ? Theme.danger : (input.activeFocus ? Theme.textPrimary : Theme.line)
+                border.color: root.message !== "" ? Theme.danger : (input.activeFocus ? Theme.textPrimary : Theme.fieldBorder)
             }
         }
     }

@@ -69,7 +69,7 @@ Rectangle {
                     width: glyph === ":" ? implicitWidth : digit.advanceWidth
                     horizontalAlignment: Text.AlignHCenter
                     font: timerFont.font
-                    color: pill.paused ? Theme.textDisabled : pill.accent
+                    color: pill.paused ? Theme.textSecondary : pill.accent
                     text: glyph
                 }
             }

@@ -6,5 +6,5 @@ Rectangle {
     radius: Theme.radiusItem
     color: Theme.surface
     border.width: 1
-    border.color: Theme.ink(0.08)
+    border.color: Theme.fieldBorder
 }

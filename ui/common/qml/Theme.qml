@@ -7,8 +7,9 @@ import Zub.Common
 QtObject {
     id: theme
 
-    // Accent and its tints (the accent at growing strength over a light ground).
-    readonly property color accent: "#E8503A"
+    // Accent and its tints (the accent at growing strength over a light ground). Dark enough
+    // to be read as text on its own tint over the window's darkest ground (4.5:1).
+    readonly property color accent: "#BC2B16"
     readonly property color accentWash: accentAt(0.04)
     readonly property color accentHaze: accentAt(0.05)
     readonly property color accentFaint: accentAt(0.06)
@@ -16,17 +17,19 @@ QtObject {
     readonly property color accentSoft: accentAt(0.12)
     readonly property color accentMuted: accentAt(0.14)
 
-    // Text, darkest first.
+    // Text, darkest first. Every one is read at 4.5:1 on every light ground, the bottom of the
+    // window's gradient included, which leaves no room for greys lighter than #6b6b6b.
     readonly property color textPrimary: "#1a1a1a"
     readonly property color textBody: "#2a2a2a"
     readonly property color textStrong: "#444444"
     readonly property color textFolder: "#555555"
     readonly property color textSubtle: "#666666"
-    readonly property color textSecondary: "#777777"
-    readonly property color textDim: "#888888"
-    readonly property color textMuted: "#999999"
-    readonly property color textPlaceholder: "#9a9a9a"
-    readonly property color textFaint: "#aaaaaa"
+    readonly property color textSecondary: "#6b6b6b"
+    readonly property color textDim: "#6b6b6b"
+    readonly property color textMuted: "#6b6b6b"
+    readonly property color textPlaceholder: "#6b6b6b"
+    readonly property color textFaint: "#6b6b6b"
+    // Only for controls that cannot be used, which need not stand out.
     readonly property color textDisabled: "#bbbbbb"
     readonly property color textOnDark: "white"
 
@@ -37,7 +40,11 @@ QtObject {
     readonly property color backgroundTop: "#F6F5F1"
     readonly property color backgroundBottom: "#EDECEA"
     readonly property color authBackground: "#FDFAF7"
+    readonly property color onboardingTop: "#FDFCFA"
+    readonly property color onboardingBottom: "#F5F4F0"
     readonly property color line: "#E4E5E4"
+    // The edge of a text field, which is all that shows where an empty one is (3:1).
+    readonly property color fieldBorder: "#8F8F8F"
     readonly property color hairline: ink(0.04)
     readonly property color buttonDark: "#1a1a1a"
     readonly property color buttonDarkHover: "#333333"
@@ -48,12 +55,13 @@ QtObject {
     readonly property color cardBorder: Qt.rgba(228 / 255, 229 / 255, 228 / 255, 0.93)
 
     // States.
-    readonly property color danger: "#DC2626"
+    readonly property color danger: "#D02222"
     readonly property color dangerWash: "#FEF2F2"
     readonly property color dangerBorder: "#FECACA"
     readonly property color deleteHover: "#d93025"
     readonly property color deleteWash: Qt.rgba(217 / 255, 48 / 255, 37 / 255, 0.1)
-    readonly property color success: "#34a853"
+    // A glyph, not text: 3:1 on the window's grounds.
+    readonly property color success: "#309b4d"
     // The keyboard focus ring of every control.
     readonly property color focusRing: accent
 
@@ -72,7 +80,7 @@ QtObject {
         return Qt.rgba(1, 1, 1, alpha);
     }
     function accentAt(alpha) {
-        return Qt.rgba(232 / 255, 80 / 255, 58 / 255, alpha);
+        return Qt.rgba(accent.r, accent.g, accent.b, alpha);
     }
 
     readonly property int radiusPill: 100

@@ -15,6 +15,6 @@ TextField {
         radius: Theme.radiusItem
         color: "white"
         border.width: 1
-        border.color: parent.activeFocus ? Theme.accent : Qt.rgba(0, 0, 0, 0.1)
+        border.color: parent.activeFocus ? Theme.accent : Theme.fieldBorder
     }
 }

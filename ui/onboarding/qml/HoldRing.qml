@@ -9,7 +9,7 @@ Item {
     property real progress: 0
     property bool done: false
     property string glyph
-    readonly property color arcColor: done ? "#34a853" : Theme.accent
+    readonly property color arcColor: done ? Theme.success : Theme.accent
     property real shown: 0
 
     width: 120
@@ -58,7 +58,7 @@ Item {
         anchors.centerIn: parent
         text: ring.done ? "✓" : ring.glyph
         textFormat: Text.PlainText
-        color: ring.done ? "#34a853" : Theme.textPrimary
+        color: ring.done ? Theme.success : Theme.textPrimary
         font.family: Theme.fontFamily
         font.pixelSize: ring.done ? 38 : 28
         font.weight: Font.DemiBold

@@ -18,7 +18,7 @@ Column {
     StepTitle {
         objectName: "holdTitle"
         text: step.flow.holdDone ? "That's push-to-talk." : "Hold " + step.flow.testGlyph + " down"
-        color: step.flow.holdDone ? "#34a853" : Theme.textPrimary
+        color: step.flow.holdDone ? Theme.success : Theme.textPrimary
     }
     StepText {
         text: step.flow.holdDone ? "Hold to talk, release to stop. Your fastest way to capture a thought."

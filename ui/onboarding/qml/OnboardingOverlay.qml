@@ -13,8 +13,8 @@ Rectangle {
     readonly property bool narrow: flow ? flow.narrow : false
 
     gradient: Gradient {
-        GradientStop { position: 0; color: "#FDFCFA" }
-        GradientStop { position: 1; color: "#F5F4F0" }
+        GradientStop { position: 0; color: Theme.onboardingTop }
+        GradientStop { position: 1; color: Theme.onboardingBottom }
     }
 
     // Nothing underneath takes the pointer while onboarding shows.

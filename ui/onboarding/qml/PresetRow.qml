@@ -16,7 +16,7 @@ Rectangle {
     radius: Theme.radiusCard
     color: enabled ? Theme.accentTint : "white"
     border.width: activeFocus ? 2 : 1
-    border.color: activeFocus || enabled ? Qt.rgba(232 / 255, 80 / 255, 58 / 255, activeFocus ? 0.5 : 0.25)
+    border.color: activeFocus || enabled ? Theme.accentAt(activeFocus ? 0.5 : 0.25)
                                          : Qt.rgba(0, 0, 0, 0.06)
     Accessible.role: Accessible.CheckBox
     Accessible.name: name

@@ -39,7 +39,7 @@ Item {
         radius: height / 2
         color: "#1a1a1a"
         border.width: button.activeFocus ? 2 : 0
-        border.color: Qt.rgba(232 / 255, 80 / 255, 58 / 255, 0.5)
+        border.color: Theme.accentAt(0.5)
         Behavior on y { NumberAnimation { duration: Theme.ms(150) } }
 
         Text {

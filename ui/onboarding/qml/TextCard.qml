@@ -14,7 +14,7 @@ Rectangle {
     radius: Theme.radiusCard
     color: tinted ? Theme.accentTint : "white"
     border.width: 1
-    border.color: tinted ? Qt.rgba(232 / 255, 80 / 255, 58 / 255, 0.18) : Qt.rgba(0, 0, 0, 0.06)
+    border.color: tinted ? Theme.accentAt(0.18) : Qt.rgba(0, 0, 0, 0.06)
 
     Row {
         id: content
