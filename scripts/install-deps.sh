@@ -34,6 +34,8 @@ packages=(
   at-spi2-core python3-pyatspi
   # icon generation
   librsvg2-bin icnsutils icoutils
+  # the Debian package (scripts/package.sh) and the checks of its desktop entry, metainfo and units
+  dpkg-dev lintian desktop-file-utils appstream systemd
 )
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
