@@ -222,6 +222,12 @@ void CaptureController::setHotkeyCapture(bool on)
         m_context->capture().setHotkeyCapture(on);
 }
 
+void CaptureController::refuseCapturedHotkey(const QString &reason)
+{
+    if (m_context)
+        m_context->capture().setHotkeyCaptureRefusal(reason);
+}
+
 void CaptureController::useHotkey(const QString &name)
 {
     if (m_context)

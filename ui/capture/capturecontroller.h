@@ -138,6 +138,7 @@ private:
     bool capturingHotkey() const override { return hotkeyCapture(); }
     void cancelHotkeyCapture() override { setHotkeyCapture(false); }
     void adoptCapturedHotkey(const HotkeyName &name) override { setHotkey(name); }
+    void refuseCapturedHotkey(const QString &reason) override;
     bool handleEscape() override;
 
     // The window's keys, whichever control has the focus.

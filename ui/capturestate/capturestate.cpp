@@ -68,7 +68,16 @@ void CaptureState::setHotkeyCapture(bool on)
     if (m_hotkeyCapture == on)
         return;
     m_hotkeyCapture = on;
+    setHotkeyCaptureRefusal({});
     emit hotkeyCaptureChanged();
+}
+
+void CaptureState::setHotkeyCaptureRefusal(const QString &reason)
+{
+    if (m_hotkeyCaptureRefusal == reason)
+        return;
+    m_hotkeyCaptureRefusal = reason;
+    emit hotkeyCaptureRefusalChanged();
 }
 
 void CaptureState::setHotkeyRefusal(const QString &reason)

@@ -22,6 +22,10 @@ class CaptureState : public QObject
     Q_PROPERTY(QString hotkeyGlyph READ hotkeyGlyph NOTIFY hotkeyChanged)
     // The next key pressed becomes the recording key (Escape cancels).
     Q_PROPERTY(bool hotkeyCapture READ hotkeyCapture NOTIFY hotkeyCaptureChanged)
+    // Why the last key pressed while a new key is awaited cannot be the recording key (one of
+    // zub's own shortcuts needs it); empty otherwise, and again whenever the capture starts
+    // or ends.
+    Q_PROPERTY(QString hotkeyCaptureRefusal READ hotkeyCaptureRefusal NOTIFY hotkeyCaptureRefusalChanged)
     // Why the shell refused the key system-wide, in its words; empty while it is registered.
     Q_PROPERTY(QString hotkeyRefusal READ hotkeyRefusal NOTIFY hotkeyRefusalChanged)
     // Notes whose recorded audio is kept because its transcript has not reached the service yet.
@@ -38,6 +42,7 @@ public:
     [[nodiscard]] QString hotkeyGlyph() const { return m_hotkeyGlyph; }
     [[nodiscard]] bool hotkeyCapture() const { return m_hotkeyCapture; }
     [[nodiscard]] QString hotkeyRefusal() const { return m_hotkeyRefusal; }
+    [[nodiscard]] QString hotkeyCaptureRefusal() const { return m_hotkeyCaptureRefusal; }
     [[nodiscard]] QStringList waitingNoteIds() const { return m_waitingNoteIds; }
     [[nodiscard]] QVariantMap refusedNotes() const { return m_refusedNotes; }
 
@@ -56,6 +61,7 @@ public:
     void setHotkey(const QString &name, const QString &glyph);
     void setHotkeyCapture(bool on);
     void setHotkeyRefusal(const QString &reason);
+    void setHotkeyCaptureRefusal(const QString &reason);
     void setWaitingNoteIds(const QStringList &ids);
     void setRefusedNotes(const QVariantMap &refused);
     // May be null (the capture layer is gone); the commands must outlive their use here.
@@ -67,6 +73,7 @@ signals:
     void hotkeyChanged();
     void hotkeyCaptureChanged();
     void hotkeyRefusalChanged();
+    void hotkeyCaptureRefusalChanged();
     void waitingNoteIdsChanged();
     void refusedNotesChanged();
 
@@ -77,6 +84,7 @@ private:
     QString m_hotkeyGlyph;
     bool m_hotkeyCapture = false;
     QString m_hotkeyRefusal;
+    QString m_hotkeyCaptureRefusal;
     QStringList m_waitingNoteIds;
     QVariantMap m_refusedNotes;
     CaptureCommands *m_commands = nullptr;

@@ -69,6 +69,8 @@ struct Rig final : WindowHotkeyHost
         adopted << name;
         capturing = false;
     }
+    void refuseCapturedHotkey(const QString &reason) override { refusals << reason; }
+    QStringList refusals;
     bool handleEscape() override
     {
         ++escapes;
@@ -188,6 +190,7 @@ struct CaptureKeyCase
     const char16_t *code;
     bool stillCapturing;
     const char16_t *adopted; // empty: nothing adopted
+    const char16_t *refusal = u""; // what the user is told
 };
 
 class CaptureKeys : public testing::TestWithParam<CaptureKeyCase>
@@ -201,6 +204,7 @@ TEST_P(CaptureKeys, DuringCapture)
     EXPECT_TRUE(rig.window.keyPress({QString::fromUtf16(c.code), false}));
     EXPECT_EQ(rig.capturing, c.stillCapturing);
     EXPECT_EQ(rig.adopted.join(u','), QString::fromUtf16(c.adopted));
+    EXPECT_EQ(rig.refusals.join(u','), QString::fromUtf16(c.refusal));
     EXPECT_EQ(rig.escapes, 0);
     rig.time.advance(1000);
     EXPECT_EQ(rig.screen.starts, 0) << "no gesture is evaluated during capture";
@@ -211,7 +215,16 @@ INSTANTIATE_TEST_SUITE_P(Rules, CaptureKeys,
                                          CaptureKeyCase{u"Digit4", true, u""}, CaptureKeyCase{u"Tab", true, u""},
                                          CaptureKeyCase{u"ShiftRight", false, u"Shift"},
                                          CaptureKeyCase{u"F5", false, u"F5"},
-                                         CaptureKeyCase{u"MetaLeft", false, u"Meta"}));
+                                         CaptureKeyCase{u"MetaLeft", false, u"Meta"},
+                                         // Keys one of zub's own shortcuts ends with: refused, and said why.
+                                         CaptureKeyCase{u"F11", true, u"",
+                                                        u"Taken by zub’s shortcut F11 (Toggle Full Screen) — choose "
+                                                        u"another key"},
+                                         CaptureKeyCase{u"Comma", true, u"",
+                                                        u"Taken by zub’s shortcut Ctrl+, (Settings) — choose "
+                                                        u"another key"},
+                                         CaptureKeyCase{u"F12", false, u"F12"},
+                                         CaptureKeyCase{u"Period", false, u"Period"}));
 
 TEST(WindowKeys, EscapeOutsideCaptureNeverTouchesTheRecording)
 {

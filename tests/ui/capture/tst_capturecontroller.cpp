@@ -31,6 +31,8 @@ constexpr quint32 ShiftRight = 62;
 constexpr quint32 Escape = 9;
 constexpr quint32 KeyQ = 24;
 constexpr quint32 F5 = 71;
+constexpr quint32 F11 = 95;
+constexpr quint32 Comma = 59;
 } // namespace
 
 class TestCaptureController : public QObject
@@ -161,7 +163,18 @@ private slots:
         press(KeyQ); // letters can't be the recording key
         QVERIFY(capture->hotkeyCapture());
         QCOMPARE(capture->hotkey(), u"Meta"_s);
+        QCOMPARE(context->capture().hotkeyCaptureRefusal(), QString());
+        // Keys zub's own shortcuts end with are refused, and the capture says why.
+        press(F11);
+        QVERIFY(capture->hotkeyCapture());
+        QCOMPARE(context->capture().hotkeyCaptureRefusal(),
+                 u"Taken by zub’s shortcut F11 (Toggle Full Screen) — choose another key"_s);
+        press(Comma);
+        QCOMPARE(context->capture().hotkeyCaptureRefusal(),
+                 u"Taken by zub’s shortcut Ctrl+, (Settings) — choose another key"_s);
+        QCOMPARE(capture->hotkey(), u"Meta"_s);
         press(ShiftRight);
+        QCOMPARE(context->capture().hotkeyCaptureRefusal(), QString());
         QVERIFY(!capture->hotkeyCapture());
         QCOMPARE(capture->hotkey(), u"Shift"_s);
         QCOMPARE(capture->hotkeyGlyph(), u"Shift"_s);

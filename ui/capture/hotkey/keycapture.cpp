@@ -1,5 +1,9 @@
 #include "ui/capture/hotkey/keycapture.h"
 
+#include "ui/common/keys/appshortcuts.h"
+
+using namespace Qt::StringLiterals;
+
 std::optional<HotkeyName> capturedKey(const KeyEvent &event)
 {
     if (event.autoRepeat || event.code.isEmpty())
@@ -7,11 +11,28 @@ std::optional<HotkeyName> capturedKey(const KeyEvent &event)
     return hotkeyFromKeyEvent(event);
 }
 
+QString appShortcutRefusal(const HotkeyName &name)
+{
+    const keys::ShortcutTaken taken = keys::appShortcutTakenBy(name.toStdString());
+    if (!taken.shortcut)
+        return {};
+    const auto text = [](std::string_view s) {
+        return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    };
+    return u"Taken by zub’s shortcut "_s + text(taken.sequence) + u" ("_s + text(taken.shortcut->title)
+        + u") — choose another key"_s;
+}
+
 KeyCaptureStep captureKeyPress(const KeyEvent &event)
 {
     if (event.code == u"Escape")
-        return {event.autoRepeat ? KeyCaptureStep::Outcome::Ignored : KeyCaptureStep::Outcome::Escaped, {}};
-    if (std::optional<HotkeyName> name = capturedKey(event))
-        return {KeyCaptureStep::Outcome::Picked, *name};
-    return {};
+        return {event.autoRepeat ? KeyCaptureStep::Outcome::Ignored : KeyCaptureStep::Outcome::Escaped, {}, {}};
+    std::optional<HotkeyName> name = capturedKey(event);
+    if (!name)
+        return {};
+    // A key one of zub's shortcuts ends with would start recordings whenever that shortcut is
+    // used in the window.
+    if (QString refusal = appShortcutRefusal(*name); !refusal.isEmpty())
+        return {KeyCaptureStep::Outcome::Ignored, {}, std::move(refusal)};
+    return {KeyCaptureStep::Outcome::Picked, *name, {}};
 }

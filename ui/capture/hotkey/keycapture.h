@@ -18,6 +18,9 @@ struct KeyCaptureStep
     };
     Outcome outcome = Outcome::Ignored;
     HotkeyName picked;
+    // Why an ignored key cannot be the recording key, for the user; empty when the key is
+    // simply not one a recording key can be (a letter, Tab, an auto-repeat).
+    QString refusal;
 };
 
 [[nodiscard]] KeyCaptureStep captureKeyPress(const KeyEvent &event);
@@ -25,3 +28,7 @@ struct KeyCaptureStep
 // The key a press picks as the recording key: the hotkey naming rule, except that a
 // key held down (auto-repeat) and a key without a known code pick nothing.
 [[nodiscard]] std::optional<HotkeyName> capturedKey(const KeyEvent &event);
+
+// Why `name` cannot be the recording key because one of zub's own shortcuts needs it; empty
+// when none does.
+[[nodiscard]] QString appShortcutRefusal(const HotkeyName &name);

@@ -18,6 +18,8 @@ bool WindowHotkeySource::keyPress(const KeyEvent &event)
             m_host.cancelHotkeyCapture();
         else if (step.outcome == KeyCaptureStep::Outcome::Picked)
             m_host.adoptCapturedHotkey(step.picked);
+        else if (!step.refusal.isEmpty())
+            m_host.refuseCapturedHotkey(step.refusal);
         return true;
     }
     if (event.code == u"Escape"_s)

@@ -15,6 +15,9 @@ public:
     [[nodiscard]] virtual bool capturingHotkey() const = 0;
     virtual void cancelHotkeyCapture() = 0;
     virtual void adoptCapturedHotkey(const HotkeyName &name) = 0;
+    // A key pressed during capture that cannot be the recording key, with the reason for the
+    // user; the capture goes on.
+    virtual void refuseCapturedHotkey(const QString &reason) = 0;
     // Escape outside capture (closes the mode picker or the note detail); true when it did
     // something, and the key is then not handed on.
     virtual bool handleEscape() = 0;
