@@ -48,6 +48,20 @@ QString shortcutId(const Accelerator &accelerator)
     return QString::fromStdString(accelerator.text());
 }
 
+// Why a request ended without what was asked, in the user's terms. Response code 1 is the
+// user's own "cancel" in the desktop's dialog; 2 is anything else, and the portal, or our own
+// call when it failed, may say more in "error".
+QString refusal(uint code, const QVariantMap &results, const QString &what)
+{
+    if (code == 1)
+        return u"binding "_s + what + u" was cancelled in the desktop's dialog"_s;
+    QString text = u"the desktop portal did not grant "_s + what;
+    const QString detail = results.value(u"error"_s).toString();
+    if (!detail.isEmpty())
+        text += u": "_s + detail;
+    return text;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(PortalShortcut)
@@ -161,7 +175,7 @@ void PortalShortcutBackend::apply(const std::vector<Accelerator> &shortcuts, Don
                      [this, shortcuts, done](uint code, const QVariantMap &results) {
                          const QString session = results.value(u"session_handle"_s).toString();
                          if (code != 0 || session.isEmpty()) {
-                             done(u"the desktop portal refused a global shortcut session"_s);
+                             done(refusal(code, results, u"a global shortcut session"_s));
                              return;
                          }
                          PortalShortcuts list;
@@ -171,26 +185,26 @@ void PortalShortcutBackend::apply(const std::vector<Accelerator> &shortcuts, Don
                                            {u"preferred_trigger"_s, preferredTrigger(accelerator)}}});
                          }
                          const QString token = nextToken();
-                         callWithResponse(u"BindShortcuts"_s,
-                                          {QVariant::fromValue(QDBusObjectPath(session)), QVariant::fromValue(list),
-                                           QString(), QVariantMap{{u"handle_token"_s, token}}},
-                                          token, [this, session, shortcuts, done](uint bindCode, const QVariantMap &) {
-                                              if (bindCode != 0) {
-                                                  closeSession(session);
-                                                  QStringList names;
-                                                  for (const Accelerator &a : shortcuts)
-                                                      names << shortcutId(a);
-                                                  done(u"the desktop portal did not grant the shortcut "_s
-                                                       + names.join(u", "_s));
-                                                  return;
-                                              }
-                                              if (!m_session.isEmpty())
-                                                  closeSession(m_session);
-                                              m_session = session;
-                                              m_held = shortcuts;
-                                              m_down.clear();
-                                              done(std::nullopt);
-                                          });
+                         callWithResponse(
+                             u"BindShortcuts"_s,
+                             {QVariant::fromValue(QDBusObjectPath(session)), QVariant::fromValue(list), QString(),
+                              QVariantMap{{u"handle_token"_s, token}}},
+                             token, [this, session, shortcuts, done](uint bindCode, const QVariantMap &bound) {
+                                 if (bindCode != 0) {
+                                     closeSession(session);
+                                     QStringList names;
+                                     for (const Accelerator &a : shortcuts)
+                                         names << shortcutId(a);
+                                     done(refusal(bindCode, bound, u"the shortcut "_s + names.join(u", "_s)));
+                                     return;
+                                 }
+                                 if (!m_session.isEmpty())
+                                     closeSession(m_session);
+                                 m_session = session;
+                                 m_held = shortcuts;
+                                 m_down.clear();
+                                 done(std::nullopt);
+                             });
                      });
 }
 

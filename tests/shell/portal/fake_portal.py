@@ -43,7 +43,7 @@ class Portal(dbus.service.Object):
         super().__init__(bus, PATH)
         self.bus = bus
         self.session = None
-        self.refuse = False
+        self.refusal = 0
         self.counter = 0
 
     def _respond(self, sender, token, code, results):
@@ -65,8 +65,9 @@ class Portal(dbus.service.Object):
     @dbus.service.method(SHORTCUTS, in_signature="oa(sa{sv})sa{sv}", out_signature="o", sender_keyword="sender")
     def BindShortcuts(self, session, shortcuts, parent, options, sender=None):
         print("bind " + ",".join(f"{s[0]}={s[1].get('preferred_trigger', '')}" for s in shortcuts), flush=True)
-        if self.refuse:
-            return self._respond(sender, str(options["handle_token"]), 1, {})
+        if self.refusal:
+            results = {"error": dbus.String("the key is taken")} if self.refusal == 2 else {}
+            return self._respond(sender, str(options["handle_token"]), self.refusal, results)
         self.session = str(session)
         return self._respond(sender, str(options["handle_token"]), 0, {"shortcuts": dbus.Array(shortcuts, signature="(sa{sv})")})
 
@@ -91,9 +92,11 @@ class Portal(dbus.service.Object):
         signal = self.Activated if pressed else self.Deactivated
         signal(dbus.ObjectPath(self.session), shortcut_id, dbus.UInt64(0), dbus.Dictionary({}, signature="sv"))
 
-    @dbus.service.method(CONTROL, in_signature="b")
-    def RefuseBinds(self, refuse):
-        self.refuse = bool(refuse)
+    # 0 grants every bind; 1 answers as a user who cancelled the dialog, 2 as a portal that
+    # refused with a reason.
+    @dbus.service.method(CONTROL, in_signature="u")
+    def RefuseBinds(self, code):
+        self.refusal = int(code)
 
 
 def main():

@@ -35,12 +35,12 @@ private:
         QDBusConnection::sessionBus().call(call);
     }
 
-    void refuseBinds(bool refuse)
+    void refuseBinds(uint code)
     {
         QDBusMessage call
             = QDBusMessage::createMethodCall(u"org.freedesktop.portal.Desktop"_s, u"/org/freedesktop/portal/desktop"_s,
                                              u"org.zub.FakePortal"_s, u"RefuseBinds"_s);
-        call << refuse;
+        call << code;
         QDBusConnection::sessionBus().call(call);
     }
 
@@ -109,21 +109,31 @@ private slots:
         fire(u"Super+Space"_s, false);
         QTRY_COMPARE(events, (QStringList{u"Super+Space down"_s, u"Super+Space up"_s}));
 
-        // A refused bind keeps what was held.
-        refuseBinds(true);
-        const std::optional<QString> refused = apply(*backend, {parsed("F5")});
-        QVERIFY(refused.has_value());
-        QVERIFY2(refused->contains(u"did not grant the shortcut F5"_s), qPrintable(*refused));
-        refuseBinds(false);
-        fire(u"Super+Space"_s, true);
-        fire(u"Super+Space"_s, false);
-        QTRY_COMPARE(events.size(), 4);
+        // A cancelled or refused bind says why, and keeps what was held.
+        const struct
+        {
+            uint code;
+            QString reason;
+        } refusals[] = {
+            {1, u"binding the shortcut F5 was cancelled in the desktop's dialog"_s},
+            {2, u"the desktop portal did not grant the shortcut F5: the key is taken"_s},
+        };
+        qsizetype expected = 2;
+        for (const auto &refusal : refusals) {
+            refuseBinds(refusal.code);
+            QCOMPARE(apply(*backend, {parsed("F5")}), std::optional<QString>(refusal.reason));
+            refuseBinds(0);
+            fire(u"Super+Space"_s, true);
+            fire(u"Super+Space"_s, false);
+            expected += 2;
+            QTRY_COMPARE(events.size(), expected);
+        }
 
         // Nothing held: no events.
         QCOMPARE(apply(*backend, {}), std::nullopt);
         fire(u"Super+Space"_s, true);
         QTest::qWait(300);
-        QCOMPARE(events.size(), 4);
+        QCOMPARE(events.size(), expected);
     }
 };
 
