@@ -3,6 +3,7 @@
 #include "ui/common/storedkeys.h"
 
 #include <QDebug>
+#include <algorithm>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -52,7 +53,7 @@ void KeychainTokenStore::load()
         if (reply.status == Keyring::Status::Unavailable || reply.status == Keyring::Status::Refused)
             self->switchToFallback(reply.error);
         // No entry in a keyring that works: the token may still be in the file, written
-        // there when the keyring refused it.
+        // there when the keyring refused it or before it had confirmed the write.
         std::optional<QString> stored = self->readFallbackFile();
         if (stored)
             self->m_fallback = true;
@@ -135,16 +136,42 @@ bool KeychainTokenStore::setToken(const QString &token)
         }
         return true;
     }
+    writeToKeyring(token);
+    return true;
+}
+
+void KeychainTokenStore::writeToKeyring(const QString &token)
+{
     QPointer<KeychainTokenStore> self(this);
-    m_keyring->write(StoredKey::Token, token, [self](const Keyring::Reply &reply) {
-        if (!self || reply.status == Keyring::Status::Ok)
+    const quint64 write = ++m_keyringWrites;
+    // A write can wait for ever on a prompt (a keyring to create, a collection to unlock) or a
+    // slow keyring, and a token kept in memory only would be gone at the next start: one the
+    // keyring has not taken soon is put in the file too, until the keyring has it. A keyring
+    // that answers at once never has the token on disk.
+    QTimer::singleShot(KeyringPatienceMs, this, [self, write, token] {
+        if (!self || self->m_confirmedWrite >= write || self->m_fallback || self->m_token != token)
             return;
-        // Kept in memory only, the token would be gone at the next start.
+        self->m_fileHoldsUnconfirmed = true;
+        if (!self->writeFallbackFile())
+            qWarning().noquote() << "Couldn't keep the sign-in token in" << self->m_fallbackPath;
+    });
+    m_keyring->write(StoredKey::Token, token, [self, write, token](const Keyring::Reply &reply) {
+        if (!self)
+            return;
+        self->m_confirmedWrite = std::max(self->m_confirmedWrite, write);
+        if (reply.status == Keyring::Status::Ok) {
+            // A later sign-in or a log-out takes care of the file itself.
+            if (self->m_fileHoldsUnconfirmed && !self->m_fallback && self->m_token == token) {
+                self->m_fileHoldsUnconfirmed = false;
+                if (!self->eraseFallbackFile())
+                    qWarning().noquote() << "Couldn't remove the sign-in token file" << self->m_fallbackPath;
+            }
+            return;
+        }
         self->switchToFallback(reply.error);
         if (!self->writeFallbackFile())
             qWarning().noquote() << "Couldn't keep the sign-in token in" << self->m_fallbackPath;
     });
-    return true;
 }
 
 void KeychainTokenStore::clearToken()
@@ -155,6 +182,7 @@ void KeychainTokenStore::clearToken()
 void KeychainTokenStore::forgetToken(std::function<void(const QString &problem)> done)
 {
     m_token.reset();
+    m_fileHoldsUnconfirmed = false;
     if (m_loading)
         m_changedWhileLoading = true;
     // The file may hold a token from a time the keyring refused it: it goes in any case.

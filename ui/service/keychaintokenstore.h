@@ -10,7 +10,9 @@
 
 // "zub-token" in the system keyring. Where the keyring cannot keep it (no keyring service, a
 // refused write), the token is kept in a file that only the user can read, with one console
-// warning; that file is read whenever the keyring holds no token.
+// warning; that file is read whenever the keyring holds no token. The file also holds a new
+// token the keyring is slow to confirm, until it does: a prompt nobody answers may hold the
+// write up for ever.
 //
 // Keyring access is asynchronous: construction starts the one read of the token and ready()
 // follows, however long the keyring takes (an unlock prompt); the shell holds the first
@@ -22,6 +24,9 @@ class KeychainTokenStore final : public QObject, public TokenStore
     Q_OBJECT
 
 public:
+    // How long a keyring write may go unanswered before the token goes to the file as well.
+    static constexpr int KeyringPatienceMs = 250;
+
     explicit KeychainTokenStore(QObject *parent = nullptr);
     KeychainTokenStore(const QString &keyringService, const QString &fallbackFilePath, QObject *parent = nullptr);
     KeychainTokenStore(std::unique_ptr<Keyring> keyring, const QString &fallbackFilePath, QObject *parent = nullptr);
@@ -48,6 +53,9 @@ signals:
 private:
     void finishLoad(std::optional<QString> token);
     void switchToFallback(const QString &reason);
+    // Writes the current token to the keyring, and to the file too when the keyring is slow to
+    // confirm, until it does.
+    void writeToKeyring(const QString &token);
     [[nodiscard]] std::optional<QString> readFallbackFile() const;
     [[nodiscard]] bool writeFallbackFile() const;
     // Removes the file, or at least empties it; false when the token is still in it.
@@ -61,4 +69,9 @@ private:
     bool m_loading = false;
     bool m_changedWhileLoading = false;
     bool m_fallback = false;
+    // Keyring writes started, the newest one answered, and whether the file holds a token
+    // whose write was still unanswered.
+    quint64 m_keyringWrites = 0;
+    quint64 m_confirmedWrite = 0;
+    bool m_fileHoldsUnconfirmed = false;
 };
