@@ -32,19 +32,21 @@ KEY_SPACE = 0x20
 SET_PRESENT = 2
 
 
-def desktop_environment():
-    """The portal daemon picks the backends whose UseIn names the current desktop."""
-    environment = dict(os.environ)
-    environment["XDG_CURRENT_DESKTOP"] = "KDE"
-    return environment
-
-
 class KdePortal:
-    def __init__(self, scratch):
+    """`environment`: what the stack's processes get besides the test's own (a Wayland session
+    names its display there). `kglobalaccel`: start kglobalaccel5; KWin on Wayland serves
+    kglobalaccel itself."""
+
+    def __init__(self, scratch, environment=None, kglobalaccel=True):
         self.scratch = scratch
         self.processes = {}
+        self.environment = dict(os.environ)
+        # The portal daemon picks the backends whose UseIn names the current desktop.
+        self.environment["XDG_CURRENT_DESKTOP"] = "KDE"
+        self.environment.update(environment or {})
         self.bus = dbus.SessionBus()
-        self.start("kglobalaccel", [KGLOBALACCEL])
+        if kglobalaccel:
+            self.start("kglobalaccel", [KGLOBALACCEL])
         self.wait_for_name("org.kde.kglobalaccel")
         self.start("kde-backend", [KDE_BACKEND])
         self.wait_for_name("org.freedesktop.impl.portal.desktop.kde")
@@ -54,7 +56,7 @@ class KdePortal:
 
     def start(self, name, command):
         log = open(os.path.join(self.scratch, name + ".log"), "w")
-        self.processes[name] = (subprocess.Popen(command, env=desktop_environment(), stdout=log,
+        self.processes[name] = (subprocess.Popen(command, env=self.environment, stdout=log,
                                                  stderr=subprocess.STDOUT), log)
 
     def stop(self, name):

@@ -196,6 +196,28 @@ class Probe:
         subprocess.run(["xdotool", "mousemove", str(item["x"]), str(item["y"]), "click", "1"], check=True)
         return item
 
+    def open_settings(self, timeout=20.0):
+        """Opens the Settings view from the sidebar and waits until it stands still: a click
+        while the main screen still settles may land before the sidebar takes it, and the
+        view slides in, so a click inside it lands where the user sees it only after that."""
+        def opened():
+            if self.find("hotkeyButton"):
+                return True
+            self.click("nav-settings")
+            return False
+        if not wait_until(opened, timeout, interval=1.0):
+            raise AssertionError("Settings did not open")
+        last = {}
+
+        def still():
+            now = self.find("hotkeyButton")
+            at = (now["x"], now["y"]) if now else None
+            settled = at is not None and at == last.get("at")
+            last["at"] = at
+            return settled
+        if not wait_until(still, 10.0, interval=0.2):
+            raise AssertionError("Settings did not settle")
+
     def registered(self, accelerator):
         return self.call("global-shortcut.is-registered", accelerator).get("ok")
 

@@ -3,10 +3,13 @@ import Zub.Common
 import Zub.Workspace
 
 // The recording key: its gestures, the key (a click captures a new one), and why it may work
-// only inside the window, with the way around it.
+// only inside the window, with the way around it (on GNOME, a GNOME shortcut zub adds).
 SettingsCard {
     id: card
     required property CaptureState capture
+    readonly property GnomeShortcutController gnome: GnomeShortcutController {
+        hotkey: card.capture.hotkey
+    }
     objectName: "recordingKeyCard"
     caption: "Recording key"
     Column {
@@ -78,9 +81,59 @@ SettingsCard {
         SettingsBodyText {
             objectName: "toggleCommandLine"
             width: parent.width
-            visible: refusal.visible
+            visible: refusal.visible && card.gnome.binding === ""
             font.pixelSize: 12
             text: "To record from anywhere, bind “zub --toggle-recording” to a key in your desktop’s keyboard settings: it starts a recording and stops it."
+        }
+        Row {
+            visible: refusal.visible && card.gnome.onGnome && card.gnome.binding === ""
+                     && card.gnome.offeredBinding !== ""
+            spacing: 12
+            SmallButton {
+                id: addGnome
+                objectName: "addGnomeShortcut"
+                label: "Add a GNOME keyboard shortcut"
+                fill: Theme.accent
+                textColor: "white"
+                Accessible.description: offer.text
+                onClicked: card.gnome.add()
+            }
+            SettingsBodyText {
+                id: offer
+                anchors.verticalCenter: addGnome.verticalCenter
+                wrapMode: Text.NoWrap
+                font.pixelSize: 12
+                color: Theme.textFaint
+                text: card.gnome.offeredBinding + " anywhere starts and stops a recording"
+            }
+        }
+        // The command holds the program's path, which may be long: it wraps above its button.
+        Column {
+            visible: card.gnome.binding !== ""
+            width: parent.width
+            spacing: 8
+            SettingsBodyText {
+                objectName: "gnomeShortcut"
+                width: parent.width
+                font.pixelSize: 12
+                text: "GNOME keyboard shortcut: " + card.gnome.binding + " runs “" + card.gnome.command + "”"
+            }
+            SmallButton {
+                objectName: "removeGnomeShortcut"
+                label: "Remove"
+                fill: Qt.rgba(0, 0, 0, 0.05)
+                textColor: Theme.textBody
+                Accessible.name: "Remove the GNOME keyboard shortcut"
+                onClicked: card.gnome.remove()
+            }
+        }
+        SettingsBodyText {
+            objectName: "gnomeShortcutError"
+            width: parent.width
+            visible: card.gnome.error !== ""
+            color: Theme.accent
+            font.pixelSize: 12
+            text: card.gnome.error
         }
     }
 }
