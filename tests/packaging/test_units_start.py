@@ -9,7 +9,6 @@ starts; its state directory is a scratch folder instead of /var/lib/zubd. The us
 with a scratch home and must keep its database where zub keeps it when it starts zubd itself."""
 import os
 import re
-import shlex
 import signal
 import subprocess
 import tempfile
@@ -17,6 +16,7 @@ import threading
 import unittest
 import urllib.request
 
+from unitfiles import environment_file, expand_command, unit_settings
 from world import wait_until
 
 ROOT = os.environ["ZUB_INSTALLED_ROOT"]
@@ -24,50 +24,6 @@ SERVICE_URL = os.environ["ZUB_SERVICE_URL"]
 SYSTEM_UNIT = os.path.join(ROOT, "lib", "systemd", "system", "zubd.service")
 USER_UNIT = os.path.join(ROOT, "lib", "systemd", "user", "zubd.service")
 SAMPLE_CONFIG = os.path.join(ROOT, "share", "doc", "zub", "examples", "zubd.conf")
-
-
-def unit_settings(path):
-    """The [Service] section's settings, each key with its values in order."""
-    settings = {}
-    section = None
-    with open(path) as f:
-        for line in f:
-            line = line.strip()
-            if not line or line[0] in "#;":
-                continue
-            if line.startswith("["):
-                section = line
-                continue
-            if section == "[Service]":
-                key, _, value = line.partition("=")
-                settings.setdefault(key, []).append(value)
-    return settings
-
-
-def environment_file(path):
-    values = {}
-    with open(path) as f:
-        for line in f:
-            line = line.strip()
-            if line and not line.startswith("#"):
-                key, _, value = line.partition("=")
-                values[key] = value
-    return values
-
-
-def expand_command(command, env, specifiers):
-    """ExecStart= as systemd reads it: specifiers (%h) first, then $NAME as words split at
-    blanks and ${NAME} as one word; an unset or empty variable gives no word."""
-    for spec, value in specifiers.items():
-        command = command.replace(spec, value)
-    words = []
-    for word in shlex.split(command):
-        whole = re.fullmatch(r"\$([A-Za-z_][A-Za-z0-9_]*)", word)
-        if whole:
-            words.extend(env.get(whole.group(1), "").split())
-            continue
-        words.append(re.sub(r"\$\{([A-Za-z_][A-Za-z0-9_]*)\}", lambda m: env.get(m.group(1), ""), word))
-    return words
 
 
 def seconds(value):

@@ -1,57 +1,31 @@
 """Installed, it just works: `cmake --install` into a scratch prefix; the installed zub,
 started with an empty home while no service runs, brings up the zubd installed beside it
 (data and log in the user's data folder), and signing up through the screen reaches the
-main screen. The service outlives the window and the next launch uses it."""
+main screen. The service outlives the window and the next launch uses it. Where a user
+service manager runs (a stand-in here: systemd cannot run in the test world), zub has it
+start the user unit installed beside it instead of starting zubd itself."""
 import os
-import re
+import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
-import urllib.error
-import urllib.request
+
+from world import PASSWORD, Zub, call, run, settled_window_id, wait_until
+from installedapp import answers as answers_at, processes_running, screens
+from xwdimage import grab
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "rest"))
-from world import PASSWORD, Zub, call, run, settled_window_id, wait_until  # noqa: E402
-from tracelines import LINE  # noqa: E402
-from xwdimage import grab  # noqa: E402
-
 BUILD = os.environ["ZUB_BUILD_DIR"]
 SERVICE_URL = os.environ["ZUB_SERVICE_URL"]
 EMAIL = "grace@example.org"
 
 
 def answers():
-    try:
-        urllib.request.urlopen(SERVICE_URL + "/api/me", timeout=2)
-    except urllib.error.HTTPError:
-        return True
-    except OSError:
-        return False
-    return True
-
-
-def processes_running(executable):
-    """Pids of the processes running this executable file."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                if os.readlink(f"/proc/{entry}/exe") == executable:
-                    found.append(int(entry))
-            except OSError:
-                pass
-    return found
-
-
-def screens(zub):
-    """The routes zub showed, in order; the main screen's file counts as "/"."""
-    routes = [m.group(1)[len("screen "):] for m in (LINE.match(line.strip()) for line in list(zub.output))
-              if m and m.group(1).startswith("screen ")]
-    return ["/" if route == "/index.html" else route for route in routes]
+    return answers_at(SERVICE_URL)
 
 
 def sign_up_link(wid):
@@ -129,6 +103,32 @@ class Installed(unittest.TestCase):
         self.assertEqual(screens(again), ["/"], "the next launch did not open signed in")
         self.assertEqual(len(processes_running(self.zubd_path)), 1, "a second zubd was started")
         self.quit(again, wid)
+
+    def test_started_through_the_users_service_manager(self):
+        # A first start on this machine: nothing kept from another test in this world.
+        shutil.rmtree(os.path.join(os.environ["XDG_DATA_HOME"], "zub"), ignore_errors=True)
+        output = os.path.join(self.prefix, "manager.log")
+        manager = subprocess.Popen([sys.executable, os.path.join(HERE, "fake_user_manager.py"),
+                                    os.path.join(self.prefix, "lib", "systemd", "user"), output],
+                                   stdout=subprocess.PIPE, text=True)
+        self.addCleanup(manager.stdout.close)
+        self.addCleanup(manager.wait, 10)
+        self.addCleanup(manager.terminate)
+        said = []
+        threading.Thread(target=lambda: said.extend(manager.stdout), daemon=True).start()
+        self.assertTrue(wait_until(lambda: "ready\n" in said, timeout=20), "the service manager did not start")
+
+        zub, wid = self.launch()
+        self.assertTrue(wait_until(lambda: "/login" in screens(zub), timeout=90),
+                        "the sign-in screen never came:\n" + "".join(zub.output))
+        started = [line.split() for line in said if line.startswith("started ")]
+        self.assertEqual([line[:3] for line in started], [["started", "zubd.service", "replace"]])
+        self.assertEqual(processes_running(self.zubd_path), [int(started[0][3])],
+                         "the zubd running is not the one the service manager started")
+        data = os.path.join(os.environ["XDG_DATA_HOME"], "zub")
+        self.assertTrue(os.path.exists(os.path.join(data, "zubd.sqlite3")), "the unit's zubd keeps its data elsewhere")
+        self.assertFalse(os.path.exists(os.path.join(data, "zubd.log")), "zub started a zubd of its own as well")
+        self.quit(zub, wid)
 
 
 if __name__ == "__main__":
