@@ -22,6 +22,7 @@
 #include "shell/app/launchrecording.h"
 #include "shell/app/stillrunningnotice.h"
 #include "shell/app/trayhostwatch.h"
+#include "ui/common/keys/appshortcuts.h"
 
 #include "zubqmlplugins.h"
 
@@ -92,6 +93,9 @@ int runWithProbe(ShellProbe *probe, const LaunchOptions &options)
     };
     if (!instance.listen(onRequest) && instance.forwardToRunningInstance(request))
         return 0;
+    actions.setForward([&channel](const QString &action) {
+        channel.broadcast(QString::fromLatin1(keys::AppShortcutEvent), QJsonValue(action));
+    });
 
     addAppCommands(channel, config);
     std::optional<LaunchRecording> launchRecording;
@@ -112,6 +116,8 @@ int runWithProbe(ShellProbe *probe, const LaunchOptions &options)
     applySceneGraphChoice();
     if (QQuickStyle::name().isEmpty())
         QQuickStyle::setStyle(u"Basic"_s);
+    // Before the engine: the window's close handling asks it to the end.
+    ShellTray tray;
     QQmlApplicationEngine engine;
     engine.addImportPath(u"qrc:/qt/qml"_s);
 
@@ -131,11 +137,16 @@ int runWithProbe(ShellProbe *probe, const LaunchOptions &options)
     if (!window || !host)
         qFatal("running the application failed: the main window could not be built");
     actions.setWindow(window);
-    auto *closeHandler = new WindowCloseHandler(*window, &TrayHostWatch::available, [&shortcuts] {
-        const std::vector<Accelerator> &held = shortcuts.registered();
-        showStillRunningNotice(
-            stillRunningText(held.empty() ? QString() : QString::fromStdString(held.front().text())));
-    });
+    auto *closeHandler = new WindowCloseHandler(
+        *window,
+        [&tray] {
+            return tray.shown();
+        },
+        [&shortcuts] {
+            const std::vector<Accelerator> &held = shortcuts.registered();
+            showStillRunningNotice(
+                stillRunningText(held.empty() ? QString() : QString::fromStdString(held.front().text())));
+        });
     TrayHostWatch trayHost;
     QObject::connect(&trayHost, &TrayHostWatch::hostLost, closeHandler, &WindowCloseHandler::trayLost);
     addWindowCommands(channel, *window, config);
@@ -180,15 +191,24 @@ int runWithProbe(ShellProbe *probe, const LaunchOptions &options)
             window->requestActivate();
     }
 
-    ShellTray tray;
-    if (const std::optional<QString> error = tray.setupTray(appIcon, [&actions](const QString &id) {
-            if (id == u"show"_s)
-                actions.showAndFocus();
-            else if (id == u"quit"_s)
-                QCoreApplication::exit(0);
-        })) {
-        qFatal("setting up the tray failed: %s", qPrintable(*error));
-    }
+    const auto setUpTray = [&tray, &actions, &appIcon] {
+        if (const std::optional<QString> error = tray.setupTray(appIcon, [&actions](const QString &id) {
+                if (id == u"show"_s)
+                    actions.showAndFocus();
+                else if (id == u"quit"_s)
+                    QCoreApplication::exit(0);
+            })) {
+            qFatal("setting up the tray failed: %s", qPrintable(*error));
+        }
+    };
+    // Without a tray now, the icon is made when one appears (see TrayHostWatch).
+    if (TrayHostWatch::present())
+        setUpTray();
+    else
+        QObject::connect(&trayHost, &TrayHostWatch::hostAppeared, &tray, [&tray, setUpTray] {
+            if (!tray.made())
+                setUpTray();
+        });
 
     if (probe)
         probe->attach(channel, *window);

@@ -11,14 +11,22 @@ ApplicationWindow {
 
     required property ShellActions actions
 
-    // A menu entry with its shortcut shown on the right, as desktop menus draw them; the
-    // Basic style's own entry shows the title only.
+    // A menu entry of the shortcut table (`name`: its action there), with its title and its key
+    // shown on the right, as desktop menus draw them; the Basic style's own entry shows the
+    // title only. A key the menu binds is the entry's action's shortcut; a key the interface
+    // binds (the views') is only shown here, and the entry asks the interface to act.
     component ShortcutEntry: MenuItem {
         id: entry
         required property ShellActions actions
+        required property string name
+        action: Action {
+            text: entry.actions.title(entry.name)
+            shortcut: entry.actions.binding(entry.name)
+            onTriggered: entry.actions.trigger(entry.name)
+        }
         contentItem: MenuEntryContent {
             title: entry.text
-            keys: entry.action ? entry.actions.shortcutText(entry.action.shortcut) : ""
+            keys: entry.actions.shortcutText(entry.name)
             font: entry.font
             titleColor: entry.enabled ? entry.palette.windowText : entry.palette.mid
             keysColor: entry.palette.mid
@@ -29,33 +37,40 @@ ApplicationWindow {
     menuBar: MenuBar {
         Menu {
             title: qsTr("File")
-            ShortcutEntry { actions: window.actions; action: Action { text: qsTr("Close Window"); shortcut: "Ctrl+W"; onTriggered: window.actions.closeWindow() } }
+            ShortcutEntry { actions: window.actions; name: "closeWindow" }
             MenuSeparator {}
-            ShortcutEntry { actions: window.actions; action: Action { text: qsTr("Quit"); shortcut: "Ctrl+Q"; onTriggered: window.actions.quit() } }
+            ShortcutEntry { actions: window.actions; name: "quit" }
         }
         Menu {
             title: qsTr("Edit")
-            // The qmllint of Qt 6.4 does not find QtQuick's StandardKey (an enumeration of a
-            // value type), which the engine resolves: the platform's own key for each action.
             // A focused text field takes these keys itself; the menu's items act on it too.
-            // qmllint disable unqualified
-            ShortcutEntry { actions: window.actions; action: Action { text: qsTr("Undo"); shortcut: StandardKey.Undo; onTriggered: window.actions.edit("undo") } }
-            ShortcutEntry { actions: window.actions; action: Action { text: qsTr("Redo"); shortcut: StandardKey.Redo; onTriggered: window.actions.edit("redo") } }
+            ShortcutEntry { actions: window.actions; name: "undo" }
+            ShortcutEntry { actions: window.actions; name: "redo" }
             MenuSeparator {}
-            ShortcutEntry { actions: window.actions; action: Action { text: qsTr("Cut"); shortcut: StandardKey.Cut; onTriggered: window.actions.edit("cut") } }
-            ShortcutEntry { actions: window.actions; action: Action { text: qsTr("Copy"); shortcut: StandardKey.Copy; onTriggered: window.actions.edit("copy") } }
-            ShortcutEntry { actions: window.actions; action: Action { text: qsTr("Paste"); shortcut: StandardKey.Paste; onTriggered: window.actions.edit("paste") } }
+            ShortcutEntry { actions: window.actions; name: "cut" }
+            ShortcutEntry { actions: window.actions; name: "copy" }
+            ShortcutEntry { actions: window.actions; name: "paste" }
             MenuSeparator {}
-            ShortcutEntry { actions: window.actions; action: Action { text: qsTr("Select All"); shortcut: StandardKey.SelectAll; onTriggered: window.actions.edit("selectAll") } }
-            // qmllint enable unqualified
+            ShortcutEntry { actions: window.actions; name: "selectAll" }
         }
         Menu {
             title: qsTr("View")
-            ShortcutEntry { actions: window.actions; action: Action { text: qsTr("Toggle Full Screen"); shortcut: "F11"; onTriggered: window.actions.toggleFullScreen() } }
+            ShortcutEntry { actions: window.actions; name: "fullScreen" }
+            MenuSeparator {}
+            // The main screen binds the views' keys while its views show.
+            ShortcutEntry { actions: window.actions; name: "home" }
+            ShortcutEntry { actions: window.actions; name: "ask" }
+            ShortcutEntry { actions: window.actions; name: "todos" }
+            ShortcutEntry { actions: window.actions; name: "search" }
+            ShortcutEntry { actions: window.actions; name: "sessions" }
+            ShortcutEntry { actions: window.actions; name: "settings" }
         }
         Menu {
             title: qsTr("Help")
-            ShortcutEntry { actions: window.actions; action: Action { text: qsTr("About zub"); onTriggered: window.actions.about() } }
+            MenuItem {
+                text: qsTr("About zub")
+                onTriggered: window.actions.about()
+            }
         }
     }
 

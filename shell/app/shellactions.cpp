@@ -1,5 +1,7 @@
 #include "shell/app/shellactions.h"
 
+#include "ui/common/keys/appshortcuts.h"
+
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QMessageBox>
@@ -92,15 +94,58 @@ void ShellActions::edit(const QString &operation)
     QMetaObject::invokeMethod(item, operation.toLatin1().constData());
 }
 
-QString ShellActions::shortcutText(const QVariant &shortcut) const
+namespace {
+
+QString text(std::string_view s)
 {
-    if (shortcut.typeId() == QMetaType::QString)
-        return QKeySequence(shortcut.toString()).toString(QKeySequence::NativeText);
-    bool isNumber = false;
-    const int standardKey = shortcut.toInt(&isNumber);
-    if (!isNumber || standardKey == QKeySequence::UnknownKey)
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+const keys::AppShortcut *row(const QString &action)
+{
+    return keys::appShortcut(action.toStdString());
+}
+
+} // namespace
+
+QString ShellActions::title(const QString &action) const
+{
+    const keys::AppShortcut *found = row(action);
+    return found ? text(found->title) : QString();
+}
+
+QString ShellActions::binding(const QString &action) const
+{
+    const keys::AppShortcut *found = row(action);
+    return found && !found->interfaceBinds ? text(found->sequences[0]) : QString();
+}
+
+QString ShellActions::shortcutText(const QString &action) const
+{
+    const keys::AppShortcut *found = row(action);
+    if (!found)
         return {};
-    return QKeySequence(static_cast<QKeySequence::StandardKey>(standardKey)).toString(QKeySequence::NativeText);
+    return QKeySequence::fromString(text(found->sequences[0]), QKeySequence::PortableText)
+        .toString(QKeySequence::NativeText);
+}
+
+void ShellActions::trigger(const QString &action)
+{
+    const keys::AppShortcut *found = row(action);
+    if (!found)
+        return;
+    if (found->interfaceBinds) {
+        if (m_forward)
+            m_forward(action);
+    } else if (action == u"closeWindow"_s) {
+        closeWindow();
+    } else if (action == u"quit"_s) {
+        quit();
+    } else if (action == u"fullScreen"_s) {
+        toggleFullScreen();
+    } else {
+        edit(action);
+    }
 }
 
 void ShellActions::showAndFocus()

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 
 class QQuickItem;
 class QQuickWindow;
@@ -26,11 +27,20 @@ public:
     Q_INVOKABLE void quit();
     Q_INVOKABLE void closeWindow();
     Q_INVOKABLE void toggleFullScreen();
-    // How a menu shows an action's shortcut (a key sequence text or a standard key): the
-    // platform's own spelling, such as "Ctrl+Z".
-    Q_INVOKABLE QString shortcutText(const QVariant &shortcut) const;
+    // What the menu entry of a shortcut table action does.
+    Q_INVOKABLE void trigger(const QString &action);
+    // The shortcut table's entry for a menu action ("quit", "search"): its title, the key
+    // sequence the menu binds (none for a key the interface binds), and how a menu shows the
+    // key (the platform's spelling, "Ctrl+Z").
+    Q_INVOKABLE QString title(const QString &action) const;
+    Q_INVOKABLE QString binding(const QString &action) const;
+    Q_INVOKABLE QString shortcutText(const QString &action) const;
     // "undo", "redo", "cut", "copy", "paste" or "selectAll" on the focused text field.
     Q_INVOKABLE void edit(const QString &operation);
+
+    // Asks the interface to carry out an action whose key it binds.
+    using Forward = std::function<void(const QString &action)>;
+    void setForward(Forward forward) { m_forward = std::move(forward); }
 
     // Brings the window back and gives it the keyboard focus ("Open zub", a second launch).
     void showAndFocus();
@@ -45,4 +55,5 @@ private:
     QString m_productName;
     QString m_version;
     QImage m_icon;
+    Forward m_forward;
 };

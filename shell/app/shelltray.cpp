@@ -18,6 +18,12 @@ ShellTray::~ShellTray()
         m_icon->hide();
 }
 
+bool ShellTray::shown() const
+{
+    // Asked only once the icon exists: Qt's first question settles where its icons go.
+    return m_icon && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 std::optional<QString> ShellTray::setupTray(const QIcon &icon, MenuHandler onMenuEvent)
 {
     if (icon.isNull())

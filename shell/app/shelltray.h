@@ -25,6 +25,10 @@ public:
     // Builds the menu and the icon and shows it. Answers the first error, if any.
     [[nodiscard]] std::optional<QString> setupTray(const QIcon &icon, MenuHandler onMenuEvent);
 
+    [[nodiscard]] bool made() const { return m_icon != nullptr; }
+    // The icon is made and a tray shows it now, so a hidden window can be brought back.
+    [[nodiscard]] bool shown() const;
+
 private:
     std::unique_ptr<QMenu> m_menu; // QSystemTrayIcon does not own its menu
     std::unique_ptr<QSystemTrayIcon> m_icon;

@@ -30,6 +30,7 @@ Item {
     MainScreenController {
         id: controller
         windowWidth: root.width
+        viewKeysActive: frame.visible
     }
 
     SessionGate {
@@ -71,37 +72,38 @@ Item {
         }
     }
 
-    // The views' keys, as desktop programs have them. Quiet while the first-run flow covers
-    // the frame.
+    // The views' keys, as desktop programs have them, from the table of zub's shortcuts (the
+    // View menu shows them and asks the controller when chosen). Quiet while the first-run
+    // flow covers the frame.
     Shortcut {
-        sequences: ["Ctrl+F", "Ctrl+4"]
-        enabled: frame.visible
-        onActivated: controller.navigate(ViewId.Search)
-    }
-    Shortcut {
-        sequences: ["Ctrl+,", "Ctrl+6"]
-        enabled: frame.visible
-        onActivated: controller.navigate(ViewId.Settings)
-    }
-    Shortcut {
-        sequence: "Ctrl+1"
-        enabled: frame.visible
+        sequences: controller.viewSequences("home")
+        enabled: controller.viewKeysActive
         onActivated: controller.navigate(ViewId.Home)
     }
     Shortcut {
-        sequence: "Ctrl+2"
-        enabled: frame.visible
+        sequences: controller.viewSequences("ask")
+        enabled: controller.viewKeysActive
         onActivated: controller.navigate(ViewId.Ask)
     }
     Shortcut {
-        sequence: "Ctrl+3"
-        enabled: frame.visible
+        sequences: controller.viewSequences("todos")
+        enabled: controller.viewKeysActive
         onActivated: controller.navigate(ViewId.Todos)
     }
     Shortcut {
-        sequence: "Ctrl+5"
-        enabled: frame.visible
+        sequences: controller.viewSequences("search")
+        enabled: controller.viewKeysActive
+        onActivated: controller.navigate(ViewId.Search)
+    }
+    Shortcut {
+        sequences: controller.viewSequences("sessions")
+        enabled: controller.viewKeysActive
         onActivated: controller.navigate(ViewId.Sessions)
+    }
+    Shortcut {
+        sequences: controller.viewSequences("settings")
+        enabled: controller.viewKeysActive
+        onActivated: controller.navigate(ViewId.Settings)
     }
 
     RecordingPill {

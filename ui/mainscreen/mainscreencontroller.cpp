@@ -4,11 +4,15 @@
 #include "ui/capture/audio/audioinputs.h"
 #include "ui/workspace/frame/navigation.h"
 #include "ui/workspace/model/workspace.h"
+#include "ui/workspace/frame/viewtable.h"
+#include "ui/common/keys/appshortcuts.h"
+#include "ui/common/shellbridge.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QQmlEngine>
+#include <optional>
 
 namespace {
 // Whether the control with the keyboard wants Escape for itself, asked the way Qt asks a
@@ -25,11 +29,87 @@ bool focusClaimsEscape()
 }
 } // namespace
 
+struct MainScreenController::MenuSubscription
+{
+    ShellBridge *shell = nullptr;
+    MainScreenController *screen = nullptr;
+    std::optional<int> id;
+};
+
 MainScreenController::MainScreenController(QObject *parent)
     : FrameScreen(parent)
 { }
 
-MainScreenController::~MainScreenController() = default;
+MainScreenController::~MainScreenController()
+{
+    if (!m_menu)
+        return;
+    m_menu->screen = nullptr;
+    if (m_menu->id)
+        m_menu->shell->unlisten(QString::fromLatin1(keys::AppShortcutEvent), *m_menu->id);
+}
+
+void MainScreenController::listenToMenu()
+{
+    AppServices *services = AppServices::of(this);
+    if (!services)
+        return;
+    m_menu = std::make_shared<MenuSubscription>();
+    m_menu->shell = &services->shell();
+    m_menu->screen = this;
+    const std::weak_ptr<MenuSubscription> weak = m_menu;
+    const QString event = QString::fromLatin1(keys::AppShortcutEvent);
+    m_menu->shell->listen(
+        event,
+        [weak](const QJsonValue &payload) {
+            if (const auto menu = weak.lock(); menu && menu->screen)
+                menu->screen->menuAsked(payload.toString());
+        },
+        [weak, event, shell = m_menu->shell](const ShellResult &result) {
+            const QJsonValue *id = std::get_if<QJsonValue>(&result);
+            if (!id || !id->isDouble())
+                return;
+            const auto menu = weak.lock();
+            if (!menu || !menu->screen) {
+                // The screen went before the shell answered: nothing may stay subscribed.
+                shell->unlisten(event, id->toInt());
+                return;
+            }
+            menu->id = id->toInt();
+        });
+}
+
+void MainScreenController::menuAsked(const QString &action)
+{
+    if (!m_viewKeysActive)
+        return;
+    for (const ViewEntry &view : viewTable()) {
+        if (view.key == action) {
+            navigate(view.id);
+            return;
+        }
+    }
+}
+
+void MainScreenController::setViewKeysActive(bool active)
+{
+    if (m_viewKeysActive == active)
+        return;
+    m_viewKeysActive = active;
+    emit viewKeysActiveChanged();
+}
+
+QVariantList MainScreenController::viewSequences(const QString &viewKey) const
+{
+    QVariantList out;
+    if (const keys::AppShortcut *row = keys::appShortcut(viewKey.toStdString())) {
+        for (std::string_view sequence : row->sequences) {
+            if (!sequence.empty())
+                out << QString::fromUtf8(sequence.data(), qsizetype(sequence.size()));
+        }
+    }
+    return out;
+}
 
 void MainScreenController::classBegin()
 {
@@ -48,6 +128,7 @@ void MainScreenController::classBegin()
     // before any control has seen the key.
     m_context->navigation().setFocusClaimsEscape(focusClaimsEscape);
     QQmlEngine::setObjectOwnership(m_context.get(), QQmlEngine::CppOwnership);
+    listenToMenu();
 }
 
 void MainScreenController::setWindowWidth(qreal width)

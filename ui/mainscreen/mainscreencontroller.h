@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QQmlParserStatus>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
@@ -20,6 +21,9 @@ class MainScreenController : public FrameScreen, public QQmlParserStatus
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(qreal windowWidth READ windowWidth WRITE setWindowWidth NOTIFY windowWidthChanged)
+    // The views' keys work (and the menu's view entries act) while the frame shows, not while
+    // the first-run flow covers it.
+    Q_PROPERTY(bool viewKeysActive READ viewKeysActive WRITE setViewKeysActive NOTIFY viewKeysActiveChanged)
 
 public:
     static constexpr qreal NarrowMaxWidth = 767;
@@ -35,6 +39,12 @@ public:
     void setSidebarOpen(bool open) override;
 
     [[nodiscard]] static bool isNarrow(qreal windowWidth) { return windowWidth <= NarrowMaxWidth; }
+    [[nodiscard]] bool viewKeysActive() const { return m_viewKeysActive; }
+    void setViewKeysActive(bool active);
+
+    // The key sequences of a view's shortcut ("search": Ctrl+F and Ctrl+4), from the table of
+    // zub's shortcuts that the menu bar shows too.
+    Q_INVOKABLE QVariantList viewSequences(const QString &viewKey) const;
 
     // The requests of the screen's load: the five lists and the statistics.
     Q_INVOKABLE void start();
@@ -47,8 +57,16 @@ public:
 
 signals:
     void windowWidthChanged();
+    void viewKeysActiveChanged();
 
 private:
+    // The menu bar's view entries, relayed by the shell.
+    void listenToMenu();
+    void menuAsked(const QString &action);
+
+    struct MenuSubscription;
+    std::shared_ptr<MenuSubscription> m_menu;
+    bool m_viewKeysActive = false;
     // Outlives the context that hands it to the views.
     std::unique_ptr<AudioInputCatalog> m_audioInputs;
     std::unique_ptr<ViewContext> m_context;

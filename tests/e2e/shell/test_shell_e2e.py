@@ -382,6 +382,28 @@ class NoTrayTests(unittest.TestCase):
         self.assertTrue(wait_until(lambda: not is_viewable(self.wid)), "closing did not hide the window")
         self.assertEqual(self.window(), (False, False))
 
+    def test_a_tray_host_that_comes_after_zub(self):
+        self.start(tray_host=False)
+        self.close()
+        self.assertTrue(wait_until(lambda: self.window() == (True, True)), self.window())
+        self.assertEqual(self.notifications.next_line(), "notify zub keeps running — press Super+Space anywhere to record")
+        self.bring_back()
+        # A tray host starts after zub (an extension switched on, a panel restarted): zub's icon
+        # goes into it, and closing hides the window behind it.
+        self.start_tray_host()
+        self.assertEqual((self.tray.next_line() or "").split()[:1], ["item"], "the icon did not go into the tray")
+        self.close()
+        self.assertTrue(wait_until(lambda: not is_viewable(self.wid)), "closing did not hide the window")
+        self.assertEqual(self.window(), (False, False))
+        # It goes again: the window comes back minimised, and closing minimises it once more.
+        self.tray.stop()
+        self.assertTrue(wait_until(lambda: self.window() == (True, True)), self.window())
+        self.bring_back()
+        self.close()
+        self.assertTrue(wait_until(lambda: self.window() == (True, True)), self.window())
+        self.assertIsNone(self.notifications.next_line(timeout=1.0), "said twice")
+        self.assertTrue(self.zub.alive())
+
 
 class SignedOutService:
     """The service at the build's address, answering every request with 401."""
@@ -421,9 +443,10 @@ class MenuTests(unittest.TestCase):
 
     MENUS = [
         ("File", [("Close Window", {"Ctrl+W"}), ("Quit", {"Ctrl+Q"})]),
-        ("Edit", [("Undo", {"Ctrl+Z"}), ("Redo", {"Ctrl+Shift+Z", "Ctrl+Y"}), ("Cut", {"Ctrl+X"}),
+        ("Edit", [("Undo", {"Ctrl+Z"}), ("Redo", {"Ctrl+Shift+Z"}), ("Cut", {"Ctrl+X"}),
                   ("Copy", {"Ctrl+C"}), ("Paste", {"Ctrl+V"}), ("Select All", {"Ctrl+A"})]),
-        ("View", [("Toggle Full Screen", {"F11"})]),
+        ("View", [("Toggle Full Screen", {"F11"}), ("Home", {"Ctrl+1"}), ("Ask", {"Ctrl+2"}), ("Todos", {"Ctrl+3"}),
+                  ("Search", {"Ctrl+F"}), ("Sessions", {"Ctrl+5"}), ("Settings", {"Ctrl+,"})]),
         ("Help", [("About zub", {""})]),
     ]
 
@@ -498,6 +521,46 @@ class MenuTests(unittest.TestCase):
         self.probe.click(text="About zub")
         self.assertTrue(wait_until(lambda: run("xdotool", "search", "--name", "^About zub$").stdout.strip()),
                         "no About window")
+
+
+class ViewKeyTests(unittest.TestCase):
+    """The views' keys on the signed-in main screen, pressed and chosen from the View menu: each
+    is bound once (a key bound twice in one window fires neither binding)."""
+
+    LAYERS = ("ask", "todos", "search", "sessions", "settings")
+
+    def setUp(self):
+        from fakeservice import FakeService
+        mark_onboarded()
+        address = urllib.parse.urlparse(os.environ["ZUB_SERVICE_URL"])
+        self.service = FakeService(address.port, host=address.hostname)
+        self.addCleanup(self.service.close)
+        self.wid = start_zub(self)
+        self.assertTrue(wait_until(lambda: self.probe.state().get("screen") == "main", 30), "no main screen")
+        run("xdotool", "windowfocus", "--sync", str(self.wid))
+
+    def showing(self):
+        shown = [view for view in self.LAYERS if self.probe.find(name="layer-" + view)]
+        return shown[0] if len(shown) == 1 else ("home" if not shown else tuple(shown))
+
+    def expect_view(self, view, after):
+        self.assertTrue(wait_until(lambda: self.showing() == view), (after, view, self.showing()))
+
+    def test_every_view_key_shows_its_view(self):
+        for key, view in (("ctrl+2", "ask"), ("ctrl+3", "todos"), ("ctrl+4", "search"), ("ctrl+5", "sessions"),
+                          ("ctrl+6", "settings"), ("ctrl+1", "home"), ("ctrl+f", "search"), ("ctrl+1", "home"),
+                          ("ctrl+comma", "settings")):
+            run("xdotool", "key", "--clearmodifiers", key)
+            self.expect_view(view, key)
+
+    def test_every_view_entry_of_the_menu_shows_its_view(self):
+        for title, view in (("Search", "search"), ("Home", "home"), ("Settings", "settings"), ("Ask", "ask"),
+                            ("Sessions", "sessions"), ("Todos", "todos")):
+            self.probe.click(text="View")
+            self.probe.wait_for(text="Toggle Full Screen")
+            # The entry's key text: the sidebar shows the same titles.
+            self.probe.click(name="shortcutOf" + title)
+            self.expect_view(view, "View > " + title)
 
 
 if __name__ == "__main__":
