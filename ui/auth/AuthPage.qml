@@ -115,6 +115,7 @@ Rectangle {
                 Keys.onReturnPressed: googleButton.clicked()
                 Keys.onEnterPressed: googleButton.clicked()
                 Accessible.name: "Continue with Google"
+                Accessible.onPressAction: googleButton.clicked()
                 background: Rectangle {
                     radius: 12
                     color: googleButton.hovered ? Theme.surfaceHover : Theme.surface

@@ -20,6 +20,8 @@ Button {
     // Enter presses it as Space does.
     Keys.onReturnPressed: button.clicked()
     Keys.onEnterPressed: button.clicked()
+    // A screen reader's press: Qt 6.4 does not click a Button for it.
+    Accessible.onPressAction: button.clicked()
 
     background: Rectangle {
         radius: 12

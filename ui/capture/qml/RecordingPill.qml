@@ -24,6 +24,10 @@ Rectangle {
     readonly property real bottomMargin: narrow ? 20 + safeAreaBottom : 32
 
     objectName: "recordingPill"
+    // The recording's state, read out by screen readers as the pill appears and as a pause
+    // or resume changes its name; the pause button's glyph says it to the eye as well.
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: paused ? qsTr("Recording paused") : qsTr("Recording")
     visible: recorder?.recording ?? false
     anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
     anchors.bottom: parent ? parent.bottom : undefined
@@ -58,6 +62,8 @@ Rectangle {
             readonly property string text: pill.recorder?.timerText ?? ""
             anchors.verticalCenter: parent.verticalCenter
             width: Math.max(38, implicitWidth)
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             TextMetrics { id: digit; font: timerFont.font; text: "0" }
             Text { textFormat: Text.PlainText; id: timerFont; visible: false; font.pixelSize: 14; font.weight: Font.DemiBold; text: "" }
             Repeater {
@@ -68,6 +74,7 @@ Rectangle {
                     readonly property string glyph: timer.text.charAt(index)
                     width: glyph === ":" ? implicitWidth : digit.advanceWidth
                     horizontalAlignment: Text.AlignHCenter
+                    Accessible.ignored: true
                     font: timerFont.font
                     color: pill.paused ? Theme.textSecondary : pill.accent
                     text: glyph
@@ -104,6 +111,8 @@ Rectangle {
             height: 30
             text: pill.paused ? qsTr("Resume recording") : qsTr("Pause recording")
             Accessible.name: text
+            // A screen reader's press: Qt 6.4 does not click an AbstractButton for it.
+            Accessible.onPressAction: clicked()
             onClicked: pill.paused ? pill.recorder.resumeRecording() : pill.recorder.pauseRecording()
             background: Rectangle {
                 radius: width / 2
@@ -146,6 +155,7 @@ Rectangle {
             height: 30
             text: qsTr("Stop recording")
             Accessible.name: text
+            Accessible.onPressAction: clicked()
             onClicked: pill.recorder.stopRecording()
             background: Rectangle {
                 radius: width / 2

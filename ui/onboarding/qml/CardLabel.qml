@@ -2,6 +2,8 @@ import QtQuick
 import Zub.Common
 
 Text {
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
     textFormat: Text.PlainText
     color: Theme.textFaint
     font.family: Theme.fontFamily

@@ -4,6 +4,8 @@ import Zub.Common
 
 // A one-line field of the custom-mode form.
 TextField {
+    // Named by what it asks for, which stays said once the placeholder is typed over.
+    Accessible.name: placeholderText
     font.family: Theme.fontFamily
     font.pixelSize: 14
     color: Theme.textBody

@@ -37,6 +37,7 @@ Column {
         Keys.onReturnPressed: step.flow.openForm()
         Accessible.role: Accessible.Button
         Accessible.name: "Create your own"
+        Accessible.onPressAction: step.flow.openForm()
         // A dashed outline, drawn as short strokes along the edges.
         Repeater {
             model: Math.floor(parent.width / 10)
@@ -98,6 +99,8 @@ Column {
                     onTextEdited: step.flow.formEmoji = text
                     ToolTip.visible: hovered
                     ToolTip.text: "Type or paste an emoji"
+                    Accessible.name: "Emoji"
+                    Accessible.description: ToolTip.text
                     ToolTip.delay: 500
                 }
                 FormField {

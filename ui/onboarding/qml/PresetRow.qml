@@ -16,11 +16,13 @@ Rectangle {
     radius: Theme.radiusCard
     color: enabled ? Theme.accentTint : "white"
     border.width: activeFocus ? 2 : 1
-    border.color: activeFocus || enabled ? Theme.accentAt(activeFocus ? 0.5 : 0.25)
-                                         : Qt.rgba(0, 0, 0, 0.06)
+    border.color: activeFocus ? Theme.focusRing : enabled ? Theme.accentAt(0.25) : Theme.ink(0.06)
     Accessible.role: Accessible.CheckBox
     Accessible.name: name
     Accessible.checked: enabled
+    Accessible.checkable: true
+    Accessible.onToggleAction: row.toggled(row.index)
+    Accessible.onPressAction: row.toggled(row.index)
     activeFocusOnTab: true
     Keys.onSpacePressed: row.toggled(row.index)
     Keys.onReturnPressed: row.toggled(row.index)

@@ -37,20 +37,28 @@ Item {
         height: parent.height
         y: hover.containsMouse ? -1 : 0
         radius: height / 2
-        color: "#1a1a1a"
-        border.width: button.activeFocus ? 2 : 0
-        border.color: Theme.accentAt(0.5)
+        color: Theme.buttonDark
         Behavior on y { NumberAnimation { duration: Theme.ms(150) } }
 
         Text {
             id: label
             anchors.centerIn: parent
             text: button.text
-            color: "white"
+            color: Theme.textOnDark
             font.family: Theme.fontFamily
             font.pixelSize: 15
             font.weight: Font.DemiBold
         }
+    }
+    // The focus ring, outside the dark pill where it stands out against the light ground.
+    Rectangle {
+        anchors.fill: pill
+        anchors.margins: -3
+        radius: height / 2
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.focusRing
+        visible: button.activeFocus
     }
     MouseArea {
         id: hover

@@ -2,6 +2,8 @@ import QtQuick
 import Zub.Common
 
 Text {
+    Accessible.role: Accessible.Heading
+    Accessible.name: text
     width: parent ? parent.width : implicitWidth
     horizontalAlignment: Text.AlignHCenter
     wrapMode: Text.Wrap

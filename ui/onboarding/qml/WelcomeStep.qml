@@ -8,9 +8,13 @@ Column {
     required property OnboardingFlow flow
     spacing: 20
 
+    // The product's name, read as the step's heading rather than as "zub" and ".".
     Row {
         anchors.horizontalCenter: parent.horizontalCenter
+        Accessible.role: Accessible.Heading
+        Accessible.name: "zub."
         Text {
+            Accessible.ignored: true
             text: "zub"
             color: Theme.textPrimary
             font.family: Theme.fontFamily
@@ -18,6 +22,7 @@ Column {
             font.weight: Font.Bold
         }
         Text {
+            Accessible.ignored: true
             text: "."
             color: Theme.accent
             font.family: Theme.fontFamily

@@ -16,6 +16,10 @@ Item {
     anchors.bottom: parent ? parent.bottom : undefined
     anchors.bottomMargin: recording ? 88 : 32
     visible: notice.visible
+    // Read out by screen readers as it appears (an alert's showing) and as its text changes
+    // (its name), wherever the focus is.
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: notice.text
 
     Rectangle {
         id: background
@@ -40,6 +44,8 @@ Item {
             Text {
                 textFormat: Text.PlainText
                 objectName: "noticeText"
+                // Said once, as the alert's name.
+                Accessible.ignored: true
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, pill.parent ? pill.parent.width - 90 - (action.visible ? action.width + 10 : 0) : implicitWidth)
                 elide: Text.ElideRight
