@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""A secret store on the session bus (org.freedesktop.secrets, plain sessions only) holding
-one entry, for the log-out test: it reads, writes and replaces entries but refuses to delete
-them, as a locked-down keyring may.
+"""A secret store on the session bus (org.freedesktop.secrets, plain sessions only): it reads,
+writes and replaces entries but refuses to delete them, as a locked-down keyring may. It starts
+with the entry KEY = VALUE, or none; with --delay it answers every call about entries that
+many seconds late, as a slow keyring does.
 
-Usage: fake_secret_store.py KEY VALUE
+Usage: fake_secret_store.py [--delay SECONDS] [KEY VALUE]
 """
-import sys
+import argparse
 
 import dbus
 import dbus.mainloop.glib
@@ -18,6 +19,17 @@ ITEM = "org.freedesktop.Secret.Item"
 SESSION = "org.freedesktop.Secret.Session"
 PATH = "/org/freedesktop/secrets"
 DEFAULT = PATH + "/collection/login"
+
+
+DELAY_MS = 0
+
+
+def answer(reply, *values):
+    """Replies now, or DELAY_MS later."""
+    if not DELAY_MS:
+        reply(*values)
+        return
+    GLib.timeout_add(DELAY_MS, lambda: reply(*values) and False)
 
 
 class Refused(dbus.DBusException):
@@ -44,9 +56,9 @@ class Item(dbus.service.Object):
     def Delete(self):
         raise Refused("this keyring does not delete entries")
 
-    @dbus.service.method(ITEM, in_signature="o", out_signature="(oayays)")
-    def GetSecret(self, session):
-        return (session, dbus.ByteArray(b""), dbus.ByteArray(self.value), "text/plain")
+    @dbus.service.method(ITEM, in_signature="o", out_signature="(oayays)", async_callbacks=("reply", "error"))
+    def GetSecret(self, session, reply, error):
+        answer(reply, (session, dbus.ByteArray(b""), dbus.ByteArray(self.value), "text/plain"))
 
     @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="ss", out_signature="v")
     def Get(self, interface, name):
@@ -59,7 +71,7 @@ class Item(dbus.service.Object):
 
 
 class Store(dbus.service.Object):
-    def __init__(self, bus, key, value):
+    def __init__(self, bus, key=None, value=None):
         super().__init__(bus, PATH)
         self.bus = bus
         self.items = []
@@ -67,7 +79,8 @@ class Store(dbus.service.Object):
         self.collection = Collection(bus, self)
         # Writers address the default collection through its alias path.
         self.alias = Collection(bus, self, PATH + "/aliases/default")
-        self.add({"user": key}, value.encode())
+        if key is not None:
+            self.add({"user": key}, value.encode())
 
     def add(self, attributes, value):
         for item in self.items:
@@ -83,30 +96,32 @@ class Store(dbus.service.Object):
         # Entries are told apart by their key alone.
         return [i for i in self.items if i.attributes.get("user") == attributes.get("user")]
 
-    @dbus.service.method(SERVICE, in_signature="sv", out_signature="vo")
-    def OpenSession(self, algorithm, _input):
+    @dbus.service.method(SERVICE, in_signature="sv", out_signature="vo", async_callbacks=("reply", "error"))
+    def OpenSession(self, algorithm, _input, reply, error):
         if algorithm != "plain":
-            raise NotSupported("plain only")
+            error(NotSupported("plain only"))
+            return
         self.sessions += 1
         path = PATH + "/session/%d" % self.sessions
         Session(self.bus, path)
-        return (dbus.String("", variant_level=1), dbus.ObjectPath(path))
+        answer(reply, dbus.String("", variant_level=1), dbus.ObjectPath(path))
 
-    @dbus.service.method(SERVICE, in_signature="a{ss}", out_signature="aoao")
-    def SearchItems(self, attributes):
-        return ([dbus.ObjectPath(i.__dbus_object_path__) for i in self.matching(attributes)],
-                dbus.Array([], signature="o"))
+    @dbus.service.method(SERVICE, in_signature="a{ss}", out_signature="aoao", async_callbacks=("reply", "error"))
+    def SearchItems(self, attributes, reply, error):
+        answer(reply, [dbus.ObjectPath(i.__dbus_object_path__) for i in self.matching(attributes)],
+               dbus.Array([], signature="o"))
 
     @dbus.service.method(SERVICE, in_signature="ao", out_signature="aoo")
     def Unlock(self, objects):
         return (objects, dbus.ObjectPath("/"))
 
-    @dbus.service.method(SERVICE, in_signature="aoo", out_signature="a{o(oayays)}")
-    def GetSecrets(self, items, session):
+    @dbus.service.method(SERVICE, in_signature="aoo", out_signature="a{o(oayays)}",
+                         async_callbacks=("reply", "error"))
+    def GetSecrets(self, items, session, reply, error):
         found = {i.__dbus_object_path__: i for i in self.items}
-        return dbus.Dictionary({dbus.ObjectPath(p): (session, dbus.ByteArray(b""), dbus.ByteArray(found[p].value),
-                                                     "text/plain") for p in items if p in found},
-                               signature="o(oayays)")
+        answer(reply, dbus.Dictionary({dbus.ObjectPath(p): (session, dbus.ByteArray(b""), dbus.ByteArray(found[p].value),
+                                                            "text/plain") for p in items if p in found},
+                                      signature="o(oayays)"))
 
     @dbus.service.method(SERVICE, in_signature="s", out_signature="o")
     def ReadAlias(self, name):
@@ -126,15 +141,16 @@ class Collection(dbus.service.Object):
         super().__init__(bus, path)
         self.store = store
 
-    @dbus.service.method(COLLECTION, in_signature="a{sv}(oayays)b", out_signature="oo")
-    def CreateItem(self, properties, secret, replace):
+    @dbus.service.method(COLLECTION, in_signature="a{sv}(oayays)b", out_signature="oo",
+                         async_callbacks=("reply", "error"))
+    def CreateItem(self, properties, secret, replace, reply, error):
         attributes = properties.get("org.freedesktop.Secret.Item.Attributes", {})
         item = self.store.add({str(k): str(v) for k, v in attributes.items()}, bytes(secret[2]))
-        return (dbus.ObjectPath(item.__dbus_object_path__), dbus.ObjectPath("/"))
+        answer(reply, dbus.ObjectPath(item.__dbus_object_path__), dbus.ObjectPath("/"))
 
-    @dbus.service.method(COLLECTION, in_signature="a{ss}", out_signature="ao")
-    def SearchItems(self, attributes):
-        return [dbus.ObjectPath(i.__dbus_object_path__) for i in self.store.matching(attributes)]
+    @dbus.service.method(COLLECTION, in_signature="a{ss}", out_signature="ao", async_callbacks=("reply", "error"))
+    def SearchItems(self, attributes, reply, error):
+        answer(reply, [dbus.ObjectPath(i.__dbus_object_path__) for i in self.store.matching(attributes)])
 
     @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="ss", out_signature="v")
     def Get(self, interface, name):
@@ -148,9 +164,17 @@ class Collection(dbus.service.Object):
 
 
 def main():
+    global DELAY_MS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--delay", type=float, default=0)
+    parser.add_argument("entry", nargs="*", metavar="KEY VALUE")
+    options = parser.parse_args()
+    if len(options.entry) not in (0, 2):
+        parser.error("an entry is a key and a value")
+    DELAY_MS = int(options.delay * 1000)
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
-    Store(bus, sys.argv[1], sys.argv[2])
+    Store(bus, *options.entry)
     name = dbus.service.BusName("org.freedesktop.secrets", bus)
     print("ready", flush=True)
     GLib.MainLoop().run()

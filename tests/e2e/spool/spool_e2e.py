@@ -82,7 +82,11 @@ class Backend(http.server.ThreadingHTTPServer):
 
 
 class SpoolEndToEnd(unittest.TestCase):
-    OWN_KEYRING = {"test_log_out_sticks_with_a_keyring_that_refuses_deletion"}
+    OWN_KEYRING = {"test_log_out_sticks_with_a_keyring_that_refuses_deletion",
+                   "test_sign_in_kept_while_the_new_keyring_prompt_stays_open",
+                   "test_sign_in_kept_when_the_new_keyring_prompt_is_dismissed",
+                   "test_sign_in_kept_with_a_slow_keyring"}
+    RESTARTS = 20
 
     def setUp(self):
         self.scratch = tempfile.mkdtemp()
@@ -92,6 +96,8 @@ class SpoolEndToEnd(unittest.TestCase):
         self.zub = None
         self.probe = None
         self.database = os.path.join(self.scratch, "zubd.sqlite3")
+        # The world's own bus unless a test brings one.
+        self.bus_env = {}
         shutil.rmtree(DATA, ignore_errors=True)
         os.makedirs(DATA, mode=0o700, exist_ok=True)
         if self._testMethodName not in self.OWN_KEYRING:
@@ -177,7 +183,7 @@ class SpoolEndToEnd(unittest.TestCase):
         self.logs.append(log)
         self.zub = subprocess.Popen([ZUB], stdout=log, stderr=log,
                                     env={**os.environ, "QT_QPA_PLATFORM": "xcb", "ZUB_E2E_PROBE_SOCKET": self.probe.path,
-                                         **(env or {})})
+                                         **self.bus_env, **(env or {})})
         self.probe.accept()
         self.assertTrue(wait_until(lambda: self.probe.state().get("screen") != "other", 20))
         if self.probe.state()["screen"] == "main":
@@ -194,6 +200,55 @@ class SpoolEndToEnd(unittest.TestCase):
         self.zub.wait(20)
         self.probe.close()
         self.start_zub()
+
+    def start_desktop_bus(self):
+        """A session bus of the test's own on which gnome-keyring and its password prompter start
+        on demand, as on a desktop (the world's bus starts nothing). The keyring has no
+        collection yet, so the first write asks for a password for a new one. Answers the
+        environment that puts zub on it."""
+        services = os.path.join(self.scratch, "services")
+        os.makedirs(services)
+        for name, command in (("org.freedesktop.secrets", "/usr/bin/gnome-keyring-daemon --start --foreground "
+                                                          "--components=secrets"),
+                              ("org.gnome.keyring.SystemPrompter", "/usr/libexec/gcr-prompter")):
+            with open(os.path.join(services, name + ".service"), "w") as f:
+                f.write("[D-BUS Service]\nName=%s\nExec=%s\n" % (name, command))
+        with open(os.path.join(os.path.dirname(__file__), "..", "world", "session-bus.conf")) as f:
+            config = f.read().replace("</busconfig>", "  <servicedir>%s</servicedir>\n</busconfig>" % services)
+        config_path = os.path.join(self.scratch, "desktop-bus.conf")
+        with open(config_path, "w") as f:
+            f.write(config)
+        bus = subprocess.Popen(["dbus-daemon", "--config-file=" + config_path, "--nofork", "--print-address=1"],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.processes.append(bus)
+        self.bus_env = {"DBUS_SESSION_BUS_ADDRESS": bus.stdout.readline().strip()}
+        self.assertTrue(self.bus_env["DBUS_SESSION_BUS_ADDRESS"], "the desktop bus did not start")
+        return self.bus_env
+
+    def prompter_windows(self):
+        """The windows of the password prompter on the desktop bus, if it runs."""
+        owner = subprocess.run(
+            ["dbus-send", "--session", "--print-reply=literal", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+             "org.freedesktop.DBus.GetConnectionUnixProcessID", "string:org.gnome.keyring.SystemPrompter"],
+            env={**os.environ, **self.bus_env}, capture_output=True, text=True).stdout.split()
+        if not owner:
+            return []
+        return subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", owner[-1]], capture_output=True,
+                              text=True).stdout.split()
+
+    def sign_in_through_the_screen(self):
+        self.assertTrue(wait_until(lambda: self.probe.state().get("screen") == "login", 20), self.probe.state())
+        for field, text in (("emailField", "e2e@example.com"), ("passwordField", "correct horse")):
+            self.probe.click(field)
+            subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
+        subprocess.run(["xdotool", "key", "Return"], check=True)
+        self.assertTrue(wait_until(lambda: self.probe.state().get("screen") == "main", 20), self.probe.state())
+
+    def assert_kept_across_restarts(self):
+        for run in range(self.RESTARTS):
+            self.restart_zub()
+            self.assertTrue(wait_until(lambda: self.probe.state().get("screen") in ("main", "login"), 30))
+            self.assertEqual(self.probe.state()["screen"], "main", "signed out at start %d" % (run + 1))
 
     def hold_key(self, seconds):
         subprocess.run(["xdotool", "keydown", "super", "space"], check=True)
@@ -368,6 +423,58 @@ class SpoolEndToEnd(unittest.TestCase):
         self.assertTrue(wait_until(lambda: self.probe.state()["screen"] == "login", 10), self.probe.state())
         time.sleep(2)
         self.assertEqual(self.probe.state()["screen"], "login")
+
+    # -- the sign-in kept, whatever the keyring does -----------------------------------------
+
+    def sign_up_only(self):
+        """An account the test signs in to through the screen: nothing stored on this machine."""
+        self.sign_up()
+        os.remove(TOKEN_FILE)
+
+    def assert_token_file_private(self):
+        self.assertTrue(os.path.exists(TOKEN_FILE))
+        self.assertEqual(stat.S_IMODE(os.stat(TOKEN_FILE).st_mode) & 0o077, 0)
+
+    def test_sign_in_kept_while_the_new_keyring_prompt_stays_open(self):
+        self.start_zubd()
+        self.sign_up_only()
+        self.start_desktop_bus()
+        self.start_zub()
+        self.sign_in_through_the_screen()
+        # The keyring asks for a password for a new collection, and nobody answers.
+        self.assertTrue(wait_until(self.prompter_windows, 20), "no password prompt appeared")
+        self.assert_token_file_private()
+        self.assert_kept_across_restarts()
+
+    def test_sign_in_kept_when_the_new_keyring_prompt_is_dismissed(self):
+        self.start_zubd()
+        self.sign_up_only()
+        self.start_desktop_bus()
+        self.start_zub()
+        self.sign_in_through_the_screen()
+        windows = wait_until(self.prompter_windows, 20)
+        self.assertTrue(windows, "no password prompt appeared")
+        # Escape on the focused prompt, as the user would press it.
+        subprocess.run(["xdotool", "windowfocus", "--sync", windows[0]], check=True)
+        subprocess.run(["xdotool", "key", "Escape"], check=True)
+        self.assertTrue(wait_until(lambda: not self.prompter_windows(), 20), "the prompt stayed")
+        self.assert_token_file_private()
+        self.assert_kept_across_restarts()
+
+    def test_sign_in_kept_with_a_slow_keyring(self):
+        self.start_zubd()
+        self.sign_up_only()
+        # Every answer about entries comes a second late: a read takes several seconds.
+        store = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "fake_secret_store.py"),
+                                  "--delay", "1"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(store)
+        self.wait_for_keyring()
+        self.start_zub()
+        self.sign_in_through_the_screen()
+        # Once the keyring has confirmed the write, the token lives there alone.
+        self.assertTrue(wait_until(lambda: not os.path.exists(TOKEN_FILE), 30), "the token file stayed")
+        self.assert_kept_across_restarts()
+        self.assertFalse(os.path.exists(TOKEN_FILE))
 
 
 if __name__ == "__main__":
