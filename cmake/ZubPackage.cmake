@@ -56,18 +56,22 @@ add_custom_target(zub_package_changelog ALL DEPENDS ${_zub_changelog})
 install(FILES ${_zub_changelog} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zub)
 
 # The Debian package. Library dependencies come from the binaries (dpkg-shlibdeps). What no
-# binary links is listed by hand: Qt loads the QML modules, the platform, image-format and
-# multimedia plugins at run time, and zubd reads pocketsphinx's English model from its files.
+# binary links is listed by hand: Qt loads the QML modules and the SVG image plugin at run
+# time, Qt's X11 plugin opens libXcursor and QtKeychain opens libsecret (the keyring) only
+# when they are there, and zubd reads pocketsphinx's English model from its files.
+# tests/packaging/install-test.sh checks that every shared object the installed zub and zubd
+# load comes from a package this one depends on.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zub)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "zub maintainers <maintainers@zub.app>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "voice notes for people who think out loud")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Hold the recording key anywhere on the desktop, speak, and the thought becomes a note:
-transcribed, cleaned, optionally reshaped by a mode and enriched with todos and related
-notes. The package holds the desktop client, zub, and its service, zubd, with a systemd
-user unit for a local zubd and a hardened system unit for self-hosting.")
+    "Hold the recording key anywhere on the desktop, speak, and the thought
+becomes a note: transcribed, cleaned, optionally reshaped by a mode and
+enriched with todos and related notes. The package holds the desktop client,
+zub, and its service, zubd, with a systemd user unit for a local zubd and a
+hardened system unit for self-hosting.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
@@ -76,7 +80,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://zub.app")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-shapes, qml6-module-qtquick-window, qml6-module-qtqml-workerscript, libqt6svg6, pocketsphinx-en-us")
+    "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-shapes, qml6-module-qtquick-window, qml6-module-qtqml-workerscript, libqt6svg6, libxcursor1, libsecret-1-0, pocketsphinx-en-us")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-noto-color-emoji")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY zub)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

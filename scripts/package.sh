@@ -11,8 +11,9 @@ bash scripts/install-deps.sh
 
 build=build/package
 jobs=${ZUB_PACKAGE_JOBS:-2}
-# Debian's hardening flags (stack protector, fortified functions, read-only relocations), as
-# every Debian package is built with; without -g, since the package's binaries are stripped.
+# Debian's hardening flags (stack protector, fortified functions, read-only relocations
+# resolved at start), as Debian packages are built; without -g: the binaries are stripped.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+bindnow
 flags="$(dpkg-buildflags --get CXXFLAGS | sed 's/\(^\| \)-g\( \|$\)/ /') $(dpkg-buildflags --get CPPFLAGS)"
 nice -n 10 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUB_BUILD_TESTS=OFF \
   -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
@@ -24,7 +25,7 @@ rm -f "$build"/zub_*.deb
 deb=$(ls "$build"/zub_*.deb)
 
 # Errors fail the package; warnings and the rest are shown for whoever builds it.
-report=$(lintian --no-tag-display-limit --display-info "$deb" 2>&1 || true)
+report=$(lintian --tag-display-limit 0 --display-info "$deb" 2>&1 || true)
 [ -z "$report" ] || printf '%s\n' "$report"
 if grep -q '^E: ' <<<"$report"; then
   echo "package.sh: lintian found errors in $deb" >&2

@@ -131,10 +131,11 @@ class InstalledPackage(unittest.TestCase):
         for _ in range(RUNS):
             times["installed"].append(first_frame_ms(command))
             times["release tree"].append(first_frame_ms([BUILD_TREE_ZUB]))
-        print(f"\nfirst frame / sign-in screen's first frame, median of {RUNS} cold starts (Xvfb):")
+        print(f"\nfirst frame / sign-in screen's first frame over {RUNS} cold starts (Xvfb), median (fastest):")
         for name, runs in times.items():
-            print(f"  {name:13} {statistics.median(r[0] for r in runs):6.0f} ms / "
-                  f"{statistics.median(r[1] for r in runs):6.0f} ms")
+            first, screen = [r[0] for r in runs], [r[1] for r in runs]
+            print(f"  {name:13} {statistics.median(first):6.0f} ms ({min(first):.0f}) / "
+                  f"{statistics.median(screen):6.0f} ms ({min(screen):.0f})")
 
 
 if __name__ == "__main__":
