@@ -143,6 +143,11 @@ Item {
         id: drawer
         objectName: "drawer"
         readonly property bool out: frame.screen.sidebarOpen
+        // Out, the drawer holds the keyboard until it closes (Escape closes it) and then gives
+        // it back to the menu button.
+        FocusTrap.active: frame.narrow && out
+        FocusTrap.opener: menuButton
+        FocusTrap.onEscaped: frame.screen.sidebarOpen = false
         visible: frame.narrow && (out || x > -width - shadow.width)
         width: 280
         height: frame.height

@@ -61,3 +61,9 @@ void MarkdownText::activateLink(const QString &address)
     if (LinkPolicy::isOpenable(address))
         QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode));
 }
+
+QString MarkdownText::linkName(const QString &address, const QString &text) const
+{
+    const QString shown = text.simplified();
+    return shown.isEmpty() ? address : shown;
+}

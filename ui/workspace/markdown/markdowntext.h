@@ -33,6 +33,9 @@ public:
     void setDocument(QQuickTextDocument *document);
 
     Q_INVOKABLE virtual void activateLink(const QString &address);
+    // What a screen reader calls a link of the rendered text: its text, or its address when
+    // it has none.
+    [[nodiscard]] Q_INVOKABLE virtual QString linkName(const QString &address, const QString &text) const;
 
 signals:
     void markdownChanged();

@@ -89,3 +89,14 @@ void CitationMarkdownText::activateLink(const QString &address)
     }
     MarkdownText::activateLink(address);
 }
+
+QString CitationMarkdownText::linkName(const QString &address, const QString &text) const
+{
+    const std::optional<QString> id = Citations::noteIdOf(address);
+    if (!id)
+        return MarkdownText::linkName(address, text);
+    const std::optional<ws::Note> note = m_notes ? m_notes->find(*id) : std::nullopt;
+    if (!note)
+        return u"Open the cited note"_s;
+    return u"Open note “%1”"_s.arg(note->title.isEmpty() ? u"Untitled"_s : note->title);
+}

@@ -24,6 +24,8 @@ public:
     void setNotes(NoteListModel *notes);
 
     void activateLink(const QString &address) override;
+    // A citation is named for the note it opens, with its whole title.
+    [[nodiscard]] QString linkName(const QString &address, const QString &text) const override;
 
 signals:
     void notesChanged();

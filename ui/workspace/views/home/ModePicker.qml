@@ -56,26 +56,18 @@ Item {
         FocusRing { radius: Theme.radiusPill }
     }
 
-    // The open menu takes the keyboard at its first entry; once it and its fields are gone,
-    // the keyboard goes back to the pill that opened it.
-    Connections {
-        target: picker.modes
-        function onMenuOpenChanged() {
-            if (picker.modes.menuOpen)
-                justCaptureRow.forceActiveFocus(Qt.TabFocusReason)
-            else
-                pill.forceActiveFocus()
-        }
-    }
-
     Item {
         id: layer
         parent: picker.Window.contentItem
         anchors.fill: parent
         z: 900
         visible: picker.modes.menuOpen
-        // The menu's fields sit outside the screen's own item, so their Escape comes here.
-        Keys.onEscapePressed: event => { event.accepted = picker.context.navigation.handleEscape() }
+        // The open menu holds the keyboard: it starts at its first entry, Tab goes round its
+        // entries and fields, Escape closes it (dropping an open edit), and the keyboard then
+        // goes back to the pill.
+        FocusTrap.active: visible
+        FocusTrap.opener: pill
+        FocusTrap.onEscaped: picker.modes.dismiss()
 
         // A press outside the menu closes it (dropping an open edit) and still reaches
         // whatever lies under it.
@@ -113,6 +105,8 @@ Item {
                 Column {
                     id: list
                     visible: picker.modes.editingId === ""
+                    // Back from the editor, the keyboard starts at the top of the list again.
+                    onVisibleChanged: if (visible && picker.modes.menuOpen) justCaptureRow.forceActiveFocus(Qt.TabFocusReason)
                     width: parent.width
                     spacing: 2
 
@@ -186,6 +180,8 @@ Item {
                 Column {
                     id: editor
                     visible: picker.modes.editingId !== ""
+                    // The editor opens with the cursor in the name.
+                    onVisibleChanged: if (visible) nameInput.forceActiveFocus(Qt.TabFocusReason)
                     width: parent.width
                     spacing: 8
 

@@ -6,6 +6,8 @@ import Zub.Workspace
 Rectangle {
     id: row
     activeFocusOnTab: true
+    // Down and Up walk the picker's rows (not their pencils).
+    ArrowKeys.group: "modeRows"
     Keys.onReturnPressed: row.chosen()
     Keys.onEnterPressed: row.chosen()
     Keys.onSpacePressed: row.chosen()
@@ -45,7 +47,7 @@ Rectangle {
                 text: row.name
                 font.family: Theme.fontFamily
                 font.pixelSize: 13
-                font.weight: Font.Medium
+                font.weight: row.marked ? Font.DemiBold : Font.Medium
                 color: row.marked ? Theme.accent : Theme.textBody
             }
             Text {
@@ -63,10 +65,34 @@ Rectangle {
     HoverHandler { id: rowHover; cursorShape: Qt.PointingHandCursor }
     MouseArea { anchors.fill: parent; onClicked: row.chosen() }
 
+    // The chosen row carries a tick, not only its tint, where the pencil is not showing.
+    Text {
+        objectName: "modeRowTick"
+        visible: row.marked && pencil.opacity === 0
+        anchors.right: parent.right
+        anchors.rightMargin: 13
+        anchors.verticalCenter: parent.verticalCenter
+        textFormat: Text.PlainText
+        text: "✓"
+        font.pixelSize: 13
+        font.weight: Font.DemiBold
+        color: Theme.accent
+        Accessible.ignored: true
+    }
+
     Rectangle {
+        id: pencil
         objectName: row.objectName + "-edit"
         visible: row.editable
-        opacity: rowHover.hovered ? 1 : 0
+        // Shown under the pointer, and while the keyboard is on it.
+        opacity: rowHover.hovered || activeFocus ? 1 : 0
+        activeFocusOnTab: visible
+        Keys.onReturnPressed: row.editRequested()
+        Keys.onEnterPressed: row.editRequested()
+        Keys.onSpacePressed: row.editRequested()
+        Accessible.role: Accessible.Button
+        Accessible.name: qsTr("Edit mode “%1”").arg(row.name)
+        Accessible.onPressAction: row.editRequested()
         anchors.right: parent.right
         anchors.rightMargin: 6
         anchors.verticalCenter: parent.verticalCenter
@@ -78,6 +104,7 @@ Rectangle {
         HoverHandler { id: pencilHover }
         // Above the row's own area, so its click does not also choose the row.
         MouseArea { anchors.fill: parent; onClicked: row.editRequested() }
+        FocusRing {}
     }
     FocusRing {}
 }

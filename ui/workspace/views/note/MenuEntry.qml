@@ -6,6 +6,8 @@ import Zub.Workspace
 Rectangle {
     id: entry
     activeFocusOnTab: true
+    // Down and Up walk the menu's entries.
+    ArrowKeys.group: "moveMenu"
     Keys.onReturnPressed: entry.clicked()
     Keys.onEnterPressed: entry.clicked()
     Keys.onSpacePressed: entry.clicked()
@@ -31,6 +33,20 @@ Rectangle {
         font.pixelSize: 13
         font.weight: entry.marked ? Font.DemiBold : Font.Normal
         color: entry.marked ? Theme.accent : Theme.textBody
+    }
+    // The current choice carries a tick, not only its colour.
+    Text {
+        objectName: "menuEntryTick"
+        visible: entry.marked
+        anchors.right: parent.right
+        anchors.rightMargin: 10
+        anchors.verticalCenter: parent.verticalCenter
+        textFormat: Text.PlainText
+        text: "✓"
+        font.pixelSize: 13
+        font.weight: Font.DemiBold
+        color: Theme.accent
+        Accessible.ignored: true
     }
     HoverHandler { id: entryHover }
     MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: entry.clicked() }

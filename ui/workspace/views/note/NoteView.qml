@@ -34,6 +34,7 @@ Item {
         IconButton {
             id: back
             objectName: "noteBack"
+            Accessible.name: "Back"
             x: 0
             y: 4
             glyph: "‹"
@@ -188,7 +189,8 @@ Item {
                         text: tabButton.modelData.label
                         font.family: Theme.fontFamily
                         font.pixelSize: 13
-                        font.weight: Font.Medium
+                        // The current tab is set apart by weight as well as by its ground.
+                        font.weight: tabButton.current ? Font.DemiBold : Font.Medium
                         color: tabButton.current ? Theme.textPrimary : Theme.textSecondary
                     }
                     MouseArea { anchors.fill: parent; onClicked: view.navigation.noteTab = tabButton.modelData.tab }
@@ -484,14 +486,11 @@ Item {
         Accessible.role: Accessible.PopupMenu
         Accessible.name: "Move to"
         visible: controller.moveMenuOpen
-        // Opened, it takes the keyboard at its first entry; closed, it gives it back to its
-        // button.
-        onVisibleChanged: {
-            if (visible)
-                moveNone.forceActiveFocus(Qt.TabFocusReason)
-            else if (moveButton.visible)
-                moveButton.forceActiveFocus()
-        }
+        // Open, it holds the keyboard: it starts at its first entry, Tab goes round its
+        // entries, Escape closes it; closed, it gives the keyboard back to its button.
+        FocusTrap.active: visible
+        FocusTrap.opener: moveButton
+        FocusTrap.onEscaped: controller.moveMenuOpen = false
         z: 10
         x: actions.x + moveButton.x + moveButton.width - width
         y: header.y + actions.y + moveButton.height + 6

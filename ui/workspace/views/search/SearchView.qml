@@ -25,8 +25,6 @@ Item {
         currentIndex: -1
         spacing: 4
         model: controller.results
-        // A new result list starts with nothing marked.
-        onCountChanged: currentIndex = -1
         Accessible.role: Accessible.List
         Accessible.name: qsTr("Results")
 
@@ -57,10 +55,8 @@ Item {
                 placeholder: "Search your notes..."
                 text: controller.query
                 onEdited: text => controller.query = text
-                // The arrows walk the results from the field; Enter opens the one marked.
-                onDownPressed: list.currentIndex = Math.min(list.currentIndex + 1, list.count - 1)
-                onUpPressed: list.currentIndex = Math.max(list.currentIndex - 1, -1)
-                onAccepted: if (list.currentIndex >= 0) (list.currentItem as NoteListRow).activated((list.currentItem as NoteListRow).noteId)
+                // Down goes from the field to the results, Up from the first result back.
+                arrowGroup: "searchResults"
                 // Opening the view puts the cursor here (the layer enables its view once shown).
                 readonly property bool viewOpen: view.enabled
                 onViewOpenChanged: if (viewOpen) input.forceActiveFocus()
@@ -69,7 +65,7 @@ Item {
 
         delegate: NoteListRow {
             width: list.width
-            current: ListView.isCurrentItem
+            arrowGroup: "searchResults"
             onActivated: noteId => controller.openResult(noteId)
         }
 

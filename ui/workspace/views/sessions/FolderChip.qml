@@ -1,10 +1,13 @@
 import QtQuick
 import Zub.Common
+import Zub.Workspace
 
 // A pill of the Sessions view's chip row: "All", a folder, or the dashed "+ Folder".
 Rectangle {
     id: chip
     activeFocusOnTab: true
+    ArrowKeys.group: "folderChips"
+    ArrowKeys.orientation: Qt.Horizontal
     Keys.onReturnPressed: chip.activated()
     Keys.onEnterPressed: chip.activated()
     Keys.onSpacePressed: chip.activated()

@@ -118,6 +118,7 @@ Item {
 
         delegate: NoteListRow {
             width: list.width
+            arrowGroup: "sessions"
             showDate: true
             previewMaxWidth: 400
             onActivated: noteId => controller.openSession(noteId)

@@ -15,13 +15,12 @@ Rectangle {
     property int fontSize: 14
     // The longest text the field takes; once reached, a caption under it says so.
     property int maximumLength: -1
+    // The line of controls (ArrowKeys) the field heads: Down from it reaches the first.
+    property string arrowGroup
 
     // The user changed the text (not a binding); Escape drops it, as an empty text.
     signal edited(string text)
     signal accepted()
-    // Down and Up in the field: a list under it moves its current row.
-    signal downPressed()
-    signal upPressed()
     // After Escape has dropped the text; the keyboard then leaves the field.
     signal escaped()
 
@@ -57,14 +56,13 @@ Rectangle {
         selectByMouse: true
         clip: true
         activeFocusOnTab: true
+        ArrowKeys.group: field.arrowGroup
         Accessible.role: Accessible.EditableText
         Accessible.name: field.accessibleName
         Accessible.description: field.placeholder
         maximumLength: field.maximumLength >= 0 ? field.maximumLength : 32767
         onTextEdited: field.edited(text)
         onAccepted: field.accepted()
-        Keys.onDownPressed: field.downPressed()
-        Keys.onUpPressed: field.upPressed()
         // Escape cancels the edit and does nothing else: the field claims it before the
         // screen's own Escape rule can run.
         Keys.onShortcutOverride: event => { event.accepted = event.key === Qt.Key_Escape }

@@ -1,11 +1,13 @@
 import QtQuick
 import Zub.Common
+import Zub.Workspace
 
 // One note of the Search and Sessions lists: title, the start of its transcript and, when
 // given, its date label at the right.
 Rectangle {
     id: row
     activeFocusOnTab: true
+    ArrowKeys.group: arrowGroup
     Keys.onReturnPressed: row.activated(row.noteId)
     Keys.onEnterPressed: row.activated(row.noteId)
     Keys.onSpacePressed: row.activated(row.noteId)
@@ -13,25 +15,23 @@ Rectangle {
     Accessible.role: Accessible.ListItem
     Accessible.name: qsTr("Open note “%1”").arg(displayTitle)
     Accessible.description: showDate ? date + " · " + preview : preview
-    Accessible.selectable: true
-    Accessible.selected: current
     required property string noteId
     required property string displayTitle
     required property string preview
     required property string date
     property bool showDate: false
     property real previewMaxWidth: Infinity
-    // The row the arrow keys of its list's field point at; Enter there opens it.
-    property bool current: false
+    // The line of rows Down and Up walk (with the field above them, if it joins it).
+    property string arrowGroup
 
     signal activated(string noteId)
 
     objectName: "note-" + noteId
     implicitHeight: texts.implicitHeight + 24
     radius: Theme.radiusItem
-    color: hover.hovered || current ? Theme.glass(0.75) : Theme.glass(0.45)
-    border.width: current ? 2 : 1
-    border.color: current ? Theme.focusRing : Theme.hairline
+    color: hover.hovered ? Theme.glass(0.75) : Theme.glass(0.45)
+    border.width: 1
+    border.color: Theme.hairline
 
     Column {
         id: texts

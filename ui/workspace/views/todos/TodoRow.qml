@@ -1,5 +1,6 @@
 import QtQuick
 import Zub.Common
+import Zub.Workspace
 
 // One todo. Open: an empty check box, the text, the source link and folder name, and "×".
 // Done: dimmed, a filled check box that reopens it, the text struck through, nothing else.
@@ -31,6 +32,7 @@ Rectangle {
         id: check
         objectName: "todoCheck"
         activeFocusOnTab: true
+        ArrowKeys.group: "todoChecks"
         Keys.onReturnPressed: row.toggled(row.todoId, !row.done)
         Keys.onEnterPressed: row.toggled(row.todoId, !row.done)
         Keys.onSpacePressed: row.toggled(row.todoId, !row.done)
@@ -94,6 +96,7 @@ Rectangle {
             Text {
                 objectName: "sourceLink"
                 activeFocusOnTab: visible
+                ArrowKeys.group: "todoSources"
                 Keys.onReturnPressed: row.sourceOpened(row.noteId)
                 Keys.onEnterPressed: row.sourceOpened(row.noteId)
                 Keys.onSpacePressed: row.sourceOpened(row.noteId)
@@ -129,6 +132,7 @@ Rectangle {
         id: remove
         objectName: "deleteTodo"
         activeFocusOnTab: true
+        ArrowKeys.group: "todoDeletes"
         Keys.onReturnPressed: row.deleted(row.todoId)
         Keys.onEnterPressed: row.deleted(row.todoId)
         Keys.onSpacePressed: row.deleted(row.todoId)
