@@ -10,6 +10,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +28,19 @@ public:
         Status readStatus = Status::Ok; // Ok: the entry if there is one, else NotFound
         Status writeStatus = Status::Ok;
         Status removeStatus = Status::Ok;
+        // Writes wait here, unanswered, until the test answers them (a prompt nobody has
+        // answered yet, a slow keyring).
+        bool writesWait = false;
+        std::vector<std::function<void()>> waitingWrites;
+
+        // Answers the writes waiting so far with `status`.
+        void answerWrites(Status status)
+        {
+            writeStatus = status;
+            writesWait = false;
+            for (auto &answer : std::exchange(waitingWrites, {}))
+                answer();
+        }
     };
     explicit ScriptedKeyring(std::shared_ptr<State> state)
         : m_state(std::move(state))
@@ -42,9 +58,15 @@ public:
     }
     void write(const QString &, const QString &value, Done done) override
     {
-        if (m_state->writeStatus == Status::Ok)
-            m_state->entry = value;
-        answer(std::move(done), {m_state->writeStatus, {}, u"scripted"_s});
+        auto finish = [state = m_state, value, done = std::move(done)]() mutable {
+            if (state->writeStatus == Status::Ok)
+                state->entry = value;
+            answer(std::move(done), {state->writeStatus, {}, u"scripted"_s});
+        };
+        if (m_state->writesWait)
+            m_state->waitingWrites.push_back(std::move(finish));
+        else
+            finish();
     }
     void remove(const QString &, Done done) override
     {
@@ -97,6 +119,9 @@ private slots:
     void keyringWithoutEntryReadsTheFile_data();
     void keyringWithoutEntryReadsTheFile();
     void refusedWriteFallsBackToTheFile();
+    void slowKeyringHasTheFileHoldTheToken_data();
+    void slowKeyringHasTheFileHoldTheToken();
+    void keyringConfirmingAtOnceNeverWritesTheFile();
     void logOutSticks_data();
     void logOutSticks();
 };
@@ -157,6 +182,79 @@ void TokenStoreTest::refusedWriteFallsBackToTheFile()
     // The keyring still holds no entry: the next start finds the file.
     const auto store = start(keyring, path);
     QCOMPARE(store->token(), std::optional(u"tok"_s));
+}
+
+void TokenStoreTest::slowKeyringHasTheFileHoldTheToken_data()
+{
+    QTest::addColumn<int>("lateAnswer");
+    QTest::addColumn<bool>("fileKept");
+
+    QTest::newRow("keyring confirms late: the file goes") << int(Keyring::Status::Ok) << false;
+    QTest::newRow("keyring refuses late: the file stays") << int(Keyring::Status::Refused) << true;
+}
+
+// A keyring that leaves a write unanswered (a prompt for a new keyring nobody answers yet):
+// once the store's patience is over the token is in the user-only file as well, so a start
+// meanwhile finds it; the keyring's answer then decides whether the file stays.
+void TokenStoreTest::slowKeyringHasTheFileHoldTheToken()
+{
+    QFETCH(int, lateAnswer);
+    QFETCH(bool, fileKept);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"data/token"_s);
+    auto keyring = std::make_shared<ScriptedKeyring::State>();
+    const auto store = start(keyring, path);
+    QVERIFY(store);
+    keyring->writesWait = true;
+    QVERIFY(store->setToken(u"tok"_s));
+    QVERIFY(!QFile::exists(path));
+
+    QTRY_VERIFY(QFile::exists(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("tok"));
+    QCOMPARE(QFile::permissions(path) & 0x0077, QFileDevice::Permissions());
+    QVERIFY(!store->usesFallbackFile());
+    {
+        // zub quit before the keyring answered: the next start still has the sign-in.
+        const auto next = start(keyring, path);
+        QVERIFY(next);
+        QCOMPARE(next->token(), std::optional(u"tok"_s));
+    }
+
+    if (fileKept)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"keyring can't keep the sign-in token"_s));
+    keyring->answerWrites(Keyring::Status(lateAnswer));
+    if (fileKept) {
+        QTRY_VERIFY(store->usesFallbackFile());
+        QVERIFY(QFile::exists(path));
+        QVERIFY(!keyring->entry);
+    } else {
+        QTRY_VERIFY(!QFile::exists(path));
+        QCOMPARE(keyring->entry, std::optional(u"tok"_s));
+    }
+    QCOMPARE(store->token(), std::optional(u"tok"_s));
+}
+
+// A keyring that confirms at once never has the token on disk, not even after the patience.
+void TokenStoreTest::keyringConfirmingAtOnceNeverWritesTheFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"data/token"_s);
+    auto keyring = std::make_shared<ScriptedKeyring::State>();
+    const auto store = start(keyring, path);
+    QVERIFY(store);
+    QVERIFY(store->setToken(u"tok"_s));
+    // Started after the store's own patience timer with the same interval, this one fires after
+    // it: once it has, the store has decided.
+    bool patienceOver = false;
+    QTimer::singleShot(KeychainTokenStore::KeyringPatienceMs, [&patienceOver] {
+        patienceOver = true;
+    });
+    QTRY_VERIFY(patienceOver);
+    QCOMPARE(keyring->entry, std::optional(u"tok"_s));
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(!QFile::exists(QFileInfo(path).absolutePath()));
 }
 
 void TokenStoreTest::logOutSticks_data()
