@@ -36,6 +36,11 @@ packages=(
   librsvg2-bin icnsutils icoutils
   # the Debian package (scripts/package.sh) and the checks of its desktop entry, metainfo and units
   dpkg-dev lintian desktop-file-utils appstream systemd
+  # GNOME's custom keyboard shortcuts (GSettings through GIO) and their schema for the tests
+  libglib2.0-dev libglib2.0-bin gnome-settings-daemon-common gcr
+  # the real KDE portal stack for the global-shortcut tests, on X11 and under KWin's Wayland
+  libkf5globalaccel-bin xdg-desktop-portal xdg-desktop-portal-kde kwin-wayland libkf5service-bin
+  qtwayland5 plasma-wayland-protocols libwayland-dev libwayland-bin
 )
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
