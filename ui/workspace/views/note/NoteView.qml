@@ -418,7 +418,8 @@ Item {
                         text: "Ask"
                         font.family: Theme.fontFamily
                         font.pixelSize: 13
-                        font.weight: Font.Medium
+                        // Open, the panel's button is set apart by weight as well as by colour.
+                        font.weight: askButton.open ? Font.DemiBold : Font.Medium
                         color: askButton.open ? Theme.textPrimary : Theme.textSecondary
                     }
                 }
