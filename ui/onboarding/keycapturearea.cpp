@@ -25,9 +25,13 @@ bool KeyCaptureArea::keyPressed(const KeyEvent &event)
         emit escaped();
         return true;
     case KeyCaptureStep::Outcome::Picked:
+        setRefusal({});
         emit picked(step.picked);
         return true;
     case KeyCaptureStep::Outcome::Ignored:
+        // A key that simply cannot be a recording key (a letter, Tab) leaves the last reason up.
+        if (!step.refusal.isEmpty())
+            setRefusal(step.refusal);
         break;
     }
     return m_suppressRejected;
@@ -38,7 +42,16 @@ void KeyCaptureArea::setActive(bool active)
     if (m_active == active)
         return;
     m_active = active;
+    setRefusal({});
     emit activeChanged();
+}
+
+void KeyCaptureArea::setRefusal(const QString &refusal)
+{
+    if (m_refusal == refusal)
+        return;
+    m_refusal = refusal;
+    emit refusalChanged();
 }
 
 void KeyCaptureArea::setSuppressRejected(bool suppress)

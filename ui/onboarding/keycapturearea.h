@@ -10,7 +10,8 @@
 // key press that reaches the window (whatever has the focus) goes through the capture rule:
 // an accepted key emits `picked` with its name and its default action is suppressed;
 // rejected keys and auto-repeats are ignored, so capture stays open and a later key
-// replaces an earlier one. Escape emits `escaped`.
+// replaces an earlier one. A key one of zub's own shortcuts needs is refused with the reason,
+// in `refusal`. Escape emits `escaped`.
 class KeyCaptureArea : public QQuickItem, private WindowKeyListener
 {
     Q_OBJECT
@@ -19,6 +20,9 @@ class KeyCaptureArea : public QQuickItem, private WindowKeyListener
     // Also suppress the default action of keys that are not accepted (a settings control
     // that owns the keyboard while it waits).
     Q_PROPERTY(bool suppressRejected READ suppressRejected WRITE setSuppressRejected NOTIFY suppressRejectedChanged)
+    // Why the last key pressed cannot be the recording key, for the user; empty until a key is
+    // refused, and again once one is picked or the capture starts or ends.
+    Q_PROPERTY(QString refusal READ refusal NOTIFY refusalChanged)
 
 public:
     explicit KeyCaptureArea(QQuickItem *parent = nullptr);
@@ -28,10 +32,12 @@ public:
     void setActive(bool active);
     [[nodiscard]] bool suppressRejected() const { return m_suppressRejected; }
     void setSuppressRejected(bool suppress);
+    [[nodiscard]] QString refusal() const { return m_refusal; }
 
 signals:
     void activeChanged();
     void suppressRejectedChanged();
+    void refusalChanged();
     void picked(const QString &name);
     void escaped();
 
@@ -41,8 +47,10 @@ protected:
 
 private:
     bool keyPressed(const KeyEvent &event) override;
+    void setRefusal(const QString &refusal);
 
     std::unique_ptr<WindowKeyFilter> m_filter;
     bool m_active = false;
     bool m_suppressRejected = false;
+    QString m_refusal;
 };

@@ -21,8 +21,9 @@
 
 // X11 keycodes (evdev + 8) of the keys the tests press.
 namespace scancode {
-inline constexpr quint32 Escape = 9, Digit1 = 10, Backspace = 22, Tab = 23, Enter = 36, KeyA = 38, ShiftLeft = 50,
-                         ShiftRight = 62, F5 = 71, Delete = 119, MetaLeft = 133;
+inline constexpr quint32 Escape = 9, Digit1 = 10, Backspace = 22, Tab = 23, Enter = 36, ControlLeft = 37, KeyA = 38,
+                         ShiftLeft = 50, Comma = 59, ShiftRight = 62, NumpadMultiply = 63, F5 = 71, F11 = 95,
+                         Delete = 119, MetaLeft = 133;
 }
 
 // The overlay or the main screen over the test's outside world (TestServices) and a

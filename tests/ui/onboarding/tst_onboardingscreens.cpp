@@ -7,11 +7,13 @@
 #include "ui/auth/sessiongate.h"
 #include "ui/workspace/model/workspace.h"
 
+#include <QAccessible>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <cmath>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Zub_OnboardingPlugin)
@@ -55,6 +57,21 @@ private:
             h->time.advance(100);
             QCoreApplication::processEvents();
         }
+    }
+
+    void tap(quint32 key)
+    {
+        h->press(key);
+        h->release(key);
+    }
+
+    // The overlay, wide, on the key-pick step; its flow, or null.
+    OnboardingFlow *openKeyPick()
+    {
+        OnboardingFlow *flow = h->loadOverlay({1100, 760});
+        if (!flow || !h->click(u"setUpButton"_s) || flow->step() != 1)
+            return nullptr;
+        return flow;
     }
 
     void doubleTap(quint32 key)
@@ -258,6 +275,113 @@ private slots:
         h->screenshot(u"6-modes-narrow"_s);
         QVERIFY(h->click(u"createOwnButton"_s));
         h->screenshot(u"6-modes-form-narrow"_s);
+    }
+
+    void keyTakenByAShortcutIsRefused_data()
+    {
+        QTest::addColumn<quint32>("key");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("F11") << scancode::F11
+                             << u"Taken by zub’s shortcut F11 (Toggle Full Screen) — choose another key"_s;
+        QTest::newRow("comma") << scancode::Comma
+                               << u"Taken by zub’s shortcut Ctrl+, (Settings) — choose another key"_s;
+    }
+
+    // A key one of zub's own shortcuts needs is not picked, and the step says why; a free key
+    // then is, and the reason goes.
+    void keyTakenByAShortcutIsRefused()
+    {
+        QFETCH(quint32, key);
+        QFETCH(QString, reason);
+        OnboardingFlow *flow = openKeyPick();
+        QVERIFY(flow);
+        QQuickItem *root = h->view->rootObject();
+        QVERIFY(!shown(root, u"keyRefusal"_s));
+
+        tap(key);
+        QCOMPARE(flow->pickedKey(), QString());
+        QVERIFY(!h->store.value(u"zub-hotkey"_s));
+        QVERIFY(!shown(root, u"nextButton"_s));
+        QVERIFY(shown(root, u"keyRefusal"_s));
+        QQuickItem *refusal = findItem(root, u"keyRefusal"_s);
+        QCOMPARE(refusal->property("text").toString(), reason);
+        QCOMPARE(refusal->property("textFormat").toInt(), int(Qt::PlainText));
+        // Said when it shows, wherever the keyboard focus is.
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(refusal);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::AlertMessage);
+        QCOMPARE(accessible->text(QAccessible::Name), reason);
+        if (key == scancode::F11)
+            h->screenshot(u"1-keypick-refused-wide"_s);
+
+        h->press(scancode::F5);
+        QCOMPARE(flow->pickedKey(), u"F5"_s);
+        QCOMPARE(h->store.value(u"zub-hotkey"_s), std::optional<QString>(u"F5"_s));
+        QVERIFY(!shown(root, u"keyRefusal"_s));
+
+        // Refused after a pick, the picked key stays.
+        h->press(key);
+        QCOMPARE(flow->pickedKey(), u"F5"_s);
+        QCOMPARE(textOf(root, u"keyRefusal"_s), reason);
+        QVERIFY(shown(root, u"nextButton"_s));
+    }
+
+    void holdRingFitsTheKeyName_data()
+    {
+        QTest::addColumn<quint32>("key");
+        QTest::addColumn<QString>("glyph");
+        QTest::newRow("Super") << scancode::MetaLeft << u"Super"_s;
+        QTest::newRow("Shift") << scancode::ShiftLeft << u"Shift"_s;
+        QTest::newRow("Ctrl") << scancode::ControlLeft << u"Ctrl"_s;
+        QTest::newRow("F5") << scancode::F5 << u"F5"_s;
+        QTest::newRow("a long key code") << scancode::NumpadMultiply << u"NumpadMultiply"_s;
+    }
+
+    // The hold test's ring draws the key's name inside its track, however long the name, and
+    // the tick once the hold is done.
+    void holdRingFitsTheKeyName()
+    {
+        QFETCH(quint32, key);
+        QFETCH(QString, glyph);
+        OnboardingFlow *flow = openKeyPick();
+        QVERIFY(flow);
+        QQuickItem *root = h->view->rootObject();
+        tap(key);
+        QVERIFY(h->click(u"nextButton"_s));
+        QCOMPARE(flow->step(), 2);
+        QQuickItem *ring = findItem(root, u"holdRing"_s);
+        QQuickItem *label = findItem(root, u"holdRingLabel"_s);
+        QVERIFY(ring && label);
+        QCOMPARE(label->property("text").toString(), glyph);
+        // The track's inner edge, around the ring's centre.
+        const qreal inner = ring->property("trackRadius").toReal() - ring->property("trackWidth").toReal() / 2;
+        const QPointF centre(ring->width() / 2, ring->height() / 2);
+        const auto fits = [&] {
+            QCoreApplication::processEvents();
+            const qreal width = label->property("contentWidth").toReal();
+            const qreal height = label->property("contentHeight").toReal();
+            const QPointF middle = label->mapToItem(ring, QPointF(label->width() / 2, label->height() / 2));
+            const QRectF drawn(middle.x() - width / 2, middle.y() - height / 2, width, height);
+            for (const QPointF corner : {drawn.topLeft(), drawn.topRight(), drawn.bottomLeft(), drawn.bottomRight()}) {
+                const QPointF off = corner - centre;
+                if (std::hypot(off.x(), off.y()) > inner)
+                    return u"“%1” takes %2×%3, beyond the ring's inner edge (radius %4)"_s
+                        .arg(label->property("text").toString())
+                        .arg(width)
+                        .arg(height)
+                        .arg(inner);
+            }
+            return QString();
+        };
+        QCOMPARE(fits(), QString());
+        h->screenshot(u"2-hold-"_s + glyph);
+
+        h->press(key);
+        h->time.advance(1000);
+        h->release(key);
+        QVERIFY(flow->holdDone());
+        QCOMPARE(label->property("text").toString(), u"✓"_s);
+        QCOMPARE(fits(), QString());
     }
 
     void leavingTheTestsLetsTheMicrophoneGo()

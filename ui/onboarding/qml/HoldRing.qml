@@ -11,6 +11,9 @@ Item {
     property string glyph
     readonly property color arcColor: done ? Theme.success : Theme.accent
     property real shown: 0
+    // The track's middle line, around the centre; the label stays well inside its inner edge.
+    readonly property real trackRadius: 44
+    readonly property real trackWidth: 5
 
     width: 120
     height: 120
@@ -38,24 +41,40 @@ Item {
         antialiasing: true
         ShapePath {
             strokeColor: Qt.rgba(0, 0, 0, 0.07)
-            strokeWidth: 5
+            strokeWidth: ring.trackWidth
             fillColor: "transparent"
-            PathAngleArc { centerX: 60; centerY: 60; radiusX: 44; radiusY: 44; startAngle: 0; sweepAngle: 360 }
+            PathAngleArc {
+                centerX: ring.width / 2; centerY: ring.height / 2
+                radiusX: ring.trackRadius; radiusY: ring.trackRadius
+                startAngle: 0; sweepAngle: 360
+            }
         }
         ShapePath {
             strokeColor: ring.shown > 0 ? ring.arcColor : "transparent"
-            strokeWidth: 5
+            strokeWidth: ring.trackWidth
             fillColor: "transparent"
             capStyle: ShapePath.RoundCap
             PathAngleArc {
-                centerX: 60; centerY: 60; radiusX: 44; radiusY: 44
+                centerX: ring.width / 2; centerY: ring.height / 2
+                radiusX: ring.trackRadius; radiusY: ring.trackRadius
                 startAngle: -90
                 sweepAngle: 360 * Math.min(ring.shown, 1)
             }
         }
     }
     Text {
+        objectName: "holdRingLabel"
         anchors.centerIn: parent
+        // Narrower than the track's inner edge (83 px across), leaving room at the sides for the
+        // text's height: a key name longer than two letters ("Shift", "Super") is drawn smaller
+        // to stay inside the ring, and a key code too long even at the smallest size
+        // ("NumpadMultiply") is cut short.
+        width: 60
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: 12
+        elide: Text.ElideRight
         text: ring.done ? "✓" : ring.glyph
         textFormat: Text.PlainText
         color: ring.done ? Theme.success : Theme.textPrimary

@@ -9,11 +9,17 @@ Column {
     readonly property bool picked: flow.pickedKey.length > 0
     spacing: 18
 
+    // The cap only shows the key; the step's own capture also says why a key was refused.
     KeyCapture {
         objectName: "keyCap"
         anchors.horizontalCenter: parent.horizontalCenter
         glyph: step.flow.pickedGlyph
-        onPicked: name => step.flow.pickKey(name)
+        capturing: false
+        KeyCaptureArea {
+            id: keys
+            active: true
+            onPicked: name => step.flow.pickKey(name)
+        }
     }
     StepTitle {
         objectName: "keyPickTitle"
@@ -23,6 +29,15 @@ Column {
         objectName: "keyPickText"
         text: step.picked ? "This is your key for everything now."
                           : "Press any key — Super, Ctrl, Alt, or a function key. Whatever your thumb finds first."
+    }
+    StepText {
+        objectName: "keyRefusal"
+        visible: text !== ""
+        color: Theme.accent
+        font.pixelSize: 14
+        text: keys.refusal
+        // Said as soon as it shows, wherever the keyboard focus is.
+        Accessible.role: Accessible.AlertMessage
     }
     StepText {
         text: "You can change this later any time."
