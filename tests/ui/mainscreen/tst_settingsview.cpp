@@ -6,7 +6,11 @@
 #include "tests/support/mainscreenharness.h"
 #include "tests/support/screenshot.h"
 
+#include <QAccessible>
+#include <QFont>
 #include <QJsonArray>
+#include <QKeyEvent>
+#include <QQmlComponent>
 #include <algorithm>
 #include <QQuickItem>
 #include <QQuickView>
@@ -23,6 +27,9 @@ Q_IMPORT_QML_PLUGIN(Zub_MainScreenPlugin)
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// X11 keycodes (evdev + 8) of the keys the tests press.
+constexpr quint32 F11 = 95, ShiftRight = 62;
 
 QJsonObject noteJson(const QString &id, const QJsonValue &folderId)
 {
@@ -99,6 +106,24 @@ class SettingsViewTest : public QObject
 
     void screenshot(const QString &name) { QVERIFY(saveScreenshot(*m_screen->view, name)); }
 
+    // A key pressed in the window, as the capture reads keys: by the X11 keycode.
+    void pressKey(quint32 scanCode)
+    {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, Qt::Key_unknown, Qt::NoModifier, scanCode, 0, 0, QString());
+            QCoreApplication::sendEvent(m_screen->view.get(), &event);
+        }
+    }
+
+    [[nodiscard]] QColor themeColor(const char *name)
+    {
+        QQmlComponent reader(m_screen->view->engine());
+        reader.setData("import QtQml\nimport Zub.Common\nQtObject { readonly property var theme: Theme }", QUrl());
+        std::unique_ptr<QObject> holder(reader.create());
+        QObject *theme = holder ? holder->property("theme").value<QObject *>() : nullptr;
+        return theme ? theme->property(name).value<QColor>() : QColor();
+    }
+
     [[nodiscard]] QString folderName(const QString &id)
     {
         const auto found = m_workspace->folders()->find(id);
@@ -165,6 +190,41 @@ private slots:
         QVERIFY(shown(u"toggleCommandLine"_s)->property("text").toString().contains(u"“zub --toggle-recording”"_s));
         QCOMPARE(shown(u"hotkeyHint"_s)->property("text").toString(), u"Click to choose another key"_s);
         screenshot(u"settings-key-refused.png"_s);
+    }
+
+    // While a new key is awaited, a key one of zub's own shortcuts needs is refused with the
+    // reason, where the card says why a key does not work, and the key button tells screen
+    // readers; a free key is then taken and the reason goes.
+    void keyTakenByAShortcutIsRefusedWithTheReason()
+    {
+        CaptureState &capture = m_screen->capture();
+        QTRY_COMPARE(capture.hotkey(), u"F5"_s); // the profile's
+        click(shown(u"hotkeyButton"_s));
+        QVERIFY(capture.hotkeyCapture());
+        QVERIFY(!shown(u"hotkeyRefusal"_s));
+
+        pressKey(F11);
+        QVERIFY(capture.hotkeyCapture());
+        QCOMPARE(capture.hotkey(), u"F5"_s);
+        QTRY_VERIFY(shown(u"hotkeyRefusal"_s));
+        QQuickItem *reason = shown(u"hotkeyRefusal"_s);
+        const QString text = u"Taken by zub’s shortcut F11 (Toggle Full Screen) — choose another key"_s;
+        QCOMPARE(reason->property("text").toString(), text);
+        QCOMPARE(reason->property("textFormat").toInt(), int(Qt::PlainText));
+        QCOMPARE(reason->property("font").value<QFont>().pixelSize(), 12);
+        QCOMPARE(reason->property("color").value<QColor>(), themeColor("accent"));
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(shown(u"hotkeyButton"_s));
+        QVERIFY(button);
+        QCOMPARE(button->text(QAccessible::Description), text);
+        // The shell's refusal of the system-wide key waits until the capture is over.
+        QVERIFY(!shown(u"toggleCommandLine"_s));
+        screenshot(u"settings-capture-key-taken.png"_s);
+
+        pressKey(ShiftRight);
+        QVERIFY(!capture.hotkeyCapture());
+        QCOMPARE(capture.hotkey(), u"Shift"_s);
+        QTRY_VERIFY(!shown(u"hotkeyRefusal"_s));
+        QCOMPARE(button->text(QAccessible::Description), QString());
     }
 
     void logOutSignsOut()

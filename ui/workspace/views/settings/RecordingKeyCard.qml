@@ -10,6 +10,8 @@ SettingsCard {
     readonly property GnomeShortcutController gnome: GnomeShortcutController {
         hotkey: card.capture.hotkey
     }
+    // The shell could not register the key system-wide.
+    readonly property bool refusedSystemWide: card.capture.hotkeyRefusal !== ""
     objectName: "recordingKeyCard"
     caption: "Recording key"
     Column {
@@ -66,27 +68,30 @@ SettingsCard {
                 font.pixelSize: 12
                 color: Theme.textFaint
                 text: keyButton.capturing ? "Esc to cancel · modifiers and function keys work best"
-                      : (refusal.visible ? "Click to choose another key" : "")
+                      : (card.refusedSystemWide ? "Click to choose another key" : "")
             }
         }
+        // While a new key is awaited, why the key just pressed was refused stands here in place
+        // of the current key's refusal.
         SettingsBodyText {
             id: refusal
             objectName: "hotkeyRefusal"
             width: parent.width
-            visible: card.capture.hotkeyRefusal !== ""
+            visible: text !== ""
             color: Theme.accent
             font.pixelSize: 12
-            text: visible ? "Works only inside zub’s window — " + card.capture.hotkeyRefusal : ""
+            text: card.capture.hotkeyCaptureRefusal !== "" ? card.capture.hotkeyCaptureRefusal
+                  : (card.refusedSystemWide ? "Works only inside zub’s window — " + card.capture.hotkeyRefusal : "")
         }
         SettingsBodyText {
             objectName: "toggleCommandLine"
             width: parent.width
-            visible: refusal.visible && card.gnome.binding === ""
+            visible: card.refusedSystemWide && card.gnome.binding === ""
             font.pixelSize: 12
             text: "To record from anywhere, bind “zub --toggle-recording” to a key in your desktop’s keyboard settings: it starts a recording and stops it."
         }
         Row {
-            visible: refusal.visible && card.gnome.onGnome && card.gnome.binding === ""
+            visible: card.refusedSystemWide && card.gnome.onGnome && card.gnome.binding === ""
                      && card.gnome.offeredBinding !== ""
             spacing: 12
             SmallButton {
