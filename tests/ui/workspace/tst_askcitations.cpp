@@ -148,6 +148,32 @@ private slots:
         QCOMPARE(activated.count(), 1);
     }
 
+    // What a screen reader calls each link: a citation by its note's whole title (the button
+    // shows only its start), an ordinary link by its text.
+    void linksAreNamedForWhatTheyOpen_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("listed note") << Citations::address(u"a1"_s) << u"\u00a0Conversation about budgets →\u00a0"_s
+                                     << u"Open note “Conversation about budgets, part two”"_s;
+        QTest::newRow("untitled note") << Citations::address(u"u0"_s) << u"note →"_s << u"Open note “Untitled”"_s;
+        QTest::newRow("unlisted note") << Citations::address(u"gone1"_s) << u"note →"_s << u"Open the cited note"_s;
+        QTest::newRow("link") << u"https://example.com"_s << u" the\nsheet "_s << u"the sheet"_s;
+        QTest::newRow("link without text") << u"https://example.com"_s << QString() << u"https://example.com"_s;
+    }
+    void linksAreNamedForWhatTheyOpen()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, shown);
+        QFETCH(QString, name);
+        NoteListModel notes;
+        notes.replaceAll({note(u"a1"_s, u"Conversation about budgets, part two"_s), note(u"u0"_s, QString())});
+        CitationMarkdownText text;
+        text.setNotes(&notes);
+        QCOMPARE(text.linkName(address, shown), name);
+    }
+
     void citationOfAnUnlistedNote_data()
     {
         QTest::addColumn<int>("status");
