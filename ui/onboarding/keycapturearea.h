@@ -2,6 +2,7 @@
 
 #include "ui/capture/windowkeyfilter.h"
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -44,13 +45,16 @@ signals:
 protected:
     void componentComplete() override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool keyPressed(const KeyEvent &event) override;
     void setRefusal(const QString &refusal);
+    void watch(QQuickWindow *window);
 
     std::unique_ptr<WindowKeyFilter> m_filter;
     bool m_active = false;
     bool m_suppressRejected = false;
     QString m_refusal;
+    QPointer<QQuickWindow> m_window;
 };

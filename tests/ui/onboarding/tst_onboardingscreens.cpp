@@ -65,6 +65,15 @@ private:
         h->release(key);
     }
 
+    // Whether the window keeps a key from its shortcuts, as Qt asks before it runs one.
+    bool claimedFromShortcuts(quint32 key)
+    {
+        QKeyEvent offer(QEvent::ShortcutOverride, Qt::Key_unknown, Qt::NoModifier, key, 0, 0, QString());
+        offer.ignore();
+        QCoreApplication::sendEvent(h->view.get(), &offer);
+        return offer.isAccepted();
+    }
+
     // The overlay, wide, on the key-pick step; its flow, or null.
     OnboardingFlow *openKeyPick()
     {
@@ -298,6 +307,10 @@ private slots:
         QQuickItem *root = h->view->rootObject();
         QVERIFY(!shown(root, u"keyRefusal"_s));
 
+        // Offered to the window's shortcuts first (the menu binds F11), the key is claimed for the
+        // capture; a letter, which the capture ignores, is left to them.
+        QVERIFY(claimedFromShortcuts(key));
+        QVERIFY(!claimedFromShortcuts(scancode::KeyA));
         tap(key);
         QCOMPARE(flow->pickedKey(), QString());
         QVERIFY(!h->store.value(u"zub-hotkey"_s));
