@@ -28,6 +28,8 @@ function(zub_unity_build target)
                                              UNITY_BUILD_BATCH_SIZE ${ZUB_UNITY_BATCH_SIZE})
 endfunction()
 
-# Precompiled headers for every target, chosen in one pass at the end of the configuration.
-include(ZubPrecompiledHeaders)
+# How QML is compiled, then precompiled headers for every target, each decided in one pass at
+# the end of the configuration; in this order, since the first may batch a target's generated
+# sources and the second groups targets by how they are compiled.
 include(ZubQmlCompilation)
+include(ZubPrecompiledHeaders)

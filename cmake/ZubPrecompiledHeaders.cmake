@@ -153,7 +153,7 @@ function(_zub_flags_key target headers out)
   endif()
   set(key "${type}")
   foreach(property SOURCE_DIR COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FEATURES CXX_STANDARD
-                   POSITION_INDEPENDENT_CODE UNITY_BUILD)
+                   POSITION_INDEPENDENT_CODE)
     get_target_property(value ${target} ${property})
     string(APPEND key "|${value}")
   endforeach()

@@ -21,25 +21,55 @@ build=build/test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUB_SANITIZE=ON -DZUB_QML_CPP=OFF \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$quick_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$quick_flags"
 cmake --build "$build" -j"$jobs"
-ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 900
+
+# The ThreadSanitizer and fuzzing trees build in the background while the tests run, at the
+# lowest priority: much of a test's time is spent waiting (for a window, a service, a timer),
+# and the compilers take only that idle time.
+tsan=build/tsan
+fuzz=build/fuzz
+mkdir -p build
+background_log=$root/build/background-builds.log
+(
+  set -e
+  cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUB_BUILD_CLIENT=OFF -DZUB_BUILD_TESTS=OFF \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$quick_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$quick_flags" \
+    -DCMAKE_C_FLAGS="-fsanitize=thread" -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
+  nice -n 19 cmake --build "$tsan" -j"$jobs" -t zubd
+  CC=clang CXX=clang++ cmake -S . -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZUB_FUZZ=ON -DZUB_BUILD_CLIENT=OFF -DZUB_BUILD_SERVER=OFF -DZUB_BUILD_TESTS=OFF
+  nice -n 19 cmake --build "$fuzz" -j"$jobs"
+) >"$background_log" 2>&1 &
+background=$!
+
+# A fresh tree has no record of how long each test takes; the one kept here lets the longest
+# start first instead of last (CTest replaces it with this run's own figures).
+costs="$build/Testing/Temporary/CTestCostData.txt"
+if [ ! -f "$costs" ]; then
+  mkdir -p "$(dirname "$costs")"
+  cp tests/ctest-costs.txt "$costs"
+fi
+
+status=0
+# One test more than there are cores: the longest ones mostly wait (restarts against a slow
+# keyring, ten quiet seconds per view at rest), and two of them would otherwise hold both cores'
+# turns while the cores stand idle.
+ctest --test-dir "$build" --output-on-failure -j"$((jobs + 1))" --timeout 900 || status=$?
+if ! wait "$background"; then
+  cat "$background_log"
+  echo "test.sh: building the ThreadSanitizer or fuzzing tree failed (above)" >&2
+  exit 1
+fi
+[ "$status" -eq 0 ] || exit "$status"
 
 # zubd's threads (intake, fair queues, budgets, connection pools) once more under
 # ThreadSanitizer. Only zubd is built again; the server suites built above drive it through
 # ZUBD_BINARY, without the long abuse, attack-table and transcription suites (the attack table
 # also bounds zubd's memory, which ThreadSanitizer's shadow doubles) and without the
 # in-process unit and scaling suites, which start no zubd.
-tsan=build/tsan
-cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUB_BUILD_CLIENT=OFF -DZUB_BUILD_TESTS=OFF \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$quick_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$quick_flags" \
-  -DCMAKE_C_FLAGS="-fsanitize=thread" -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
-cmake --build "$tsan" -j"$jobs" -t zubd
 ZUBD_BINARY="$root/$tsan/server/zubd" \
   TSAN_OPTIONS="halt_on_error=1:abort_on_error=0:suppressions=$root/tests/server/tsan.supp" \
-  ctest --test-dir "$build" --output-on-failure -L server -E "zubd_abuse|zubd_attack_table|zubd_transcription|zubd_unit|zubd_scaling" --timeout 900
+  ctest --test-dir "$build" --output-on-failure -j"$jobs" -L server \
+  -E "zubd_abuse|zubd_attack_table|zubd_transcription|zubd_unit|zubd_scaling" --timeout 900
 
-fuzz=build/fuzz
-CC=clang CXX=clang++ cmake -S . -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZUB_FUZZ=ON -DZUB_BUILD_CLIENT=OFF -DZUB_BUILD_SERVER=OFF -DZUB_BUILD_TESTS=OFF
-cmake --build "$fuzz" -j"$jobs"
-ctest --test-dir "$fuzz" --output-on-failure -L fuzz
+ctest --test-dir "$fuzz" --output-on-failure -j"$jobs" -L fuzz
