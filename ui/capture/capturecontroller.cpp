@@ -377,6 +377,11 @@ bool CaptureController::keyPressed(const KeyEvent &event)
     return windowListening() && m_windowSource->keyPress(event);
 }
 
+bool CaptureController::claimsKey(const KeyEvent &event)
+{
+    return windowListening() && m_windowSource->claimsKey(event);
+}
+
 void CaptureController::keyReleased(const KeyEvent &event)
 {
     if (windowEndingHold())

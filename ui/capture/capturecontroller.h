@@ -144,6 +144,7 @@ private:
     // The window's keys, whichever control has the focus.
     bool keyPressed(const KeyEvent &event) override;
     void keyReleased(const KeyEvent &event) override;
+    bool claimsKey(const KeyEvent &event) override;
     void windowFocusLost() override;
     void windowFocusRegained() override;
 

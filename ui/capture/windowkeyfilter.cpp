@@ -30,6 +30,14 @@ bool WindowKeyFilter::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_window)
         return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (!m_listener.claimsKey({codeFromNativeScanCode(key->nativeScanCode()), key->isAutoRepeat()}))
+            return false;
+        // Accepted, the key skips the shortcuts and comes to the window as a press.
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         return m_listener.keyPressed({codeFromNativeScanCode(key->nativeScanCode()), key->isAutoRepeat()});

@@ -1,11 +1,7 @@
 #include "ui/onboarding/keycapturearea.h"
 
 #include "ui/capture/hotkey/keycapture.h"
-#include "ui/capture/hotkey/keycodes.h"
 #include "ui/capture/windowkeyfilter.h"
-
-#include <QKeyEvent>
-#include <QQuickWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -69,38 +65,17 @@ void KeyCaptureArea::setSuppressRejected(bool suppress)
 void KeyCaptureArea::componentComplete()
 {
     QQuickItem::componentComplete();
-    watch(window());
+    m_filter->watch(window());
 }
 
 void KeyCaptureArea::itemChange(ItemChange change, const ItemChangeData &value)
 {
     if (change == ItemSceneChange)
-        watch(value.window);
+        m_filter->watch(value.window);
     QQuickItem::itemChange(change, value);
 }
 
-void KeyCaptureArea::watch(QQuickWindow *window)
+bool KeyCaptureArea::claimsKey(const KeyEvent &event)
 {
-    m_filter->watch(window);
-    // Also asked before the window's shortcuts run; installing again only moves the filter.
-    if (m_window && m_window != window)
-        m_window->removeEventFilter(this);
-    m_window = window;
-    if (window)
-        window->installEventFilter(this);
-}
-
-bool KeyCaptureArea::eventFilter(QObject *watched, QEvent *event)
-{
-    if (!m_active || watched != m_window || event->type() != QEvent::ShortcutOverride)
-        return false;
-    // Qt offers a key to the window's shortcuts (the menu's F11) before the window sees it, and
-    // a shortcut that takes it leaves nothing to capture: a key the capture picks, refuses with
-    // a reason or ends on is claimed from them.
-    auto *key = static_cast<QKeyEvent *>(event);
-    const KeyCaptureStep step = captureKeyPress({codeFromNativeScanCode(key->nativeScanCode()), key->isAutoRepeat()});
-    if (step.outcome == KeyCaptureStep::Outcome::Ignored && step.refusal.isEmpty())
-        return false;
-    event->accept();
-    return true;
+    return m_active && captureClaimsKey(event);
 }

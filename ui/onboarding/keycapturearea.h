@@ -2,7 +2,6 @@
 
 #include "ui/capture/windowkeyfilter.h"
 
-#include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -45,16 +44,15 @@ signals:
 protected:
     void componentComplete() override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool keyPressed(const KeyEvent &event) override;
+    // While active, a key the capture picks, refuses or ends on is kept from the window's shortcuts.
+    bool claimsKey(const KeyEvent &event) override;
     void setRefusal(const QString &refusal);
-    void watch(QQuickWindow *window);
 
     std::unique_ptr<WindowKeyFilter> m_filter;
     bool m_active = false;
     bool m_suppressRejected = false;
     QString m_refusal;
-    QPointer<QQuickWindow> m_window;
 };

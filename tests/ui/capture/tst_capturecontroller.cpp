@@ -58,6 +58,14 @@ private:
         QCoreApplication::sendEvent(view.get(), &event);
     }
     void press(quint32 scanCode) { key(QEvent::KeyPress, scanCode); }
+    // Whether the window keeps a key from its shortcuts, as Qt asks before it runs one.
+    bool claimedFromShortcuts(quint32 scanCode)
+    {
+        QKeyEvent offer(QEvent::ShortcutOverride, Qt::Key_unknown, Qt::NoModifier, scanCode, 0, 0, QString());
+        offer.ignore();
+        QCoreApplication::sendEvent(view.get(), &offer);
+        return offer.isAccepted();
+    }
     void release(quint32 scanCode) { key(QEvent::KeyRelease, scanCode); }
 
     void load(const QString &storedHotkey = QString())
@@ -202,6 +210,31 @@ private slots:
         time->advance(200);
         QVERIFY(capture->recording());
         release(ShiftRight);
+    }
+
+    void captureClaimsItsKeysFromTheShortcuts_data()
+    {
+        QTest::addColumn<quint32>("scanCode");
+        QTest::addColumn<bool>("claimedWhileCapturing");
+        // Refused with a reason: the menu's Toggle Full Screen and Settings' Ctrl+, end with them.
+        QTest::newRow("F11") << F11 << true;
+        QTest::newRow("comma") << Comma << true;
+        QTest::newRow("free key") << F5 << true;
+        QTest::newRow("Escape") << Escape << true;
+        // Ignored by the capture, so left to whatever shortcut wants it.
+        QTest::newRow("letter") << KeyQ << false;
+    }
+
+    void captureClaimsItsKeysFromTheShortcuts()
+    {
+        QFETCH(quint32, scanCode);
+        QFETCH(bool, claimedWhileCapturing);
+        load();
+        QVERIFY(!claimedFromShortcuts(scanCode));
+        capture->setHotkeyCapture(true);
+        QCOMPARE(claimedFromShortcuts(scanCode), claimedWhileCapturing);
+        capture->setHotkeyCapture(false);
+        QVERIFY(!claimedFromShortcuts(scanCode));
     }
 
     void captureStateFollowsTheController()

@@ -36,3 +36,9 @@ KeyCaptureStep captureKeyPress(const KeyEvent &event)
         return {KeyCaptureStep::Outcome::Ignored, {}, std::move(refusal)};
     return {KeyCaptureStep::Outcome::Picked, *name, {}};
 }
+
+bool captureClaimsKey(const KeyEvent &event)
+{
+    const KeyCaptureStep step = captureKeyPress(event);
+    return step.outcome != KeyCaptureStep::Outcome::Ignored || !step.refusal.isEmpty();
+}

@@ -25,6 +25,12 @@ struct KeyCaptureStep
 
 [[nodiscard]] KeyCaptureStep captureKeyPress(const KeyEvent &event);
 
+// Whether a capture that waits for a key keeps `event` from the window's shortcuts: Qt offers a
+// key to them (the menu's F11) before the window sees it, and a shortcut that takes it leaves
+// nothing to capture. A key the capture picks, refuses with a reason or ends on is claimed; a
+// key it ignores (a letter) is left to them.
+[[nodiscard]] bool captureClaimsKey(const KeyEvent &event);
+
 // The key a press picks as the recording key: the hotkey naming rule, except that a
 // key held down (auto-repeat) and a key without a known code pick nothing.
 [[nodiscard]] std::optional<HotkeyName> capturedKey(const KeyEvent &event);

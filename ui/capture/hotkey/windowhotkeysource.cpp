@@ -33,6 +33,11 @@ bool WindowHotkeySource::keyPress(const KeyEvent &event)
     return false;
 }
 
+bool WindowHotkeySource::claimsKey(const KeyEvent &event) const
+{
+    return m_host.capturingHotkey() && captureClaimsKey(event);
+}
+
 void WindowHotkeySource::keyRelease(const KeyEvent &event)
 {
     // Auto-repeat sends release/press pairs while the key stays down; only the real

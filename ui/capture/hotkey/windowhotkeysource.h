@@ -34,6 +34,9 @@ public:
     // True when the key's default action must be suppressed.
     bool keyPress(const KeyEvent &event);
     void keyRelease(const KeyEvent &event);
+    // True when the key must be kept from the window's shortcuts: while a new key is awaited,
+    // one the capture picks, refuses with a reason or ends on.
+    [[nodiscard]] bool claimsKey(const KeyEvent &event) const;
 
     // The window lost the keyboard: a release that happens elsewhere never reaches us, so
     // a hotkey still held from here counts as released now. Without this a push-to-talk
