@@ -144,6 +144,33 @@ class SettingsEndToEnd(unittest.TestCase):
         self.assertTrue(wait_until(lambda: self.probe.registered("F9")), "F9 is not registered")
         self.assertIsNone(self.probe.find("hotkeyRefusal"), "the reason stayed")
 
+    def test_a_key_one_of_zubs_shortcuts_needs_is_refused_with_why(self):
+        self.start_zub()
+        self.assertTrue(wait_until(lambda: self.probe.registered("Super+Space")), "the stored key is not registered")
+        self.open_settings()
+        self.probe.click("hotkeyButton")
+        self.probe.wait_for(text="Press any key...")
+        # The menu binds F11 to Toggle Full Screen, and Qt offers the key to it before the window
+        # sees it: the capture must hear it, say why, and keep the window as it is.
+        xdotool("key", "F11")
+        line = self.probe.wait_for("hotkeyRefusal")
+        self.assertEqual(line["text"], "Taken by zub’s shortcut F11 (Toggle Full Screen) — choose another key")
+        self.probe.wait_for(text="Press any key...")
+        self.assertTrue(self.probe.registered("Super+Space"), "the refused key replaced the old one")
+
+        # A free key is then taken and the reason goes.
+        xdotool("key", "F9")
+        self.assertTrue(wait_until(lambda: [r for r in self.service.seen("PATCH", "/api/me")
+                                            if r.get("request") == {"hotkey": "F9"}]), "PATCH /api/me not sent")
+        self.assertTrue(wait_until(lambda: self.probe.registered("F9")), "F9 is not registered")
+        self.probe.wait_for(text="F9")
+        self.assertIsNone(self.probe.find("hotkeyRefusal"), "the reason stayed")
+        # The window's own state changes as soon as full screen is asked for; the same channel
+        # answers for its visibility, so a silent failure cannot pass for "not full screen".
+        self.assertTrue(self.probe.call("window.is-visible")["ok"])
+        self.assertFalse(self.probe.call("window.is-fullscreen")["ok"], "F11 toggled full screen")
+        self.assertFalse([r for r in self.service.seen("PATCH", "/api/me") if r.get("request") == {"hotkey": "F11"}])
+
     def test_toggle_recording_from_a_second_launch(self):
         # Started at login: the window stays closed and the tray holds the program.
         self.start_zub("--hidden")
