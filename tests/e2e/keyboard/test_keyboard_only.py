@@ -137,21 +137,12 @@ class KeyboardOnly(unittest.TestCase):
         self.assertTrue(found, f"{what}: no such {method} {path} reached the service; it got {got}")
         return found[0]
 
-    def type_into(self, field, text, focus, opened_by):
-        """Types into the field the view's key has just focused. Where the words do not arrive,
-        that is a fault of its own; the field is then reached by Tab round the view, so that
-        the steps after it are still tried."""
+    def type_into(self, field, text, opened_by):
+        """Types into the field the view's key has just focused: the words arrive there."""
         type_text(text)
-        if wait_until(lambda: field_text(field) == text, timeout=5):
-            return
-        with self.subTest(step=f"typing after {opened_by}"):
-            self.fail(f"{opened_by} reported the focus in “{field}”, but what was typed did not arrive "
-                      f"(the field holds {field_text(field)!r})")
-        # The focus event said the field; the keys say otherwise, so walk there afresh.
-        focus.moves.append((None, ""))
-        focus.move_to(field)
-        type_text(text)
-        self.assertTrue(wait_until(lambda: field_text(field) == text, timeout=5), f"typing into “{field}” failed")
+        self.assertTrue(wait_until(lambda: field_text(field) == text, timeout=5),
+                        f"{opened_by} reported the focus in “{field}”, but what was typed did not arrive "
+                        f"(the field holds {field_text(field)!r})")
 
     def test_the_whole_app_by_keyboard(self):
         forget_token()
@@ -207,7 +198,7 @@ class KeyboardOnly(unittest.TestCase):
         with self.subTest(step="search and open a result"):
             keys("ctrl+f")
             self.assertTrue(focus.wait_for("Search your notes"), "Ctrl+F did not put the cursor in the search field")
-            self.type_into("Search your notes", "Thought number 3", focus, "Ctrl+F")
+            self.type_into("Search your notes", "Thought number 3", "Ctrl+F")
             since = self.mark()
             focus.move_to("Open note “Thought number 3”", key="Down")
             keys("Return")
@@ -217,7 +208,7 @@ class KeyboardOnly(unittest.TestCase):
             since = self.mark()
             keys("ctrl+2")
             self.assertTrue(focus.wait_for("Question"), "Ctrl+2 did not put the cursor in the question field")
-            self.type_into("Question", "What about the brochures?", focus, "Ctrl+2")
+            self.type_into("Question", "What about the brochures?", "Ctrl+2")
             keys("Return")
             self.expect("POST", "/api/ask", since, "ask a question", timeout=60)
             since = self.mark()

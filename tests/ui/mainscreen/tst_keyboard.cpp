@@ -353,6 +353,41 @@ private slots:
             QTRY_COMPARE(nameOf(focused()), typingGoesTo);
     }
 
+    // What is typed right after a view's key lands in that view's field, whether the view
+    // fades in (as on a desktop) or appears at once, and the field keeps the keyboard.
+    void typingAfterAViewKeyGoesIntoItsField_data()
+    {
+        QTest::addColumn<QKeyCombination>("keys");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("reducedMotion");
+        for (const bool reduced : {false, true}) {
+            const char *motion = reduced ? "reduced motion" : "fading in";
+            QTest::addRow("Ctrl+F, %s", motion) << (Qt::CTRL | Qt::Key_F) << u"searchField"_s << reduced;
+            QTest::addRow("Ctrl+2, %s", motion) << (Qt::CTRL | Qt::Key_2) << u"askField"_s << reduced;
+            QTest::addRow("Ctrl+4, %s", motion) << (Qt::CTRL | Qt::Key_4) << u"searchField"_s << reduced;
+        }
+    }
+    void typingAfterAViewKeyGoesIntoItsField()
+    {
+        QFETCH(QKeyCombination, keys);
+        QFETCH(QString, field);
+        QFETCH(bool, reducedMotion);
+        go(ViewId::Todos);
+        m_screen->motion->setReduced(reducedMotion);
+        press(keys.key(), keys.keyboardModifiers());
+        // Typed at once, as a user does, before the view has finished fading in.
+        for (const char c : {'p', 'l', 'a', 'n'})
+            QTest::keyClick(m_screen->view.get(), c);
+        const auto typed = [&] {
+            const QQuickItem *box = lookup(field);
+            return box ? box->property("text").toString() : u"(not showing)"_s;
+        };
+        QTRY_COMPARE(typed(), u"plan"_s);
+        QVERIFY(m_screen->settle());
+        QCOMPARE(nameOf(focused()), field);
+        QVERIFY(inside(focused(), lookup(field)));
+    }
+
     void arrowsAndEnterOpenASearchResult()
     {
         press(Qt::Key_F, Qt::ControlModifier);

@@ -16,7 +16,10 @@ Item {
 
     objectName: "layer-" + viewKey
     opacity: shown ? 1 : 0
-    visible: opacity > 0
+    // Visible from the moment it is shown, not from the fade's first frame: a view puts the
+    // keyboard in its field as it opens, and the screen takes the focus back from anything
+    // hidden, so keys typed right after the view's shortcut would otherwise go nowhere.
+    visible: shown || opacity > 0
     enabled: shown
     transform: Translate {
         y: layer.shown ? 0 : 12

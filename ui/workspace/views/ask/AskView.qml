@@ -11,8 +11,10 @@ Item {
     readonly property AskViewController controller: controller
 
     objectName: "askView"
-    // Opening the view puts the cursor in its field (the layer enables its view once shown).
-    onEnabledChanged: if (enabled) field.forceActiveFocus()
+    // Opening the view puts the cursor in its field (the layer enables and shows its view once
+    // shown, in either order; a field that is not visible yet would lose the focus at once).
+    readonly property bool open: enabled && visible
+    onOpenChanged: if (open) field.forceActiveFocus()
 
     AskViewController {
         id: controller

@@ -57,8 +57,9 @@ Item {
                 onEdited: text => controller.query = text
                 // Down goes from the field to the results, Up from the first result back.
                 arrowGroup: "searchResults"
-                // Opening the view puts the cursor here (the layer enables its view once shown).
-                readonly property bool viewOpen: view.enabled
+                // Opening the view puts the cursor here (the layer enables and shows its view
+                // once shown, in either order; a field not visible yet would lose the focus).
+                readonly property bool viewOpen: view.enabled && view.visible
                 onViewOpenChanged: if (viewOpen) input.forceActiveFocus()
             }
         }
