@@ -108,9 +108,12 @@ private slots:
             for (const QString &ground : lightGrounds)
                 row(text, ground, textMinimum);
         }
-        // A marked row or chip: the accent's words on its own tint.
-        for (const QString &ground : lightGrounds)
+        // A marked row or chip: the accent's words, and the grey of its second line, on its tint.
+        for (const QString &ground : lightGrounds) {
             row(u"accent"_s, u"accentTint over "_s + ground, textMinimum);
+            row(u"textStrong"_s, u"accentTint over "_s + ground, textMinimum);
+            row(u"textStrong"_s, u"accentHaze over "_s + ground, textMinimum);
+        }
         row(u"danger"_s, u"dangerWash"_s, textMinimum);
         // Light words on the dark and accent buttons and on the notice.
         row(u"textOnDark"_s, u"buttonDark"_s, textMinimum);
@@ -126,6 +129,10 @@ private slots:
         }
         row(u"fieldBorder"_s, u"surface"_s, controlMinimum);
         row(u"fieldBorder"_s, u"surfaceHover"_s, controlMinimum);
+        // A check box's edge and a switch's track when off, and the switch's knob on it.
+        for (const QString &ground : lightGrounds)
+            row(u"controlEdge"_s, ground, controlMinimum);
+        row(u"surface"_s, u"controlEdge"_s, controlMinimum);
         row(u"danger"_s, u"surface"_s, controlMinimum);
     }
 

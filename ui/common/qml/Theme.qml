@@ -45,6 +45,9 @@ QtObject {
     readonly property color line: "#E4E5E4"
     // The edge of a text field, which is all that shows where an empty one is (3:1).
     readonly property color fieldBorder: "#8F8F8F"
+    // The edge of a check box and the track of a switch that is off, which show the control
+    // and its state on any light ground, the gradient's darkest end included (3:1).
+    readonly property color controlEdge: "#808080"
     readonly property color hairline: ink(0.04)
     readonly property color buttonDark: "#1a1a1a"
     readonly property color buttonDarkHover: "#333333"

@@ -65,7 +65,8 @@ Rectangle {
             maximumLineCount: 1
             font.family: Theme.fontFamily
             font.pixelSize: 11
-            color: Theme.textFaint
+            // The lighter greys fall short of 4.5:1 on the selected note's tint.
+            color: entry.selected ? Theme.textStrong : Theme.textFaint
         }
     }
 

@@ -26,6 +26,7 @@ TextEdit {
 
     Binding { target: view.renderer; property: "markdown"; value: view.markdown }
     Binding { target: view.renderer; property: "bodyPixelSize"; value: view.font.pixelSize }
+    Binding { target: view.renderer; property: "linkColor"; value: Theme.accent }
     Binding { target: view.renderer; property: "document"; value: view.textDocument }
 
     onLinkActivated: link => view.renderer.activateLink(link)

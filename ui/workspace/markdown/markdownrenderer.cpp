@@ -277,8 +277,9 @@ private:
 
 QString linkHtml(const QString &address, const QString &contentHtml, const QString &color)
 {
-    return u"<a href=\""_s + address.toHtmlEscaped() + u"\" style=\"color:"_s + color.toHtmlEscaped()
-        + u"; text-decoration:none;\">"_s + contentHtml + u"</a>"_s;
+    const QString colour = color.isEmpty() ? QString() : u"color:"_s + color.toHtmlEscaped() + u"; "_s;
+    return u"<a href=\""_s + address.toHtmlEscaped() + u"\" style=\""_s + colour + u"text-decoration:none;\">"_s
+        + contentHtml + u"</a>"_s;
 }
 
 QString toRichText(const QString &markdown, const Style &style, const Hooks &hooks)

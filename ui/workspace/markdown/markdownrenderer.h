@@ -12,7 +12,9 @@ struct Style
 {
     int bodyPx = 15; // size of body text; "em" values scale from it
     int remPx = 16; // the root size headings are given in
-    QString linkColor = QStringLiteral("#E8503A");
+    // A CSS colour, given by the view from its theme; empty leaves links in the text's
+    // default link colour.
+    QString linkColor;
 };
 
 // Ways for a caller to draw some parts itself. Each returns rich text and must escape

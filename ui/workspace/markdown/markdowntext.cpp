@@ -31,6 +31,16 @@ void MarkdownText::setBodyPixelSize(int px)
     render();
 }
 
+void MarkdownText::setLinkColor(const QColor &color)
+{
+    const QString name = color.isValid() ? color.name(QColor::HexRgb) : QString();
+    if (m_style.linkColor == name)
+        return;
+    m_style.linkColor = name;
+    emit linkColorChanged();
+    render();
+}
+
 void MarkdownText::setDocument(QQuickTextDocument *document)
 {
     if (m_document == document)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -18,6 +19,8 @@ class MarkdownText : public QObject
     QML_ELEMENT
     Q_PROPERTY(QString markdown READ markdown WRITE setMarkdown NOTIFY markdownChanged)
     Q_PROPERTY(int bodyPixelSize READ bodyPixelSize WRITE setBodyPixelSize NOTIFY bodyPixelSizeChanged)
+    // The colour links are drawn in; the view gives its theme's accent.
+    Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY linkColorChanged)
     Q_PROPERTY(QString richText READ richText NOTIFY richTextChanged)
     Q_PROPERTY(QQuickTextDocument *document READ document WRITE setDocument NOTIFY documentChanged)
 
@@ -28,6 +31,8 @@ public:
     void setMarkdown(const QString &markdown);
     [[nodiscard]] int bodyPixelSize() const { return m_style.bodyPx; }
     void setBodyPixelSize(int px);
+    [[nodiscard]] QColor linkColor() const { return QColor(m_style.linkColor); }
+    void setLinkColor(const QColor &color);
     [[nodiscard]] QString richText() const { return m_richText; }
     [[nodiscard]] QQuickTextDocument *document() const { return m_document; }
     void setDocument(QQuickTextDocument *document);
@@ -40,6 +45,7 @@ public:
 signals:
     void markdownChanged();
     void bodyPixelSizeChanged();
+    void linkColorChanged();
     void richTextChanged();
     void documentChanged();
 

@@ -58,7 +58,8 @@ Rectangle {
                 text: row.detail
                 font.family: Theme.fontFamily
                 font.pixelSize: 11
-                color: Theme.textFaint
+                // The lighter greys fall short of 4.5:1 on the marked row's tint.
+                color: row.marked ? Theme.textStrong : Theme.textFaint
             }
         }
     }

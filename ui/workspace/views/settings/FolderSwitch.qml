@@ -26,7 +26,7 @@ Item {
         width: 28
         height: 17
         radius: height / 2
-        color: root.on ? Theme.accent : "#d4d3cf"
+        color: root.on ? Theme.accent : Theme.controlEdge
         Behavior on color { ColorAnimation { duration: Theme.ms(200) } }
         Rectangle {
             width: 13
@@ -34,7 +34,7 @@ Item {
             radius: 6.5
             y: 2
             x: root.on ? pill.width - width - 2 : 2
-            color: "white"
+            color: Theme.surface
             Behavior on x { NumberAnimation { duration: Theme.ms(200); easing.type: Easing.Bezier; easing.bezierCurve: Theme.standardCurve } }
         }
     }

@@ -2,8 +2,8 @@ import QtQuick
 import Zub.Common
 import Zub.Workspace
 
-// A one-line text field on a white ground whose outline turns faintly accent-coloured while
-// it has the focus, with a grey placeholder and an optional icon at its left.
+// A one-line text field on a white ground whose grey outline turns accent-coloured while it
+// has the focus, with a grey placeholder and an optional icon at its left.
 Rectangle {
     id: field
     property alias text: input.text
@@ -28,8 +28,7 @@ Rectangle {
     radius: Theme.radiusItem
     color: Theme.surface
     border.width: 1
-    border.color: input.activeFocus ? Theme.accentAt(0.35)
-                                    : Theme.ink(0.08)
+    border.color: input.activeFocus ? Theme.accent : Theme.fieldBorder
 
     Image {
         id: glyph

@@ -48,7 +48,7 @@ Rectangle {
         radius: 6
         color: row.done ? Theme.accent : "transparent"
         border.width: row.done ? 0 : 1.5
-        border.color: checkHover.hovered ? Theme.accent : Theme.ink(0.2)
+        border.color: checkHover.hovered ? Theme.accent : Theme.controlEdge
         Text {
             textFormat: Text.PlainText
             visible: row.done
