@@ -309,11 +309,10 @@ private slots:
             QTRY_VERIFY(second->hasActiveFocus());
             QCOMPARE(second->property("text").toString(), u"Reading"_s);
         }
-        // One PATCH, with the new name, and nothing for the folder whose field opened: a
-        // request sent after them has arrived, so they have had their chance to.
-        const qsizetype stats = m_screen->service.requestsTo("GET", u"/api/stats"_s).size();
-        m_workspace->refreshStats();
-        QTRY_COMPARE(m_screen->service.requestsTo("GET", u"/api/stats"_s).size(), stats + 1);
+        // One PATCH, with the new name, and nothing for the folder whose field opened, once every
+        // request the screen sent has arrived and been answered. A request sent after them
+        // proves nothing: each may travel on a connection of its own and arrive first.
+        QVERIFY(m_screen->service.drain());
         QCOMPARE(m_screen->service.requestsTo("PATCH", u"/api/folders/work"_s).size(), 1);
         QCOMPARE(m_screen->service.last("PATCH", u"/api/folders/work"_s)->json(),
                  (QJsonObject{{u"name"_s, u"Work stuff"_s}}));
