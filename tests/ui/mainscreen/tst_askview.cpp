@@ -8,10 +8,13 @@
 #include "tests/support/screenshot.h"
 
 #include <QJsonArray>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickTextDocument>
 #include <QQuickView>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -66,6 +69,22 @@ QString shownText(QQuickItem *markdownView)
     return document ? document->textDocument()->toPlainText().replace(QChar::Nbsp, u' ') : QString();
 }
 
+// The colour a Markdown display draws the first piece of text holding `words` in.
+QColor colourOf(QQuickItem *markdownView, const QString &words)
+{
+    auto *document = markdownView->property("textDocument").value<QQuickTextDocument *>();
+    if (!document)
+        return {};
+    for (QTextBlock block = document->textDocument()->begin(); block.isValid(); block = block.next()) {
+        for (auto piece = block.begin(); !piece.atEnd(); ++piece) {
+            const QString text = piece.fragment().text().replace(QChar::Nbsp, u' ');
+            if (text.contains(words))
+                return piece.fragment().charFormat().foreground().color();
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 class AskViewTest : public QObject
@@ -117,6 +136,15 @@ private slots:
         QVERIFY2(shown.contains(u"nine dollars  Pricing call with Ana an →"_s), qPrintable(shown));
         QVERIFY2(shown.contains(u" note → "_s), qPrintable(shown));
         QVERIFY2(shown.contains(u"see [note:n2]"_s), qPrintable(shown));
+        // Links and citations are drawn in the Theme's accent, which is read at 4.5:1.
+        QQmlComponent reader(m_screen->view->engine());
+        reader.setData("import QtQml\nimport Zub.Common\nQtObject { readonly property color accent: Theme.accent }",
+                       QUrl::fromLocalFile(u"/theme-reader.qml"_s));
+        const std::unique_ptr<QObject> theme(reader.create());
+        QVERIFY2(theme, qPrintable(reader.errorString()));
+        const QColor accent = theme->property("accent").value<QColor>();
+        QCOMPARE(colourOf(item(u"answerText"_s, true), u"details"_s), accent);
+        QCOMPARE(colourOf(item(u"answerText"_s, true), u"Pricing call"_s), accent);
         // Bubbles keep to 85 % of the width, the user's on the right.
         QQuickItem *list = item(u"askMessages"_s);
         QQuickItem *user = item(u"userBubble"_s, true);
