@@ -535,14 +535,23 @@ private slots:
         QQuickItem *list = lookup(u"sessionsList"_s);
         QVERIFY(list);
         lookup(u"note-n1"_s)->forceActiveFocus(Qt::TabFocusReason);
-        for (int i = 0; i < More + 1; ++i)
-            press(Qt::Key_Down);
-        QCOMPARE(nameOf(focused()), u"note-m%1"_s.arg(More - 1));
-        const QRectF shown = focused()->mapRectToItem(list, QRectF(0, 0, focused()->width(), focused()->height()));
-        QVERIFY2(
-            shown.top() >= 0 && shown.bottom() <= list->height() + 0.5,
-            qPrintable(
-                u"the last row is drawn at %1–%2 of %3"_s.arg(shown.top()).arg(shown.bottom()).arg(list->height())));
+        // Pressed back to back, with no frame between them: each arrow still finds its row made
+        // although the list makes the rows past its edge only between frames.
+        const auto walkTo = [&](Qt::Key key, const QString &last) {
+            for (int i = 0; i < More + 1; ++i)
+                press(key);
+            QCOMPARE(nameOf(focused()), last);
+            const QRectF shown = focused()->mapRectToItem(list, QRectF(0, 0, focused()->width(), focused()->height()));
+            QVERIFY2(shown.top() >= 0 && shown.bottom() <= list->height() + 0.5,
+                     qPrintable(u"%1 is drawn at %2–%3 of %4"_s.arg(last)
+                                    .arg(shown.top())
+                                    .arg(shown.bottom())
+                                    .arg(list->height())));
+        };
+        walkTo(Qt::Key_Down, u"note-m%1"_s.arg(More - 1));
+        if (QTest::currentTestFailed())
+            return;
+        walkTo(Qt::Key_Up, u"note-n1"_s);
     }
 
     void arrowsThenEnterOpenASession()

@@ -1,12 +1,14 @@
 #include "ui/workspace/views/shared/arrowkeys.h"
 
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/qqml.h>
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -36,6 +38,18 @@ bool readsBefore(const QQuickItem *a, const QQuickItem *b)
     if (std::abs(pa.y() - pb.y()) > 0.5)
         return pa.y() < pb.y();
     return pa.x() < pb.x();
+}
+
+// The list or grid whose delegate holds `item`, and that delegate; none outside such a view.
+std::pair<QQuickItem *, QQuickItem *> viewRowOf(QQuickItem *item)
+{
+    for (QQuickItem *row = item; row && row->parentItem(); row = row->parentItem()) {
+        QQuickItem *view = row->parentItem()->parentItem();
+        if (view && view->inherits("QQuickItemView")
+            && view->property("contentItem").value<QQuickItem *>() == row->parentItem())
+            return {view, row};
+    }
+    return {nullptr, nullptr};
 }
 
 } // namespace
@@ -93,6 +107,8 @@ bool ArrowKeysAttached::eventFilter(QObject *watched, QEvent *event)
         return false;
     // Every arrow is taken, even across the line or at one of its ends: a list under the
     // control would otherwise move its own current row and put the keyboard there.
+    if (*step != 0)
+        ArrowKeys::makeNextRow(m_item, *step);
     if (QQuickItem *next = *step != 0 ? ArrowKeys::neighbour(m_item, *step) : nullptr) {
         next->forceActiveFocus(Qt::TabFocusReason);
         ArrowKeys::scrollIntoView(next);
@@ -125,6 +141,34 @@ QQuickItem *ArrowKeys::neighbour(QQuickItem *from, int step)
     return to >= 0 && to < line.size() ? line.at(to) : nullptr;
 }
 
+void ArrowKeys::makeNextRow(QQuickItem *from, int step)
+{
+    const auto [view, row] = viewRowOf(from);
+    if (!view)
+        return;
+    int index = -1;
+    QMetaObject::invokeMethod(view, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, row->x() + row->width() / 2),
+                              Q_ARG(qreal, row->y() + row->height() / 2));
+    const int next = index + step;
+    if (index < 0 || next < 0 || next >= view->property("count").toInt())
+        return;
+    QQuickItem *made = nullptr;
+    QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, made), Q_ARG(int, next));
+    if (made)
+        return;
+    // A list makes the rows it shows at once, but those just past its edge only once it has
+    // stood still for a frame, and then a few at a time between frames. Arrows that come
+    // faster (a held key, or repeats queued behind a busy moment) would find no next row and
+    // be lost, the focus stopping at the edge: showing the row's first pixel makes it now.
+    const qreal spacing = view->property("spacing").toReal();
+    const qreal viewTop = view->property("contentY").toReal();
+    const qreal viewHeight = view->height();
+    const qreal top = step > 0 ? std::max(viewTop, row->y() + row->height() + spacing + 1 - viewHeight)
+                               : std::min(viewTop, row->y() - spacing - 1);
+    view->setProperty("contentY", top);
+    view->ensurePolished();
+}
+
 void ArrowKeys::scrollIntoView(QQuickItem *item)
 {
     QQuickItem *flickable = item->parentItem();
@@ -149,7 +193,7 @@ void ArrowKeys::scrollIntoView(QQuickItem *item)
     if (qFuzzyCompare(top + 1, viewTop + 1))
         return;
     flickable->setProperty("contentY", top);
-    // A list makes the rows that scrolled in when it is next polished; made now, the next
-    // arrow finds them even before a frame is drawn (a held key repeats faster than that).
+    // A list makes the rows that scrolled in when it is next polished; made now, the line of
+    // controls holds them at once.
     flickable->ensurePolished();
 }

@@ -58,6 +58,9 @@ public:
     // The next control of `from`'s line in reading order, `step` places on (+1 or -1), or none
     // past either end. Only showing, enabled controls that take Tab count.
     [[nodiscard]] static QQuickItem *neighbour(QQuickItem *from, int step);
+    // Makes the row `step` places on from the one of a list or grid holding `from`, when the
+    // view has not made it yet, by scrolling just far enough to show its first pixel.
+    static void makeNextRow(QQuickItem *from, int step);
     // Scrolls the nearest list or flickable holding `item` just far enough to show it whole.
     static void scrollIntoView(QQuickItem *item);
 };
