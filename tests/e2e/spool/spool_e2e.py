@@ -410,7 +410,7 @@ class SpoolEndToEnd(unittest.TestCase):
                                                 "interface=org.freedesktop.Secret.Collection", "type=error"],
                                                stdout=monitor, stderr=subprocess.STDOUT))
         store = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "fake_secret_store.py"),
-                                  "zub-token", self.token], stdout=subprocess.DEVNULL, stderr=monitor)
+                                  "--", "zub-token", self.token], stdout=subprocess.DEVNULL, stderr=monitor)
         self.processes.append(store)
         self.wait_for_keyring()
         self.start_zub()
