@@ -51,10 +51,7 @@ if [ ! -f "$costs" ]; then
 fi
 
 status=0
-# One test more than there are cores: the longest ones mostly wait (restarts against a slow
-# keyring, ten quiet seconds per view at rest), and two of them would otherwise hold both cores'
-# turns while the cores stand idle.
-ctest --test-dir "$build" --output-on-failure -j"$((jobs + 1))" --timeout 900 || status=$?
+ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 900 || status=$?
 if ! wait "$background"; then
   cat "$background_log"
   echo "test.sh: building the ThreadSanitizer or fuzzing tree failed (above)" >&2
