@@ -127,8 +127,8 @@ private slots:
             row(u"focusRing"_s, ground, controlMinimum);
             row(u"success"_s, ground, controlMinimum);
         }
-        row(u"fieldBorder"_s, u"surface"_s, controlMinimum);
-        row(u"fieldBorder"_s, u"surfaceHover"_s, controlMinimum);
+        for (const QString &ground : lightGrounds)
+            row(u"fieldBorder"_s, ground, controlMinimum);
         // A check box's edge and a switch's track when off, and the switch's knob on it.
         for (const QString &ground : lightGrounds)
             row(u"controlEdge"_s, ground, controlMinimum);

@@ -43,8 +43,9 @@ QtObject {
     readonly property color onboardingTop: "#FDFCFA"
     readonly property color onboardingBottom: "#F5F4F0"
     readonly property color line: "#E4E5E4"
-    // The edge of a text field, which is all that shows where an empty one is (3:1).
-    readonly property color fieldBorder: "#8F8F8F"
+    // The edge of a text field, which is all that shows where an empty one is: 3:1 on any
+    // light ground, the gradient's darkest end included, where a field may sit directly.
+    readonly property color fieldBorder: "#868686"
     // The edge of a check box and the track of a switch that is off, which show the control
     // and its state on any light ground, the gradient's darkest end included (3:1).
     readonly property color controlEdge: "#808080"
