@@ -32,6 +32,14 @@ KeychainTokenStore::KeychainTokenStore(std::unique_ptr<Keyring> keyring, const Q
     load();
 }
 
+KeychainTokenStore::~KeychainTokenStore()
+{
+    if (!m_token || m_fallback || m_fileHoldsUnconfirmed || m_confirmedWrite >= m_keyringWrites)
+        return;
+    if (!writeFallbackFile())
+        qWarning().noquote() << "Couldn't keep the sign-in token in" << m_fallbackPath;
+}
+
 QString KeychainTokenStore::defaultFallbackFilePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/token"_s;

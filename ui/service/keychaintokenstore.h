@@ -30,6 +30,9 @@ public:
     explicit KeychainTokenStore(QObject *parent = nullptr);
     KeychainTokenStore(const QString &keyringService, const QString &fallbackFilePath, QObject *parent = nullptr);
     KeychainTokenStore(std::unique_ptr<Keyring> keyring, const QString &fallbackFilePath, QObject *parent = nullptr);
+    // A token the keyring has not confirmed yet goes to the file on the way out: the keyring's
+    // answer would come to nobody.
+    ~KeychainTokenStore() override;
 
     // "token" in the app's data folder.
     static QString defaultFallbackFilePath();

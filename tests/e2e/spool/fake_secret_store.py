@@ -2,7 +2,8 @@
 """A secret store on the session bus (org.freedesktop.secrets, plain sessions only): it reads,
 writes and replaces entries but refuses to delete them, as a locked-down keyring may. It starts
 with the entry KEY = VALUE, or none; with --delay it answers every call about entries that
-many seconds late, as a slow keyring does.
+many seconds late, as a slow keyring does. AnsweredWrites (org.zub.test.FakeSecretStore) tells
+a test how many writes it has confirmed.
 
 Usage: fake_secret_store.py [--delay SECONDS] [KEY VALUE]
 """
@@ -17,6 +18,8 @@ SERVICE = "org.freedesktop.Secret.Service"
 COLLECTION = "org.freedesktop.Secret.Collection"
 ITEM = "org.freedesktop.Secret.Item"
 SESSION = "org.freedesktop.Secret.Session"
+# The test's own questions to the store.
+TEST = "org.zub.test.FakeSecretStore"
 PATH = "/org/freedesktop/secrets"
 DEFAULT = PATH + "/collection/login"
 
@@ -24,12 +27,17 @@ DEFAULT = PATH + "/collection/login"
 DELAY_MS = 0
 
 
-def answer(reply, *values):
-    """Replies now, or DELAY_MS later."""
-    if not DELAY_MS:
+def answer(reply, *values, then=None):
+    """Replies now, or DELAY_MS later; `then` runs once the reply is sent."""
+    def send():
         reply(*values)
+        if then:
+            then()
+        return False
+    if not DELAY_MS:
+        send()
         return
-    GLib.timeout_add(DELAY_MS, lambda: reply(*values) and False)
+    GLib.timeout_add(DELAY_MS, send)
 
 
 class Refused(dbus.DBusException):
@@ -75,6 +83,7 @@ class Store(dbus.service.Object):
         super().__init__(bus, PATH)
         self.bus = bus
         self.items = []
+        self.answered_writes = 0
         self.sessions = 0
         self.collection = Collection(bus, self)
         # Writers address the default collection through its alias path.
@@ -91,6 +100,9 @@ class Store(dbus.service.Object):
         item = Item(self.bus, "%s/%d" % (DEFAULT, len(self.items) + 1), attributes, value)
         self.items.append(item)
         return item
+
+    def answered_write(self):
+        self.answered_writes += 1
 
     def matching(self, attributes):
         # Entries are told apart by their key alone.
@@ -123,6 +135,12 @@ class Store(dbus.service.Object):
                                                             "text/plain") for p in items if p in found},
                                       signature="o(oayays)"))
 
+    @dbus.service.method(TEST, out_signature="u")
+    def AnsweredWrites(self):
+        """How many writes the store has confirmed to their writer (an entry exists as soon as
+        it is written, its confirmation comes with the delay)."""
+        return self.answered_writes
+
     @dbus.service.method(SERVICE, in_signature="s", out_signature="o")
     def ReadAlias(self, name):
         return dbus.ObjectPath(DEFAULT if name == "default" else "/")
@@ -146,7 +164,7 @@ class Collection(dbus.service.Object):
     def CreateItem(self, properties, secret, replace, reply, error):
         attributes = properties.get("org.freedesktop.Secret.Item.Attributes", {})
         item = self.store.add({str(k): str(v) for k, v in attributes.items()}, bytes(secret[2]))
-        answer(reply, dbus.ObjectPath(item.__dbus_object_path__), dbus.ObjectPath("/"))
+        answer(reply, dbus.ObjectPath(item.__dbus_object_path__), dbus.ObjectPath("/"), then=self.store.answered_write)
 
     @dbus.service.method(COLLECTION, in_signature="a{ss}", out_signature="ao", async_callbacks=("reply", "error"))
     def SearchItems(self, attributes, reply, error):

@@ -431,8 +431,16 @@ class SpoolEndToEnd(unittest.TestCase):
         self.sign_up()
         os.remove(TOKEN_FILE)
 
+    def store_answered_writes(self):
+        """How many writes the fake secret store has confirmed."""
+        reply = subprocess.run(["dbus-send", "--session", "--print-reply=literal", "--dest=org.freedesktop.secrets",
+                                "/org/freedesktop/secrets", "org.zub.test.FakeSecretStore.AnsweredWrites"],
+                               capture_output=True, text=True).stdout.split()
+        return int(reply[-1]) if reply else 0
+
     def assert_token_file_private(self):
-        self.assertTrue(os.path.exists(TOKEN_FILE))
+        # Written once the keyring has kept the write waiting for a quarter of a second.
+        self.assertTrue(wait_until(lambda: os.path.exists(TOKEN_FILE), 10), "the token file was never written")
         self.assertEqual(stat.S_IMODE(os.stat(TOKEN_FILE).st_mode) & 0o077, 0)
 
     def test_sign_in_kept_while_the_new_keyring_prompt_stays_open(self):
@@ -471,8 +479,11 @@ class SpoolEndToEnd(unittest.TestCase):
         self.wait_for_keyring()
         self.start_zub()
         self.sign_in_through_the_screen()
-        # Once the keyring has confirmed the write, the token lives there alone.
-        self.assertTrue(wait_until(lambda: not os.path.exists(TOKEN_FILE), 30), "the token file stayed")
+        # Once the keyring has confirmed the write, the token lives there alone. (Until then a
+        # restart would find it in the file: the write is a second late, and the file is
+        # written after a quarter of one.)
+        self.assertTrue(wait_until(lambda: self.store_answered_writes() > 0 and not os.path.exists(TOKEN_FILE), 30),
+                        "the keyring never confirmed the write, or the token file stayed")
         self.assert_kept_across_restarts()
         self.assertFalse(os.path.exists(TOKEN_FILE))
 

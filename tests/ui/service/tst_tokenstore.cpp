@@ -122,6 +122,7 @@ private slots:
     void slowKeyringHasTheFileHoldTheToken_data();
     void slowKeyringHasTheFileHoldTheToken();
     void keyringConfirmingAtOnceNeverWritesTheFile();
+    void quittingBeforeTheKeyringAnswersKeepsTheToken();
     void logOutSticks_data();
     void logOutSticks();
 };
@@ -255,6 +256,29 @@ void TokenStoreTest::keyringConfirmingAtOnceNeverWritesTheFile()
     QCOMPARE(keyring->entry, std::optional(u"tok"_s));
     QVERIFY(!QFile::exists(path));
     QVERIFY(!QFile::exists(QFileInfo(path).absolutePath()));
+}
+
+// zub quits within the store's patience, the keyring's answer still outstanding: the token
+// goes to the file on the way out, or the next start would find nothing.
+void TokenStoreTest::quittingBeforeTheKeyringAnswersKeepsTheToken()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"data/token"_s);
+    auto keyring = std::make_shared<ScriptedKeyring::State>();
+    {
+        const auto store = start(keyring, path);
+        QVERIFY(store);
+        keyring->writesWait = true;
+        QVERIFY(store->setToken(u"tok"_s));
+        QVERIFY(!QFile::exists(path));
+    }
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(QFile::permissions(path) & 0x0077, QFileDevice::Permissions());
+    const auto next = start(keyring, path);
+    QVERIFY(next);
+    QCOMPARE(next->token(), std::optional(u"tok"_s));
+    // The answer that never came holds the keyring's state.
+    keyring->waitingWrites.clear();
 }
 
 void TokenStoreTest::logOutSticks_data()
