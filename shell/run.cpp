@@ -19,6 +19,7 @@
 #include "shell/app/starttrace.h"
 #include "ui/common/timer.h"
 #include "shell/app/windowclosehandler.h"
+#include "shell/app/caretblinklimit.h"
 #include "shell/app/launchrecording.h"
 #include "shell/app/stillrunningnotice.h"
 #include "shell/app/trayhostwatch.h"
@@ -33,6 +34,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <QStyleHints>
 #include <QIcon>
 #include <QPixmap>
 #include <QQmlApplicationEngine>
@@ -163,6 +165,7 @@ int runWithProbe(ShellProbe *probe, const LaunchOptions &options)
     SettingsStore store(SettingsStore::defaultFilePath());
     SystemClock clock;
     QtTimerFactory timers;
+    CaretBlinkLimit caretBlink(*QGuiApplication::styleHints(), timers);
     ExternalServices external;
     external.shell = &bridge;
     external.navigator = &router;
