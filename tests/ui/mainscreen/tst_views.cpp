@@ -184,6 +184,8 @@ private slots:
         QTRY_VERIFY(m_workspace->hasStats());
         QTRY_VERIFY(!m_screen->service.requestsTo("GET", u"/api/me"_s).isEmpty());
         m_workspace->notice()->dismiss();
+        // Clicks aim at where items are placed: the lists that just arrived must be laid out.
+        QVERIFY(m_screen->settle());
     }
 
     void cleanup() { m_screen.reset(); }
