@@ -24,15 +24,9 @@ using nlohmann::json;
 
 namespace {
 
-// Bodies in flight are budgeted, so memory stays bounded whatever the table throws. Under
-// AddressSanitizer every allocation carries red zones and shadow memory, and freed blocks wait
-// in quarantine: the same work needs about twice the memory there, so the bound scales with it
-// (it still catches growth without limit).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr long kMemoryBoundKiB = 2 * 200 * 1024;
-#else
-constexpr long kMemoryBoundKiB = 200 * 1024;
-#endif
+// Bodies in flight are budgeted, so memory stays bounded whatever the table throws. The bound
+// scales with AddressSanitizer's overhead (it still catches growth without limit).
+constexpr long kMemoryBoundKiB = zubdtest::residentBoundKiB(200 * 1024);
 
 // User and system CPU time the process has used, in clock ticks.
 long cpuTicks(pid_t pid)

@@ -2,6 +2,7 @@
 // another address measures how long it waits. Whatever the attack, that client stays within
 // its budgets, zubd's memory stays bounded and no acknowledged write is lost.
 #include "tests/server/attacktable.h"
+#include "tests/server/zubdprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,9 @@ namespace {
 constexpr double kSignInBudgetMs = 2000;
 constexpr double kNoteWriteBudgetMs = 200;
 constexpr double kAskBudgetMs = 2000;
-// Under AddressSanitizer every allocation carries red zones and shadow memory, and freed blocks
-// wait in quarantine: the same work needs about twice the memory there (as in the abuse suite).
-// The benchmark reports the figures of a plain build against 300 MiB itself.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr long kResidentBudgetKiB = 2 * 300 * 1024;
-#else
-constexpr long kResidentBudgetKiB = 300 * 1024;
-#endif
+// Doubled under AddressSanitizer, as in the abuse suite. The benchmark reports the figures of
+// a plain build against 300 MiB itself.
+constexpr long kResidentBudgetKiB = zubdtest::residentBoundKiB(300 * 1024);
 constexpr auto kMeasureFor = std::chrono::seconds(10);
 
 class AttackTable : public ::testing::TestWithParam<AttackRow>

@@ -15,6 +15,27 @@ std::string zubdBinary();
 // A process's resident memory in KiB, as the kernel counts it now; 0 once it is gone.
 long residentKiB(pid_t pid);
 
+// Whether this tree, and so the zubd it built, carries AddressSanitizer, whose red zones,
+// shadow and quarantine about double the memory the same work needs. GCC says so by a macro,
+// Clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kBuiltWithAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kBuiltWithAddressSanitizer = true;
+#else
+inline constexpr bool kBuiltWithAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kBuiltWithAddressSanitizer = false;
+#endif
+
+// A memory bound for zubd set for a plain build, doubled where AddressSanitizer is built in.
+constexpr long residentBoundKiB(long plainKiB)
+{
+    return kBuiltWithAddressSanitizer ? 2 * plainKiB : plainKiB;
+}
+
 // A real zubd child process on a free loopback port: the one way the C++ tests start zubd.
 class ZubdProcess
 {
