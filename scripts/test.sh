@@ -18,7 +18,11 @@ quick_flags="-O1 -g1 -DNDEBUG"
 build=build/test
 # QML is compiled to byte code only (ZUB_QML_CPP=OFF): the engine runs the same code, and the
 # C++ that qmlcachegen would also write, instrumented, is a fifth of this tree's compile time.
+# Clang builds this tree with half the compiler time GCC needs for the same flags (on two
+# cores, 9 minutes instead of 15); the package and the release tree stay with GCC, as Debian
+# builds them. A tree configured with GCC before is configured afresh.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUB_SANITIZE=ON -DZUB_QML_CPP=OFF \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$quick_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$quick_flags"
 cmake --build "$build" -j"$jobs"
 
