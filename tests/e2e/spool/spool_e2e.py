@@ -472,15 +472,16 @@ class SpoolEndToEnd(unittest.TestCase):
     def test_sign_in_kept_with_a_slow_keyring(self):
         self.start_zubd()
         self.sign_up_only()
-        # Every answer about entries comes a second late: a read takes several seconds.
+        # Every answer about entries comes half a second late, twice the store's patience: a
+        # read takes two seconds.
         store = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "fake_secret_store.py"),
-                                  "--delay", "1"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                  "--delay", "0.5"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.processes.append(store)
         self.wait_for_keyring()
         self.start_zub()
         self.sign_in_through_the_screen()
         # Once the keyring has confirmed the write, the token lives there alone. (Until then a
-        # restart would find it in the file: the write is a second late, and the file is
+        # restart would find it in the file: the write is half a second late, and the file is
         # written after a quarter of one.)
         self.assertTrue(wait_until(lambda: self.store_answered_writes() > 0 and not os.path.exists(TOKEN_FILE), 30),
                         "the keyring never confirmed the write, or the token file stayed")
