@@ -2,18 +2,42 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QInputMethodQueryEvent>
 #include <QStyleHints>
 
-CaretBlinkLimit::CaretBlinkLimit(QStyleHints &hints, TimerFactory &timers, QObject *parent)
+namespace {
+
+bool focusObjectTakesText()
+{
+    QObject *focus = QGuiApplication::focusObject();
+    if (!focus)
+        return false;
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QCoreApplication::sendEvent(focus, &query);
+    return query.value(Qt::ImEnabled).toBool();
+}
+
+} // namespace
+
+CaretBlinkLimit::CaretBlinkLimit(QStyleHints &hints, TimerFactory &timers, FocusTakesText focusTakesText,
+                                 QObject *parent)
     : QObject(parent)
     , m_hints(hints)
+    , m_focusTakesText(focusTakesText ? std::move(focusTakesText) : FocusTakesText(focusObjectTakesText))
     , m_desktopFlashTime(hints.cursorFlashTime())
     , m_timer(timers.createTimer())
 {
     if (m_desktopFlashTime <= 0)
         return;
-    if (auto *app = QCoreApplication::instance())
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         app->installEventFilter(this);
+        // The focus moves without an event reaching the application's filter too (a view that
+        // focuses its field as it opens).
+        connect(app, &QGuiApplication::focusObjectChanged, this, [this] {
+            wake();
+        });
+    }
     wake();
 }
 
@@ -45,6 +69,10 @@ void CaretBlinkLimit::wake()
     if (m_resting) {
         m_resting = false;
         m_hints.setCursorFlashTime(m_desktopFlashTime);
+    }
+    if (!m_focusTakesText()) {
+        m_timer->stop();
+        return;
     }
     m_timer->start(BlinkForMs, false, [this] {
         rest();

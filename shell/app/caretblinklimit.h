@@ -3,6 +3,7 @@
 #include "ui/common/timer.h"
 
 #include <QObject>
+#include <functional>
 #include <memory>
 
 class QStyleHints;
@@ -14,13 +15,20 @@ class QStyleHints;
 //
 // Watches the application's input: a key, a press, a focus change or input-method text sets
 // the desktop's blink time again; BlinkForMs after the last of them the caret stops blinking
-// (blink time 0, the caret shown steadily). Where the desktop has blinking off, nothing changes.
+// (blink time 0, the caret shown steadily). The timer runs only while the focus is on
+// something that takes text, so a screen with no caret is not woken to stop one. Where the
+// desktop has blinking off, nothing changes.
 class CaretBlinkLimit final : public QObject
 {
 public:
     static constexpr int BlinkForMs = 10'000;
 
-    CaretBlinkLimit(QStyleHints &hints, TimerFactory &timers, QObject *parent = nullptr);
+    // Whether the focused object takes text: by default, whether the application's focus
+    // object answers that it takes input-method text.
+    using FocusTakesText = std::function<bool()>;
+
+    CaretBlinkLimit(QStyleHints &hints, TimerFactory &timers, FocusTakesText focusTakesText = {},
+                    QObject *parent = nullptr);
     ~CaretBlinkLimit() override;
 
     [[nodiscard]] bool resting() const { return m_resting; }
@@ -33,6 +41,7 @@ private:
     void rest();
 
     QStyleHints &m_hints;
+    FocusTakesText m_focusTakesText;
     const int m_desktopFlashTime;
     std::unique_ptr<Timer> m_timer;
     bool m_resting = false;

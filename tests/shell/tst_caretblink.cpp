@@ -17,13 +17,32 @@ class CaretBlinkTest : public QObject
 
     QStyleHints &hints() { return *QGuiApplication::styleHints(); }
 
+    bool m_fieldFocused = true;
+    CaretBlinkLimit::FocusTakesText focus()
+    {
+        return [this] {
+            return m_fieldFocused;
+        };
+    }
+
+    static void press()
+    {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_s);
+        QObject target;
+        QCoreApplication::sendEvent(&target, &key);
+    }
+
 private slots:
-    void init() { hints().setCursorFlashTime(1000); }
+    void init()
+    {
+        hints().setCursorFlashTime(1000);
+        m_fieldFocused = true;
+    }
 
     void blinksForAWhileThenHoldsStill()
     {
         FakeTime time;
-        CaretBlinkLimit caret(hints(), time);
+        CaretBlinkLimit caret(hints(), time, focus());
         time.advance(CaretBlinkLimit::BlinkForMs - 1);
         QCOMPARE(hints().cursorFlashTime(), 1000);
         time.advance(1);
@@ -48,7 +67,7 @@ private slots:
         QFETCH(int, type);
         QFETCH(bool, wakes);
         FakeTime time;
-        CaretBlinkLimit caret(hints(), time);
+        CaretBlinkLimit caret(hints(), time, focus());
         time.advance(CaretBlinkLimit::BlinkForMs);
         QVERIFY(caret.resting());
 
@@ -91,14 +110,33 @@ private slots:
         QVERIFY(caret.resting());
     }
 
+    // With no field focused there is no caret to stop, and no timer wakes the program for it;
+    // a field focused later starts the count.
+    void countsOnlyWhileAFieldHasTheFocus()
+    {
+        m_fieldFocused = false;
+        FakeTime time;
+        CaretBlinkLimit caret(hints(), time, focus());
+        time.advance(CaretBlinkLimit::BlinkForMs * 2);
+        QVERIFY(!caret.resting());
+
+        m_fieldFocused = true;
+        press();
+        time.advance(CaretBlinkLimit::BlinkForMs / 2);
+        // The focus leaves the field: the count stops with it.
+        m_fieldFocused = false;
+        press();
+        time.advance(CaretBlinkLimit::BlinkForMs * 2);
+        QVERIFY(!caret.resting());
+        QCOMPARE(hints().cursorFlashTime(), 1000);
+    }
+
     void leavesBlinkingOffAlone()
     {
         hints().setCursorFlashTime(0);
         FakeTime time;
-        CaretBlinkLimit caret(hints(), time);
-        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_s);
-        QObject target;
-        QCoreApplication::sendEvent(&target, &key);
+        CaretBlinkLimit caret(hints(), time, focus());
+        press();
         time.advance(CaretBlinkLimit::BlinkForMs * 2);
         QCOMPARE(hints().cursorFlashTime(), 0);
         QVERIFY(!caret.resting());
@@ -108,7 +146,7 @@ private slots:
     {
         FakeTime time;
         {
-            CaretBlinkLimit caret(hints(), time);
+            CaretBlinkLimit caret(hints(), time, focus());
             time.advance(CaretBlinkLimit::BlinkForMs);
             QCOMPARE(hints().cursorFlashTime(), 0);
         }
