@@ -97,6 +97,20 @@ std::unique_ptr<KeychainTokenStore> start(const std::shared_ptr<ScriptedKeyring:
     return store;
 }
 
+// A started store that has given the keyring "tok", which the keyring leaves unanswered (a
+// prompt nobody answers yet, a slow keyring); nullptr when the store never got ready.
+std::unique_ptr<KeychainTokenStore> startWithAnUnansweredWrite(const std::shared_ptr<ScriptedKeyring::State> &keyring,
+                                                               const QString &file)
+{
+    auto store = start(keyring, file);
+    if (!store)
+        return nullptr;
+    keyring->writesWait = true;
+    if (!store->setToken(u"tok"_s))
+        return nullptr;
+    return store;
+}
+
 void writeFile(const QString &path, const QByteArray &content)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -204,10 +218,8 @@ void TokenStoreTest::slowKeyringHasTheFileHoldTheToken()
     QTemporaryDir dir;
     const QString path = dir.filePath(u"data/token"_s);
     auto keyring = std::make_shared<ScriptedKeyring::State>();
-    const auto store = start(keyring, path);
+    const auto store = startWithAnUnansweredWrite(keyring, path);
     QVERIFY(store);
-    keyring->writesWait = true;
-    QVERIFY(store->setToken(u"tok"_s));
     QVERIFY(!QFile::exists(path));
 
     QTRY_VERIFY(QFile::exists(path));
@@ -266,10 +278,8 @@ void TokenStoreTest::quittingBeforeTheKeyringAnswersKeepsTheToken()
     const QString path = dir.filePath(u"data/token"_s);
     auto keyring = std::make_shared<ScriptedKeyring::State>();
     {
-        const auto store = start(keyring, path);
+        const auto store = startWithAnUnansweredWrite(keyring, path);
         QVERIFY(store);
-        keyring->writesWait = true;
-        QVERIFY(store->setToken(u"tok"_s));
         QVERIFY(!QFile::exists(path));
     }
     QVERIFY(QFile::exists(path));
