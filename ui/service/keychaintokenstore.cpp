@@ -36,8 +36,7 @@ KeychainTokenStore::~KeychainTokenStore()
 {
     if (!m_token || m_fallback || m_fileHoldsUnconfirmed || m_confirmedWrite >= m_keyringWrites)
         return;
-    if (!writeFallbackFile())
-        qWarning().noquote() << "Couldn't keep the sign-in token in" << m_fallbackPath;
+    keepInFallbackFile();
 }
 
 QString KeychainTokenStore::defaultFallbackFilePath()
@@ -122,6 +121,12 @@ bool KeychainTokenStore::writeFallbackFile() const
     return file.commit();
 }
 
+void KeychainTokenStore::keepInFallbackFile() const
+{
+    if (!writeFallbackFile())
+        qWarning().noquote() << "Couldn't keep the sign-in token in" << m_fallbackPath;
+}
+
 bool KeychainTokenStore::eraseFallbackFile() const
 {
     if (!QFile::exists(m_fallbackPath) || QFile::remove(m_fallbackPath))
@@ -160,8 +165,7 @@ void KeychainTokenStore::writeToKeyring(const QString &token)
         if (!self || self->m_confirmedWrite >= write || self->m_fallback || self->m_token != token)
             return;
         self->m_fileHoldsUnconfirmed = true;
-        if (!self->writeFallbackFile())
-            qWarning().noquote() << "Couldn't keep the sign-in token in" << self->m_fallbackPath;
+        self->keepInFallbackFile();
     });
     m_keyring->write(StoredKey::Token, token, [self, write, token](const Keyring::Reply &reply) {
         if (!self)
@@ -177,8 +181,7 @@ void KeychainTokenStore::writeToKeyring(const QString &token)
             return;
         }
         self->switchToFallback(reply.error);
-        if (!self->writeFallbackFile())
-            qWarning().noquote() << "Couldn't keep the sign-in token in" << self->m_fallbackPath;
+        self->keepInFallbackFile();
     });
 }
 

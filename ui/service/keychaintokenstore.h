@@ -61,6 +61,8 @@ private:
     void writeToKeyring(const QString &token);
     [[nodiscard]] std::optional<QString> readFallbackFile() const;
     [[nodiscard]] bool writeFallbackFile() const;
+    // writeFallbackFile(), with a console warning when it fails.
+    void keepInFallbackFile() const;
     // Removes the file, or at least empties it; false when the token is still in it.
     [[nodiscard]] bool eraseFallbackFile() const;
 
