@@ -395,6 +395,8 @@ private slots:
         for (const char c : {'c', 'a', 'l', 'l'})
             QTest::keyClick(m_screen->view.get(), c);
         QTRY_VERIFY(findItem(m_screen->view->contentItem(), u"note-n2"_s, true));
+        // The rows matched here come first; the service's answer then replaces them.
+        QVERIFY(m_screen->settle());
         // Left and Right stay the field's own.
         press(Qt::Key_Left);
         QCOMPARE(nameOf(focused()), u"searchField"_s);
