@@ -463,7 +463,17 @@ std::vector<AttackRow> attackTable()
 RowResult runAttackRow(const AttackRow &row, std::chrono::seconds measureFor)
 {
     RowResult result;
-    std::vector<std::string> args{"--database", testDatabase(), "--access-log", "off", "--shutdown-timeout", "5"};
+    // The service's default hashing cost, spelled out: sign-in floods are attacks on that cost.
+    std::vector<std::string> args{"--database",
+                                  testDatabase(),
+                                  "--access-log",
+                                  "off",
+                                  "--shutdown-timeout",
+                                  "5",
+                                  "--password-hash-memory",
+                                  "64M",
+                                  "--password-hash-passes",
+                                  "2"};
     args.insert(args.end(), row.args.begin(), row.args.end());
     ZubdProcess server(args, row.env);
     if (!server.running()) {

@@ -2,6 +2,7 @@
 
 #include "server/src/app/server.h"
 #include "server/src/config/options.h"
+#include "tests/server/zubdprocess.h"
 
 #include <atomic>
 #include <chrono>
@@ -22,6 +23,7 @@ InProcessZubd::InProcessZubd(std::vector<std::string> args, const zubd::Clock &c
     : m_running(std::make_unique<Running>())
 {
     args.insert(args.begin(), {"--listen", "127.0.0.1:0", "--access-log", "off"});
+    addCheapPasswordHashing(args);
     // The test's own environment must not configure the service under test.
     const auto options = zubd::parseOptions(args, [](const std::string &) {
         return std::nullopt;

@@ -317,6 +317,50 @@ TEST(Ids, AreLowerCaseLettersAndDigitsNeverAllDigits)
     }
 }
 
+TEST(Passwords, HashAtTheCostAskedAndVerifyAtTheCostStored)
+{
+    ASSERT_TRUE(initSecrets());
+    const std::string standard = hashPassword("correct horse");
+    EXPECT_NE(standard.find("$m=65536,t=2,"), std::string::npos) << standard;
+    const std::string cheap = hashPassword("correct horse", {1, 8 * 1024});
+    EXPECT_NE(cheap.find("$m=8,t=1,"), std::string::npos) << cheap;
+    for (const auto &stored : {standard, cheap}) {
+        EXPECT_TRUE(verifyPassword("correct horse", stored)) << stored;
+        EXPECT_FALSE(verifyPassword("correct horsf", stored)) << stored;
+    }
+}
+
+TEST(Options, PasswordHashCostIsBoundedAndReadFromEnvironment)
+{
+    const auto none = [](const std::string &) -> std::optional<std::string> {
+        return std::nullopt;
+    };
+    const auto defaults = parseOptions({}, none);
+    ASSERT_TRUE(defaults) << defaults.error;
+    EXPECT_EQ(defaults.value->passwordHash.passes, 2U);
+    EXPECT_EQ(defaults.value->passwordHash.memoryBytes, 64U * 1024 * 1024);
+    const std::vector<std::pair<std::vector<std::string>, bool>> cases{
+        {{"--password-hash-memory", "8K", "--password-hash-passes", "1"}, true},
+        {{"--password-hash-memory", "4G", "--password-hash-passes", "64"}, true},
+        {{"--password-hash-memory", "8191"}, false},
+        {{"--password-hash-memory", "5G"}, false},
+        {{"--password-hash-passes", "0"}, false},
+        {{"--password-hash-passes", "65"}, false},
+    };
+    for (const auto &[args, accepted] : cases)
+        EXPECT_EQ(static_cast<bool>(parseOptions(args, none)), accepted) << args[0] << " " << args[1];
+    const auto fromEnv = parseOptions({}, [](const std::string &k) -> std::optional<std::string> {
+        if (k == "ZUBD_PASSWORD_HASH_MEMORY")
+            return "1M";
+        if (k == "ZUBD_PASSWORD_HASH_PASSES")
+            return "3";
+        return std::nullopt;
+    });
+    ASSERT_TRUE(fromEnv) << fromEnv.error;
+    EXPECT_EQ(fromEnv.value->passwordHash.memoryBytes, 1024U * 1024);
+    EXPECT_EQ(fromEnv.value->passwordHash.passes, 3U);
+}
+
 TEST(Options, FlagsWinOverEnvironmentAndSecretsComeOnlyFromEnvOrFiles)
 {
     const std::map<std::string, std::string> env{

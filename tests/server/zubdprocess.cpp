@@ -59,6 +59,15 @@ std::vector<char *> pointers(std::vector<std::string> &strings)
 
 } // namespace
 
+void addCheapPasswordHashing(std::vector<std::string> &args)
+{
+    const auto has = [&](const char *flag) {
+        return std::find(args.begin(), args.end(), flag) != args.end();
+    };
+    if (!has("--password-hash-memory") && !has("--password-hash-passes"))
+        args.insert(args.end(), {"--password-hash-memory", "8K", "--password-hash-passes", "1"});
+}
+
 std::string zubdBinary()
 {
     const char *overridden = std::getenv("ZUBD_BINARY");
@@ -71,6 +80,7 @@ ZubdProcess::ZubdProcess(std::vector<std::string> args, std::map<std::string, st
     // Tests sign up many users from one address; the few that test the sign-up limit set it.
     if (std::find(args.begin(), args.end(), "--signup-attempts") == args.end())
         args.insert(args.end(), {"--signup-attempts", "1000000"});
+    addCheapPasswordHashing(args);
     args.insert(args.begin(), {zubdBinary(), "--listen", "127.0.0.1:0"});
     auto envStrings = childEnvironment(env);
     // Everything the child needs is made before fork(): a test program may have other threads,

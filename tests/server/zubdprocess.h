@@ -36,6 +36,11 @@ constexpr long residentBoundKiB(long plainKiB)
     return kBuiltWithAddressSanitizer ? 2 * plainKiB : plainKiB;
 }
 
+// Unless `args` set a password hashing cost, the cheapest argon2id libsodium takes: the suites
+// sign up and in thousands of times, and the hashing's own cost is measured where it matters
+// (the attack table runs at the service's default).
+void addCheapPasswordHashing(std::vector<std::string> &args);
+
 // A real zubd child process on a free loopback port: the one way the C++ tests start zubd.
 class ZubdProcess
 {

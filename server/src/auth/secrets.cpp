@@ -98,12 +98,15 @@ std::string tokenHash(std::string_view token)
     return hex;
 }
 
-std::string hashPassword(std::string_view password)
+static_assert(PasswordHashCost{}.passes == crypto_pwhash_OPSLIMIT_INTERACTIVE);
+static_assert(PasswordHashCost{}.memoryBytes == crypto_pwhash_MEMLIMIT_INTERACTIVE);
+
+std::string hashPassword(std::string_view password, const PasswordHashCost &cost)
 {
     GateTurn turn;
     std::array<char, crypto_pwhash_STRBYTES> out{};
-    if (crypto_pwhash_str_alg(out.data(), password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                              crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13)
+    if (crypto_pwhash_str_alg(out.data(), password.data(), password.size(), cost.passes, cost.memoryBytes,
+                              crypto_pwhash_ALG_ARGON2ID13)
         != 0)
         throw std::runtime_error("out of memory while hashing a password");
     return std::string(out.data());

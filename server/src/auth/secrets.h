@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,9 +17,17 @@ std::string newId();
 std::string newToken();
 std::string tokenHash(std::string_view token);
 
+// What one argon2id hash costs: passes over its memory, and that memory. The defaults are
+// libsodium's interactive limits; a verification costs what the stored hash was made with.
+struct PasswordHashCost
+{
+    unsigned long long passes = 2;
+    std::size_t memoryBytes = 64U * 1024U * 1024U;
+};
+
 // argon2id in libsodium's self-describing string form. Hashing is expensive by design, so
 // at most a couple run at once; the rest wait their turn.
-std::string hashPassword(std::string_view password);
+std::string hashPassword(std::string_view password, const PasswordHashCost &cost = {});
 bool verifyPassword(std::string_view password, const std::string &stored);
 
 // base64url(SHA-256(text)) without padding, as PKCE's S256 method defines it.

@@ -186,6 +186,27 @@ const std::map<std::string, Flag> &flags()
           [](Options &o, const std::string &v) {
               return parseInt(v, 1, 100000, o.accountQueue);
           }}},
+        {"--password-hash-passes",
+         {"ZUBD_PASSWORD_HASH_PASSES",
+          [](Options &o, const std::string &v) {
+              int passes = 0;
+              auto e = parseInt(v, 1, 64, passes);
+              if (e.empty())
+                  o.passwordHash.passes = static_cast<unsigned long long>(passes);
+              return e;
+          }}},
+        {"--password-hash-memory",
+         {"ZUBD_PASSWORD_HASH_MEMORY",
+          [](Options &o, const std::string &v) -> std::string {
+              std::size_t bytes = 0;
+              if (auto e = parseSize(v, bytes); !e.empty())
+                  return e;
+              // libsodium's argon2id takes no less than 8K; more than 4G per hash is a mistake.
+              if (bytes < 8U * 1024U || bytes > 4ULL * 1024U * 1024U * 1024U)
+                  return "expected a size from 8K to 4G";
+              o.passwordHash.memoryBytes = bytes;
+              return {};
+          }}},
         {"--max-connections",
          {"ZUBD_MAX_CONNECTIONS",
           [](Options &o, const std::string &v) {
@@ -442,6 +463,9 @@ its variable.
   --processing-queue N          more of them waiting before 503 [ZUBD_PROCESSING_QUEUE] (16)
   --account-threads N           sign-ups and sign-ins hashing at once [ZUBD_ACCOUNT_THREADS] (2)
   --account-queue N             more of them waiting before 503 [ZUBD_ACCOUNT_QUEUE] (32)
+  --password-hash-passes N      argon2id passes for a new password [ZUBD_PASSWORD_HASH_PASSES] (2)
+  --password-hash-memory SIZE   argon2id memory for a new password; less makes stored passwords
+                                cheaper to guess [ZUBD_PASSWORD_HASH_MEMORY] (64M)
   --max-connections N           open connections in all [ZUBD_MAX_CONNECTIONS] (2000)
   --max-connections-per-address N  open connections from one address [ZUBD_MAX_CONNECTIONS_PER_ADDRESS] (64)
   --header-timeout SECONDS      time to send a request's headers [ZUBD_HEADER_TIMEOUT] (10)

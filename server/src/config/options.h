@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/src/auth/secrets.h"
 #include "server/src/processing/textprocessor.h"
 
 #include <cstdint>
@@ -27,6 +28,7 @@ struct Options
     int processingQueue = 16; // waiting behind them before the service answers 503
     int accountThreads = 2; // password hashing and sign-in round trips at once
     int accountQueue = 32;
+    PasswordHashCost passwordHash; // for new passwords; stored ones keep the cost they were made with
     int maxConnections = 2000;
     int maxConnectionsPerAddress = 64;
     int headerTimeoutSeconds = 10;

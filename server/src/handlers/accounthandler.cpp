@@ -90,11 +90,19 @@ Reply AccountHandler::signup(Call &call)
     const auto displayName = shorten(trim(*name), 200);
     if (m_s.users.credentials(address))
         return signupRefusal(409, "An account with this e-mail already exists.");
-    const auto user = m_s.users.create(displayName, address, hashPassword(*password));
+    const auto user = m_s.users.create(displayName, address, hashPassword(*password, m_s.options.passwordHash));
     if (!user)
         return signupRefusal(409, "An account with this e-mail already exists.");
     m_s.signIns.succeeded(address, zubd::addressKey(call.remoteAddress));
     return Reply::data(toJson(*user), 201);
+}
+
+const std::string &AccountHandler::decoyHash()
+{
+    std::call_once(m_decoyMade, [this] {
+        m_decoy = hashPassword("decoy password that matches nothing", m_s.options.passwordHash);
+    });
+    return m_decoy;
 }
 
 Reply AccountHandler::token(Call &call)
@@ -119,9 +127,8 @@ Reply AccountHandler::token(Call &call)
     const auto credentials = m_s.users.credentials(address);
     // An unknown address costs the same hashing work as a wrong password, so response
     // times do not reveal which addresses have accounts.
-    static const std::string decoy = hashPassword("decoy password that matches nothing");
     const bool valid = password->size() <= 1024
-        && verifyPassword(*password, credentials ? credentials->passwordHash : decoy) && credentials;
+        && verifyPassword(*password, credentials ? credentials->passwordHash : decoyHash()) && credentials;
     if (!valid) {
         m_s.signIns.failed(address, from);
         return Reply::error(401, "Wrong e-mail or password.");

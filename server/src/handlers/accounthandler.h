@@ -3,6 +3,9 @@
 #include "server/src/handlers/context.h"
 #include "server/src/http/router.h"
 
+#include <mutex>
+#include <string>
+
 namespace zubd {
 
 // Sign-up, the e-mail and password token exchange, and the profile.
@@ -21,7 +24,12 @@ public:
     Reply patchMe(Call &call);
 
 private:
+    // Made once, at this service's cost for new passwords.
+    const std::string &decoyHash();
+
     Services &m_s;
+    std::once_flag m_decoyMade;
+    std::string m_decoy;
 };
 
 } // namespace zubd

@@ -301,6 +301,10 @@ class Zubd:
         if os.environ.get("ZUB_E2E_ZUBD_LSAN_OPTIONS"):
             environment["LSAN_OPTIONS"] = os.environ["ZUB_E2E_ZUBD_LSAN_OPTIONS"]
         environment.update(env or {})
+        # The cheapest password hashing libsodium takes: a world signs in often, and the cost
+        # itself is the attack table's to measure.
+        if not any(a.startswith("--password-hash-") for a in args):
+            args = [*args, "--password-hash-memory", "8K", "--password-hash-passes", "1"]
         self.log = open(log_path, "a")
         self.process = subprocess.Popen([binary, "--listen", listen, "--database", database, *args],
                                         stdout=subprocess.PIPE, stderr=self.log, text=True, env=environment)
