@@ -54,16 +54,8 @@ if [ ! -f "$costs" ]; then
   cp tests/ctest-costs.txt "$costs"
 fi
 
-# Tests labelled "resting" mostly wait (the at-rest test spends 90 of its 130 s in ten-second
-# rests), so they run beside the others instead of taking one of their slots.
 status=0
-ctest --test-dir "$build" --output-on-failure -L resting --timeout 900 >"$root/build/resting-tests.log" 2>&1 &
-resting=$!
-ctest --test-dir "$build" --output-on-failure -j"$jobs" -LE resting --timeout 900 || status=$?
-resting_status=0
-wait "$resting" || resting_status=$?
-cat "$root/build/resting-tests.log"
-[ "$resting_status" -eq 0 ] || status=$resting_status
+ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 900 || status=$?
 if ! wait "$background"; then
   cat "$background_log"
   echo "test.sh: building the ThreadSanitizer or fuzzing tree failed (above)" >&2
