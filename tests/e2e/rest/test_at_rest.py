@@ -25,10 +25,14 @@ MOST_WAKEUPS_AT_REST = 5
 VIEWS = ("ask", "todos", "search", "sessions", "settings")
 
 
-def main_thread_wakeups(pid):
+def main_thread_switches(pid):
+    """The main thread's (voluntary, nonvoluntary) context switches so far. A thread that wakes
+    up and sleeps again switches voluntarily once; a nonvoluntary switch is another process
+    taking the processor from it while it runs, which counts the machine's load, not the
+    thread's waking."""
     with open(f"/proc/{pid}/task/{pid}/status") as f:
         fields = dict(line.split(":", 1) for line in f if ":" in line)
-    return int(fields["voluntary_ctxt_switches"]) + int(fields["nonvoluntary_ctxt_switches"])
+    return int(fields["voluntary_ctxt_switches"]), int(fields["nonvoluntary_ctxt_switches"])
 
 
 class AtRest(unittest.TestCase):
@@ -68,12 +72,14 @@ class AtRest(unittest.TestCase):
     def assert_at_rest(self, where):
         self.assertTrue(settle(self.zub), f"{where}: the window never stopped drawing")
         pid = self.zub.process.pid
-        wakeups = main_thread_wakeups(pid)
+        before = main_thread_switches(pid)
         start = time.monotonic_ns()
         time.sleep(REST_SECONDS)
         drawn = frames_between(self.zub, start, time.monotonic_ns())
-        wakeups = main_thread_wakeups(pid) - wakeups
-        print(f"{where}: {drawn} frames, {wakeups} main-thread wake-ups in {REST_SECONDS} s at rest", flush=True)
+        after = main_thread_switches(pid)
+        wakeups, preempted = after[0] - before[0], after[1] - before[1]
+        print(f"{where}: {drawn} frames, {wakeups} main-thread wake-ups in {REST_SECONDS} s at rest"
+              f" ({preempted} times preempted)", flush=True)
         self.assertEqual(drawn, 0, f"{where}: frames drawn at rest")
         self.assertLessEqual(wakeups, MOST_WAKEUPS_AT_REST, f"{where}: something ticks at rest")
 
