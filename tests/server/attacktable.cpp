@@ -1,5 +1,6 @@
 #include "tests/server/attacktable.h"
 
+#include "server/src/auth/secrets.h"
 #include "tests/server/fakegoogle.h"
 #include "tests/server/rawhttp.h"
 #include "tests/server/zubdprocess.h"
@@ -463,17 +464,12 @@ std::vector<AttackRow> attackTable()
 RowResult runAttackRow(const AttackRow &row, std::chrono::seconds measureFor)
 {
     RowResult result;
-    // The service's default hashing cost, spelled out: sign-in floods are attacks on that cost.
-    std::vector<std::string> args{"--database",
-                                  testDatabase(),
-                                  "--access-log",
-                                  "off",
-                                  "--shutdown-timeout",
-                                  "5",
-                                  "--password-hash-memory",
-                                  "64M",
-                                  "--password-hash-passes",
-                                  "2"};
+    std::vector<std::string> args{"--database", testDatabase(), "--access-log", "off", "--shutdown-timeout", "5"};
+    // At the service's default hashing cost: sign-in floods are attacks on that cost.
+    const zubd::PasswordHashCost standard;
+    args.insert(args.end(),
+                {"--password-hash-memory", std::to_string(standard.memoryBytes), "--password-hash-passes",
+                 std::to_string(standard.passes)});
     args.insert(args.end(), row.args.begin(), row.args.end());
     ZubdProcess server(args, row.env);
     if (!server.running()) {
