@@ -54,8 +54,20 @@ if [ ! -f "$costs" ]; then
   cp tests/ctest-costs.txt "$costs"
 fi
 
+# Tests labelled "resting" mostly wait (the at-rest test spends 90 of its 130 s in ten-second
+# rests), so they run beside the others instead of taking one of their slots. The others get
+# half as many slots again as there are processors: a test spends much of its time waiting for
+# a window, a service or a child process, and with one test per processor the machine stood
+# idle for a quarter of the run.
+test_jobs=$((jobs + (jobs + 1) / 2))
 status=0
-ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 900 || status=$?
+ctest --test-dir "$build" --output-on-failure -L resting --timeout 900 >"$root/build/resting-tests.log" 2>&1 &
+resting=$!
+ctest --test-dir "$build" --output-on-failure -j"$test_jobs" -LE resting --timeout 900 || status=$?
+resting_status=0
+wait "$resting" || resting_status=$?
+cat "$root/build/resting-tests.log"
+[ "$resting_status" -eq 0 ] || status=$resting_status
 if ! wait "$background"; then
   cat "$background_log"
   echo "test.sh: building the ThreadSanitizer or fuzzing tree failed (above)" >&2
