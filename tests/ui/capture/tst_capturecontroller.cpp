@@ -267,7 +267,7 @@ private slots:
         QVERIFY(fake->requestsTo("PATCH", u"/api/me"_s).isEmpty());
 
         // Outside capture Escape closes the note detail and never touches a recording.
-        context->workspace().notes()->prepend(ws::Note{u"a1"_s});
+        context->workspace().notes()->prepend(ws::Note{.id = u"a1"_s});
         context->workspace().openNote(u"a1"_s);
         QVERIFY(context->navigation().noteDetailOpen());
         press(Escape);

@@ -50,7 +50,7 @@ void script(FakeService &service)
     service.on("GET", u"/api/stats"_s).reply(200, dataOf(QJsonObject{{u"totalNotes"_s, 2}, {u"totalSeconds"_s, 60}}));
     service.on("GET", u"/api/me"_s)
         .reply(200, dataOf(QJsonObject{{u"onboardedAt"_s, u"2024-01-01T00:00:00Z"_s}, {u"hotkey"_s, u"F5"_s}}));
-    for (const QString id : {u"n1"_s, u"n2"_s})
+    for (const QString &id : {u"n1"_s, u"n2"_s})
         service.on("GET", u"/api/notes/"_s + id)
             .reply(200,
                    dataOf(QJsonObject{{u"id"_s, id},
