@@ -60,8 +60,16 @@ fi
 # a window, a service or a child process, and with one test per processor the machine stood
 # idle for a quarter of the run.
 test_jobs=$((jobs + (jobs + 1) / 2))
+# The resting tests run from their own folder, so that the two runs keep separate logs
+# (Testing/Temporary/LastTest.log); one labelled anywhere else would run in neither.
+resting_dir="$build/tests/e2e/rest"
+count_resting() { ctest --test-dir "$1" -N -L resting | sed -n 's/^Total Tests: //p'; }
+if [ "$(count_resting "$build")" != "$(count_resting "$resting_dir")" ]; then
+  echo "test.sh: a test labelled \"resting\" lies outside tests/e2e/rest and would not run" >&2
+  exit 1
+fi
 status=0
-ctest --test-dir "$build" --output-on-failure -L resting --timeout 900 >"$root/build/resting-tests.log" 2>&1 &
+ctest --test-dir "$resting_dir" --output-on-failure -L resting --timeout 900 >"$root/build/resting-tests.log" 2>&1 &
 resting=$!
 ctest --test-dir "$build" --output-on-failure -j"$test_jobs" -LE resting --timeout 900 || status=$?
 resting_status=0
