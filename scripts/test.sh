@@ -14,6 +14,10 @@ export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 # -O1 with line tables only: sanitizer reports still name files and lines, and the trees build
 # in about 40 % less time than with -O2 and full debug information.
 quick_flags="-O1 -g1 -DNDEBUG"
+# The tests' tree is not optimised at all, except zubd, which the server suites keep busy: the
+# client's code under test is a thin layer over Qt's own (optimised) libraries, and compiles
+# in a third less time unoptimised.
+test_tree_flags="-O0 -g1 -DNDEBUG"
 
 build=build/test
 # QML is compiled to byte code only (ZUB_QML_CPP=OFF): the engine runs the same code, and the
@@ -23,7 +27,8 @@ build=build/test
 # builds them. A tree configured with GCC before is configured afresh.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUB_SANITIZE=ON -DZUB_QML_CPP=OFF \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$quick_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$quick_flags"
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$test_tree_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$test_tree_flags" \
+  -DZUBD_COMPILE_OPTIONS=-O1
 cmake --build "$build" -j"$jobs"
 
 # The ThreadSanitizer and fuzzing trees build in the background while the tests run, at the
