@@ -6,6 +6,7 @@ import json
 import os
 import queue
 import re
+import shutil
 import socket
 import subprocess
 import tempfile
@@ -250,6 +251,9 @@ class Probe:
         if self.conn:
             self.conn.close()
         self.server.close()
+        # Closing twice is allowed (a restart closes the probe, and so does the test's cleanup).
+        if os.path.isdir(self.dir):
+            shutil.rmtree(self.dir)
 
 
 class Zub:
