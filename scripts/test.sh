@@ -15,8 +15,9 @@ export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 # in about 40 % less time than with -O2 and full debug information.
 quick_flags="-O1 -g1 -DNDEBUG"
 # The tests' tree is not optimised at all, except zubd, which the server suites keep busy: the
-# client's code under test is a thin layer over Qt's own (optimised) libraries, and compiles
-# in a third less time unoptimised.
+# client's code under test is a thin layer over Qt's own (optimised) libraries, and the tree
+# builds with a tenth less processor time (950 CPU-s instead of 1,060) while the tests take no
+# longer.
 test_tree_flags="-O0 -g1 -DNDEBUG"
 
 build=build/test
