@@ -9,6 +9,7 @@
 #include <fstream>
 #include <poll.h>
 #include <stdexcept>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -57,14 +58,16 @@ std::vector<char *> pointers(std::vector<std::string> &strings)
     return out;
 }
 
+bool hasFlag(const std::vector<std::string> &args, std::string_view flag)
+{
+    return std::find(args.begin(), args.end(), flag) != args.end();
+}
+
 } // namespace
 
 void addCheapPasswordHashing(std::vector<std::string> &args)
 {
-    const auto has = [&](const char *flag) {
-        return std::find(args.begin(), args.end(), flag) != args.end();
-    };
-    if (!has("--password-hash-memory") && !has("--password-hash-passes"))
+    if (!hasFlag(args, "--password-hash-memory") && !hasFlag(args, "--password-hash-passes"))
         args.insert(args.end(), {"--password-hash-memory", "8K", "--password-hash-passes", "1"});
 }
 
@@ -78,7 +81,7 @@ ZubdProcess::ZubdProcess(std::vector<std::string> args, std::map<std::string, st
                          const std::string &stderrFile)
 {
     // Tests sign up many users from one address; the few that test the sign-up limit set it.
-    if (std::find(args.begin(), args.end(), "--signup-attempts") == args.end())
+    if (!hasFlag(args, "--signup-attempts"))
         args.insert(args.end(), {"--signup-attempts", "1000000"});
     addCheapPasswordHashing(args);
     args.insert(args.begin(), {zubdBinary(), "--listen", "127.0.0.1:0"});
